@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Installs what is missing (Debian 12), builds, and runs the program or the tests.
+#   bash scripts/dev.sh run    build and start the program (the batch command on a sample without a display)
+#   bash scripts/dev.sh test   build and run every test through CTest
+#   bash scripts/dev.sh build  build only
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build}
+PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libqscintilla2-qt6-dev
+          libqpdf-dev libssl-dev libgl-dev fonts-dejavu-core time)
+
+install_missing() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "Instalando pacotes: ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {
+    local werror=OFF
+    [ "${CI:-}" = "true" ] && werror=ON
+    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCARTELIX_WERROR="$werror" >/dev/null
+    cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+}
+
+run_program() {
+    local gui="$BUILD_DIR/src/app/cartelix-critica"
+    local cli="$BUILD_DIR/src/cli/cartelix-critica-cli"
+    if [ -x "$gui" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+        exec "$gui"
+    fi
+    local sample
+    sample=$(ls samples/*FALHAS*.txt 2>/dev/null | head -n 1 || true)
+    if [ -x "$cli" ] && [ -n "$sample" ]; then
+        local work
+        work=$(mktemp -d)
+        cp "$sample" "$work/"
+        echo "Sem tela disponível: rodando o comando em lote sobre $(basename "$sample") (cópia em $work)"
+        "$cli" "$work/$(basename "$sample")" || true
+        return 0
+    fi
+    echo "Compilado em $BUILD_DIR."
+}
+
+case "${1:-}" in
+    run) install_missing; build; run_program ;;
+    test) install_missing; build; ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 600 ;;
+    build) install_missing; build ;;
+    *) echo "uso: bash scripts/dev.sh run|test|build" >&2; exit 64 ;;
+esac

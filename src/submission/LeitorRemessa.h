@@ -1,0 +1,46 @@
+#pragma once
+
+#include "submission/CpfSet.h"
+#include "submission/TNodeEstudante.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// The submission reader: whole-file reading into lines, the submission number of the file
+// name, cutting a line into a record, and the two per-line steps of a load (duplicate CPF and
+// school code). The load pipeline streams instead of keeping the lines; both share these steps.
+class TLeitorRemessa
+{
+public:
+    // Reads the whole file into lst_linhas. False when it cannot be read, is not strict UTF-8 or
+    // holds no line; *erro then carries the underlying reason.
+    bool Le_Arquivo_UTF8(const QString &path, QString *erro = nullptr);
+    // Line i (from 0) in Windows-1252, one byte per character.
+    std::string_view Le_Linha(qsizetype i) const;
+
+    // Piece 5 of the file name split at "_", read like C atoi; 0 when missing.
+    static std::int32_t Le_Numero_Remessa(const QString &path);
+    // Normalises the line (accent fold, upper case a-z) and cuts it into the record's fields.
+    static void Monta_Registro(std::string_view linha, TNodeEstudante &registro);
+
+    // Duplicate step: flags a CPF already seen in this load and remembers it.
+    void Verifica_CPF_Duplicado(TNodeEstudante &registro);
+    // School-code step: the first non-blank school code names the critique report.
+    void Guarda_Cod_Escola(const TNodeEstudante &registro);
+    // Starts a new load: no CPF seen, no school code.
+    void Reinicia();
+
+    qsizetype int_qtd_linhas = 0;
+    std::int32_t int_remessa = 0;
+    TBoundedText<10> Str_CodEsc;
+
+private:
+    QByteArray m_texto;              // all lines, back to back, Windows-1252
+    std::vector<qsizetype> m_inicio; // start of each line in m_texto, plus the end
+    TCpfSet lst_cpf;
+};

@@ -1,0 +1,246 @@
+#include "Utf8LineReader.h"
+
+#include "support/Win1252.h"
+
+#include <QFile>
+
+#include <array>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+constexpr bool hasZeroByte(std::uint64_t v) { return ((v - kOnes) & ~v & kHighBits) != 0; }
+
+// True when none of the eight bytes needs attention: all ASCII and neither CR nor LF.
+inline bool plainAscii8(const unsigned char *p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return (w & kHighBits) == 0 && !hasZeroByte(w ^ (kOnes * '\n')) && !hasZeroByte(w ^ (kOnes * '\r'));
+}
+
+// Windows-1252 byte of every code point below U+0800; 0 marks one the code page cannot hold
+// (U+0000 is only ever written as one byte, so 0 never names a real two-byte character).
+constexpr std::array<unsigned char, 0x800> makeTwoByteTable()
+{
+    std::array<unsigned char, 0x800> table{};
+    for (char32_t cp = 0x80; cp < 0x800; ++cp) {
+        const int byte = Win1252::fromUnicode(cp);
+        table[cp] = byte < 0 ? 0 : static_cast<unsigned char>(byte);
+    }
+    return table;
+}
+constexpr auto kTwoByte = makeTwoByteTable();
+
+// Number of bytes of the sequence a lead byte starts, 0 for a byte that cannot start one
+// (continuation bytes, the overlong leads C0 and C1, and F5-FF).
+constexpr std::array<unsigned char, 256> makeSequenceLength()
+{
+    std::array<unsigned char, 256> table{};
+    for (int b = 0; b < 0x80; ++b)
+        table[b] = 1;
+    for (int b = 0xC2; b <= 0xDF; ++b)
+        table[b] = 2;
+    for (int b = 0xE0; b <= 0xEF; ++b)
+        table[b] = 3;
+    for (int b = 0xF0; b <= 0xF4; ++b)
+        table[b] = 4;
+    return table;
+}
+constexpr auto kSequenceLength = makeSequenceLength();
+
+class Decoder
+{
+public:
+    explicit Decoder(TUtf8LineReader::Sink &sink) : m_sink(sink) { m_line.reserve(512); }
+
+    // Decodes [p, end). A sequence cut by the end of the chunk is left undecoded; the count of
+    // bytes consumed is returned, or -1 on an invalid sequence (m_errorOffset then tells where).
+    std::int64_t decode(const unsigned char *p, const unsigned char *end, bool atEof, std::int64_t base);
+
+    void finish()
+    {
+        if (!m_line.empty())
+            emitLine();
+    }
+
+    std::int64_t lines() const { return m_lines; }
+    std::int64_t errorOffset() const { return m_errorOffset; }
+    bool truncated() const { return m_truncated; }
+
+private:
+    void emitLine()
+    {
+        m_sink.line(m_line);
+        m_line.clear();
+        ++m_lines;
+    }
+
+    TUtf8LineReader::Sink &m_sink;
+    std::string m_line;
+    std::int64_t m_lines = 0;
+    std::int64_t m_errorOffset = -1;
+    bool m_truncated = false;
+    bool m_afterCR = false;
+};
+
+std::int64_t Decoder::decode(const unsigned char *p, const unsigned char *end, bool atEof, std::int64_t base)
+{
+    const unsigned char *const begin = p;
+    while (p < end) {
+        // Runs of plain ASCII go straight into the line, eight bytes at a time.
+        const unsigned char *run = p;
+        while (end - p >= 8 && plainAscii8(p))
+            p += 8;
+        if (p != run) {
+            m_line.append(reinterpret_cast<const char *>(run), std::size_t(p - run));
+            m_afterCR = false;
+            continue;
+        }
+
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            if (b == '\r') {
+                emitLine();
+                m_afterCR = true;
+            } else if (b == '\n') {
+                if (!m_afterCR)
+                    emitLine();
+                m_afterCR = false;
+            } else {
+                m_line.push_back(char(b));
+                m_afterCR = false;
+            }
+            ++p;
+            continue;
+        }
+
+        const int length = kSequenceLength[b];
+        if (length == 0) {
+            m_errorOffset = base + (p - begin);
+            return -1;
+        }
+        const std::ptrdiff_t available = end - p;
+        // The second byte of E0, ED, F0 and F4 has a narrower range (overlongs, surrogates, > U+10FFFF).
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (b == 0xE0)
+            low = 0xA0;
+        else if (b == 0xED)
+            high = 0x9F;
+        else if (b == 0xF0)
+            low = 0x90;
+        else if (b == 0xF4)
+            high = 0x8F;
+        for (int i = 1; i < length; ++i) {
+            if (i >= available) {
+                if (!atEof)
+                    return p - begin; // finish it with the next chunk
+                m_truncated = true;
+                m_errorOffset = base + (p - begin);
+                return -1;
+            }
+            const unsigned char c = p[i];
+            const bool ok = (i == 1) ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
+            if (!ok) {
+                m_errorOffset = base + (p - begin) + i;
+                return -1;
+            }
+        }
+        char out = Win1252::kSubstitute;
+        if (length == 2) {
+            const char32_t cp = (char32_t(b & 0x1F) << 6) | (p[1] & 0x3F);
+            if (kTwoByte[cp] != 0)
+                out = char(kTwoByte[cp]);
+        } else if (length == 3) {
+            const char32_t cp = (char32_t(b & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+            const int byte = Win1252::fromUnicode(cp);
+            if (byte >= 0)
+                out = char(byte);
+        } // four-byte characters lie above U+FFFF: one substitute, one column
+        m_line.push_back(out);
+        m_afterCR = false;
+        p += length;
+    }
+    return p - begin;
+}
+
+QString invalidMessage(const Decoder &decoder)
+{
+    if (decoder.truncated())
+        return QStringLiteral("Sequência UTF-8 incompleta no fim do arquivo (byte %1).").arg(decoder.errorOffset());
+    return QStringLiteral("Sequência UTF-8 inválida no byte %1 do arquivo.").arg(decoder.errorOffset());
+}
+
+} // namespace
+
+TUtf8LineReader::Result TUtf8LineReader::readFile(const QString &path, Sink &sink)
+{
+    Result result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        result.status = Status::ReadError;
+        result.message = QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(path, file.errorString());
+        return result;
+    }
+
+    Decoder decoder(sink);
+    const auto buffer = std::make_unique<unsigned char[]>(kChunkSize);
+    std::size_t carried = 0;    // undecoded tail of the previous chunk (an unfinished sequence)
+    std::int64_t consumed = 0;  // file offset of buffer[0]
+    bool first = true;
+    bool valid = true;
+    for (;;) {
+        const qint64 got = file.read(reinterpret_cast<char *>(buffer.get()) + carried, qint64(kChunkSize - carried));
+        if (got < 0) {
+            result.status = Status::ReadError;
+            result.message = QStringLiteral("Erro ao ler o arquivo %1: %2").arg(path, file.errorString());
+            return result;
+        }
+        const bool atEof = got == 0;
+        sink.bytes(reinterpret_cast<const char *>(buffer.get()) + carried, std::size_t(got));
+        if (!valid) {
+            if (atEof)
+                break;
+            continue; // keep feeding the signature
+        }
+        const unsigned char *p = buffer.get();
+        const unsigned char *end = p + carried + std::size_t(got);
+        if (first && (end - p >= 3 || atEof)) {
+            first = false;
+            if (end - p >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
+                p += 3; // byte-order mark: not part of the first line
+        }
+        if (first) { // fewer than three bytes so far: wait for more before judging the mark
+            carried = std::size_t(end - p);
+            continue;
+        }
+        const std::int64_t base = consumed + (p - buffer.get());
+        const std::int64_t used = decoder.decode(p, end, atEof, base);
+        if (used < 0) {
+            valid = false;
+            result.status = Status::InvalidUtf8;
+            result.message = invalidMessage(decoder);
+            if (atEof)
+                break;
+            carried = 0;
+            consumed += end - buffer.get();
+            continue;
+        }
+        p += used;
+        carried = std::size_t(end - p);
+        consumed += (p - buffer.get());
+        std::memmove(buffer.get(), p, carried);
+        if (atEof)
+            break;
+    }
+    if (valid) {
+        decoder.finish();
+        result.lines = decoder.lines();
+    }
+    return result;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Reads a file as strict UTF-8 and hands out its lines, each already converted to
+// Windows-1252 (one byte per character; '?' for a character the code page cannot hold).
+// One pass, one reused buffer: memory stays flat whatever the file's size.
+class TUtf8LineReader
+{
+public:
+    class Sink
+    {
+    public:
+        virtual ~Sink() = default;
+        // Every byte of the file, in order, before it is decoded (the signature hashes them).
+        virtual void bytes(const char *data, std::size_t size) { (void)data, (void)size; }
+        // One line, without its line end; the view is valid during the call only.
+        virtual void line(std::string_view win1252) = 0;
+    };
+
+    enum class Status { Ok, ReadError, InvalidUtf8 };
+    struct Result
+    {
+        Status status = Status::Ok;
+        QString message; // Portuguese; empty when Ok
+        std::int64_t lines = 0;
+    };
+
+    // After an invalid sequence no further line is handed out, but the remaining bytes still
+    // reach Sink::bytes, so a refused file is hashed whole. A read error stops at once.
+    static Result readFile(const QString &path, Sink &sink);
+
+    static constexpr std::size_t kChunkSize = 256 * 1024;
+};

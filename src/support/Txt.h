@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QChar>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+// General text operations, reached as Txt.Operation(...). Texts are UTF-16, a "character"
+// is one code unit. The overloads taking std::string_view work on Windows-1252 bytes, the
+// form in which the loaded records keep their fields; they give the same answers.
+struct TTxt
+{
+    static QString AllTrim(const QString &Value);
+    static std::string_view AllTrim(std::string_view Value);
+
+    static bool IsEmpty(const QString &Value);
+    static bool IsEmpty(std::string_view Value);
+
+    static QList<QString> Split(QChar Separator, const QString &Value);
+    static bool Contains(const QString &Value, const QString &List);
+    static qsizetype Len(const QString &Value) { return Value.size(); }
+    static QString LowerAccents(const QString &Value, bool quote = false);
+    static QString Initials(const QString &Value, bool quote = false);
+    static QString PadLeft(const QString &Value, QChar Fill, int Width, bool quote = false);
+    static QString Quoted(const QString &Value);
+    static QString Replicate(const QString &Value, int Count, bool quote = false);
+    static QString RemoveAccents(const QString &Value, bool quote = false);
+    static std::int32_t DigitsToInt(const QString &Value, std::int32_t Default);
+    static std::int32_t DigitsToInt(std::string_view Value, std::int32_t Default);
+    static std::int64_t DigitsToInt64(const QString &Value, std::int64_t Default);
+    static std::int64_t DigitsToInt64(std::string_view Value, std::int64_t Default);
+    static QString CompactSpaces(const QString &Value, bool quote = false);
+
+    // Length of the initials of a Windows-1252 text, without building them; the name rule
+    // only asks whether a name is a single word.
+    static qsizetype InitialsLength(std::string_view Value);
+
+    // The accent fold of RemoveAccents followed by upper-casing a-z, as one table over
+    // Windows-1252 bytes (every character the fold touches is a single byte there).
+    static unsigned char NormalizeByte(unsigned char c) { return s_normalize[c]; }
+
+    // The date separator of the operating system's regional settings, read once. Tests
+    // inject another one; a null QChar goes back to the system's.
+    static QChar RegionalDateSeparator();
+    static void SetRegionalDateSeparator(QChar separator);
+
+private:
+    static const std::array<unsigned char, 256> s_normalize;
+};
+
+inline constexpr TTxt Txt{};
