@@ -29,7 +29,11 @@ public:
         assign(bytes);
         return *this;
     }
-    void assign(QStringView text) { assign(std::string_view(Win1252::fromUnicode(text.left(N)))); }
+    void assign(QStringView text)
+    {
+        const QByteArray bytes = Win1252::fromUnicode(text);
+        assign(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    }
 
     std::string_view view() const { return {m_bytes, m_length}; }
     operator std::string_view() const { return view(); }

@@ -1,0 +1,326 @@
+#include "submission/LeitorRemessa.h"
+#include "submission/Utf8LineReader.h"
+#include "support/Txt.h"
+#include "support/Win1252.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString s(const char *utf8) { return QString::fromUtf8(utf8); }
+
+// A 375-column line from (column, text) pieces over blanks; text is UTF-8.
+QString line375(std::initializer_list<std::pair<int, const char *>> pieces)
+{
+    QString line(375, u' ');
+    for (const auto &[column, text] : pieces) {
+        const QString value = s(text);
+        line.replace(column - 1, value.size(), value);
+    }
+    return line;
+}
+
+QString text(std::string_view win1252) { return Win1252::toUnicode(win1252); }
+
+} // namespace
+
+class TestLeitorRemessa : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString write(const QByteArray &bytes, const QString &name = QStringLiteral("remessa.txt"))
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            qFatal("cannot write fixture");
+        return path;
+    }
+
+    QStringList readLines(const QByteArray &bytes, bool *ok = nullptr, QString *error = nullptr)
+    {
+        TLeitorRemessa reader;
+        const bool read = reader.Le_Arquivo_UTF8(write(bytes), error);
+        if (ok)
+            *ok = read;
+        QStringList lines;
+        for (qsizetype i = 0; i < reader.int_qtd_linhas; ++i)
+            lines.append(text(reader.Le_Linha(i)));
+        return lines;
+    }
+
+private slots:
+    void init() { Txt.SetRegionalDateSeparator(u'/'); }
+
+    void lineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("CR LF") << QByteArray("A\r\nB\r\n") << QStringList{s("A"), s("B")};
+        QTest::newRow("LF") << QByteArray("A\nB\n") << QStringList{s("A"), s("B")};
+        QTest::newRow("CR") << QByteArray("A\rB\r") << QStringList{s("A"), s("B")};
+        QTest::newRow("mixed") << QByteArray("A\rB\nC\r\nD") << QStringList{s("A"), s("B"), s("C"), s("D")};
+        QTest::newRow("CR CR LF") << QByteArray("A\r\r\nB") << QStringList{s("A"), QString(), s("B")};
+        QTest::newRow("LF CR") << QByteArray("A\n\rB") << QStringList{s("A"), QString(), s("B")};
+        QTest::newRow("no final end") << QByteArray("A\nB") << QStringList{s("A"), s("B")};
+        QTest::newRow("only a line end") << QByteArray("\n") << QStringList{QString()};
+        QTest::newRow("blank lines kept") << QByteArray("\n\nA\n") << QStringList{QString(), QString(), s("A")};
+        QTest::newRow("BOM skipped") << QByteArray("\xEF\xBB\xBFX\n") << QStringList{s("X")};
+        QTest::newRow("BOM only at start") << QByteArray("X\xEF\xBB\xBF") << QStringList{s("X?")};
+        QTest::newRow("controls are ordinary") << QByteArray("A\0\t\v\fB\n", 7)
+                                               << QStringList{QString::fromLatin1("A\0\t\v\fB", 6)};
+    }
+    void lineEnds()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
+        bool ok = false;
+        QCOMPARE(readLines(bytes, &ok), lines);
+        QVERIFY(ok);
+    }
+
+    void noLine_isRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("BOM only") << QByteArray("\xEF\xBB\xBF");
+    }
+    void noLine_isRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        bool ok = true;
+        QString error;
+        readLines(bytes, &ok, &error);
+        QVERIFY(!ok);
+        QVERIFY(!error.isEmpty());
+    }
+
+    void strictUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("Latin-1 accent") << QByteArray("JOS\xC9\n");
+        QTest::newRow("lone continuation") << QByteArray("A\x80\n");
+        QTest::newRow("overlong C0") << QByteArray("\xC0\xAF\n");
+        QTest::newRow("overlong C1") << QByteArray("\xC1\xBF\n");
+        QTest::newRow("overlong 3-byte") << QByteArray("\xE0\x80\xAF\n");
+        QTest::newRow("overlong 4-byte") << QByteArray("\xF0\x80\x80\xAF\n");
+        QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80\n");
+        QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80\n");
+        QTest::newRow("F5") << QByteArray("\xF5\x80\x80\x80\n");
+        QTest::newRow("FF") << QByteArray("A\xFF");
+        QTest::newRow("truncated inside") << QByteArray("\xC3\n");
+        QTest::newRow("truncated at end") << QByteArray("OK\n\xE2\x82");
+        QTest::newRow("bad in last line") << QByteArray("OK\nOK\nX\xC3\x28");
+    }
+    void strictUtf8()
+    {
+        QFETCH(QByteArray, bytes);
+        bool ok = true;
+        QString error;
+        const QStringList lines = readLines(bytes, &ok, &error);
+        QVERIFY(!ok);
+        QVERIFY(lines.isEmpty());
+        QVERIFY2(error.contains(u"UTF-8"), qPrintable(error));
+    }
+
+    void unreadableFile_isRefused()
+    {
+        TLeitorRemessa reader;
+        QString error;
+        QVERIFY(!reader.Le_Arquivo_UTF8(m_dir.filePath(QStringLiteral("nao-existe.txt")), &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    // Chunks end at arbitrary bytes: a character, a CR LF or the BOM may straddle two of them.
+    void chunkBoundaries_data()
+    {
+        QTest::addColumn<int>("shift");
+        for (int shift : {-3, -2, -1, 0, 1, 2})
+            QTest::addRow("shift %d", shift) << shift;
+    }
+    void chunkBoundaries()
+    {
+        QFETCH(int, shift);
+        const qsizetype boundary = qsizetype(TUtf8LineReader::kChunkSize);
+        QByteArray bytes(boundary + shift, 'A');
+        bytes += "\xE2\x82\xAC\r\n\xF0\x9F\x98\x80Z\r\nFIM";
+        bool ok = false;
+        const QStringList lines = readLines(bytes, &ok);
+        QVERIFY(ok);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0].size(), boundary + shift + 1);
+        QVERIFY(lines[0].endsWith(u'\u20AC'));
+        QCOMPARE(lines[1], s("?Z"));
+        QCOMPARE(lines[2], s("FIM"));
+
+        QByteArray broken(boundary - 1, 'A');
+        broken += "\xE2\x82\n";
+        readLines(broken, &ok);
+        QVERIFY(!ok);
+    }
+
+    void leLinha_codePageRoundTrip()
+    {
+        // € and Š exist in the code page; ā and ☃ do not; U+1F600 is one character; U+0081 is kept.
+        const QStringList lines = readLines(QByteArray("\xE2\x82\xAC\xC5\xA0\xC4\x81\xE2\x98\x83\xF0\x9F\x98\x80\xC2\x81"
+                                                       "\xC2\x80\xC3\xA7\n"));
+        QCOMPARE(lines, QStringList{s("€Š???\u0081?ç")});
+    }
+
+    void numeroRemessa_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("number");
+        QTest::newRow("piece 5 is 05") << s("/d/QLDO_REM_2026_0456_X_05.txt") << 5;
+        QTest::newRow("four pieces") << s("/d/A_B_C_D.txt") << 0;
+        QTest::newRow("12AB") << s("A_B_C_D_E_12AB.txt") << 12;
+        QTest::newRow("leading blanks and sign") << s("A_B_C_D_E_  -7x.txt") << -7;
+        QTest::newRow("plus sign") << s("A_B_C_D_E_+8.txt") << 8;
+        QTest::newRow("no digit") << s("A_B_C_D_E_X9.txt") << 0;
+        QTest::newRow("out of range") << s("A_B_C_D_E_2147483648.txt") << 0;
+        QTest::newRow("int32 max") << s("A_B_C_D_E_2147483647.txt") << 2147483647;
+        QTest::newRow("extension at last dot") << s("A_B_C_D_E_3.v2.txt") << 3;
+        QTest::newRow("dots in folder") << s("/x.y/A_B_C_D_E_4") << 4;
+        QTest::newRow("empty piece between") << s("A__C_D_E_6.txt") << 6;
+    }
+    void numeroRemessa()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, number);
+        QCOMPARE(TLeitorRemessa::Le_Numero_Remessa(path), number);
+    }
+
+    void montaRegistro_cutsTheNormalisedLine()
+    {
+        const QString line = line375({{1, "0456"},
+                                      {5, "joão conceição-araújo"},
+                                      {55, "MÃE D'ÁVILA"},
+                                      {155, "m"},
+                                      {181, "2"},
+                                      {182, "3"},
+                                      {183, "n"},
+                                      {201, "01022005"},
+                                      {365, "12345678909"}});
+        const QByteArray bytes = Win1252::fromUnicode(line);
+        TNodeEstudante record;
+        record.boo_criticado = true;
+        TLeitorRemessa::Monta_Registro(std::string_view(bytes.constData(), std::size_t(bytes.size())), record);
+        QCOMPARE(text(record.str_escola), s("0456"));
+        QCOMPARE(text(record.str_nome), s("JOAO CONCEICAO ARAUJO").leftJustified(50));
+        QCOMPARE(text(record.str_mae), s("MAE D AVILA").leftJustified(50));
+        QCOMPARE(text(record.str_sexo), s("M"));
+        QCOMPARE(text(record.str_turno), s("N"));
+        QCOMPARE(text(record.str_nascimento), s("01022005"));
+        QCOMPARE(text(record.str_cpf), s("12345678909"));
+        QCOMPARE(text(record.str_qtd_colunas), s("375"));
+        QVERIFY(!record.boo_qtd_colunas);
+        QVERIFY(!record.boo_criticado);
+    }
+
+    void montaRegistro_lineLengths_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("cpf");
+        QTest::newRow("375") << 375 << s("99999999999");
+        QTest::newRow("376") << 376 << s("99999999999");
+        QTest::newRow("374") << 374 << s("9999999999");
+        QTest::newRow("blank line") << 0 << QString();
+        QTest::newRow("ends inside the name") << 10 << QString();
+    }
+    void montaRegistro_lineLengths()
+    {
+        QFETCH(int, length);
+        QFETCH(QString, cpf);
+        const QByteArray bytes(length, '9');
+        TNodeEstudante record;
+        TLeitorRemessa::Monta_Registro(std::string_view(bytes.constData(), std::size_t(bytes.size())), record);
+        QCOMPARE(text(record.str_qtd_colunas), QString::number(length));
+        QCOMPARE(record.boo_qtd_colunas, length != 375);
+        QCOMPARE(text(record.str_cpf), cpf);
+        QCOMPARE(record.str_escola.size(), std::size_t(qMin(length, 4)));
+        QCOMPARE(record.str_sexo.character(), length >= 155 ? '9' : '\0');
+    }
+
+    // A line of 375 accented letters takes 750 bytes but has 375 columns.
+    void accentedLine_has375Columns()
+    {
+        const QString line(375, QChar(0x00C9));
+        bool ok = false;
+        const QStringList lines = readLines(line.toUtf8() + "\r\n", &ok);
+        QVERIFY(ok);
+        const QByteArray bytes = Win1252::fromUnicode(lines.at(0));
+        TNodeEstudante record;
+        TLeitorRemessa::Monta_Registro(std::string_view(bytes.constData(), std::size_t(bytes.size())), record);
+        QVERIFY(!record.boo_qtd_colunas);
+        QCOMPARE(text(record.str_cpf), QString(11, u'E'));
+    }
+
+    void duplicates_data()
+    {
+        QTest::addColumn<QStringList>("cpfs");
+        QTest::addColumn<QList<bool>>("flagged");
+        QTest::newRow("second and later") << QStringList{s("12345678909"), s("11144477735"), s("12345678909"),
+                                                         s("12345678909")}
+                                          << QList<bool>{false, false, true, true};
+        QTest::newRow("zeros never recorded") << QStringList{s("00000000000"), s("00000000000")}
+                                              << QList<bool>{false, false};
+        QTest::newRow("blanks never recorded") << QStringList{s("           "), s("           ")}
+                                               << QList<bool>{false, false};
+        QTest::newRow("invalid CPFs count too") << QStringList{s("12345678900"), s("12345678900")}
+                                                << QList<bool>{false, true};
+        QTest::newRow("whole text with blanks") << QStringList{s("1234567890 "), s(" 1234567890"), s("1234567890 ")}
+                                                << QList<bool>{false, false, true};
+        QTest::newRow("letter case ignored") << QStringList{s("abc45678909"), s("ABC45678909")}
+                                             << QList<bool>{false, true};
+        QTest::newRow("short field") << QStringList{s("123"), s("123")} << QList<bool>{false, true};
+    }
+    void duplicates()
+    {
+        QFETCH(QStringList, cpfs);
+        QFETCH(QList<bool>, flagged);
+        TLeitorRemessa reader;
+        for (int pass = 0; pass < 2; ++pass) { // a new load forgets the CPFs of the previous one
+            reader.Reinicia();
+            for (qsizetype i = 0; i < cpfs.size(); ++i) {
+                TNodeEstudante record;
+                record.str_cpf.assign(QStringView(cpfs[i]));
+                reader.Verifica_CPF_Duplicado(record);
+                QCOMPARE(record.boo_cpf_duplicado, flagged[i]);
+            }
+        }
+    }
+
+    void duplicates_manyDistinctCpfs()
+    {
+        TLeitorRemessa reader;
+        TNodeEstudante record;
+        for (int i = 1; i <= 50000; ++i) {
+            record.str_cpf.assign(QStringView(QString::number(i).rightJustified(11, u'0')));
+            reader.Verifica_CPF_Duplicado(record);
+            QVERIFY(!record.boo_cpf_duplicado);
+        }
+        record.str_cpf.assign(QStringView(s("00000012345")));
+        reader.Verifica_CPF_Duplicado(record);
+        QVERIFY(record.boo_cpf_duplicado);
+    }
+
+    void schoolCode_isFirstNonBlank()
+    {
+        TLeitorRemessa reader;
+        for (const char *code : {"    ", "", "0123", "0999"}) {
+            TNodeEstudante record;
+            record.str_escola.assign(std::string_view(code));
+            reader.Guarda_Cod_Escola(record);
+        }
+        QCOMPARE(text(reader.Str_CodEsc), s("0123"));
+        reader.Reinicia();
+        QVERIFY(reader.Str_CodEsc.empty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLeitorRemessa)
+#include "TestLeitorRemessa.moc"
