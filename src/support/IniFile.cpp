@@ -1,0 +1,129 @@
+#include "IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+bool isSectionHeader(const QString &trimmed)
+{
+    return trimmed.startsWith(u'[') && trimmed.endsWith(u']');
+}
+
+// The key of a "key=value" line, empty for any other line.
+QString keyOf(const QString &line)
+{
+    const qsizetype equals = line.indexOf(u'=');
+    return equals <= 0 ? QString() : line.left(equals).trimmed();
+}
+
+void setError(QString *erro, const QString &text)
+{
+    if (erro)
+        *erro = text;
+}
+
+} // namespace
+
+bool IniFile::load(QString *erro)
+{
+    m_lines.clear();
+    QFile file(m_path);
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(erro, QStringLiteral("Não foi possível ler %1: %2").arg(m_path, file.errorString()));
+        return false;
+    }
+    QByteArray bytes = file.readAll();
+    m_bom = bytes.startsWith("\xEF\xBB\xBF");
+    if (m_bom)
+        bytes.remove(0, 3);
+    m_crlf = bytes.contains("\r\n");
+    const QString text = QString::fromUtf8(bytes);
+    m_lines = text.split(u'\n');
+    if (!m_lines.isEmpty() && m_lines.constLast().isEmpty())
+        m_lines.removeLast(); // the final line end
+    for (QString &line : m_lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    }
+    return true;
+}
+
+IniFile::Span IniFile::findSection(const QString &section) const
+{
+    Span span;
+    const QString header = u'[' + section + u']';
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const QString trimmed = m_lines.at(i).trimmed();
+        if (span.header < 0) {
+            if (trimmed.compare(header, Qt::CaseInsensitive) == 0)
+                span = {i, i + 1};
+        } else if (isSectionHeader(trimmed)) {
+            break;
+        } else if (!trimmed.isEmpty()) {
+            span.end = i + 1;
+        }
+    }
+    return span;
+}
+
+qsizetype IniFile::findKey(const Span &span, const QString &key) const
+{
+    if (span.header < 0)
+        return -1;
+    for (qsizetype i = span.header + 1; i < span.end; ++i) {
+        const QString line = m_lines.at(i).trimmed();
+        if (!line.startsWith(u';') && keyOf(line).compare(key, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+std::optional<QString> IniFile::value(const QString &section, const QString &key) const
+{
+    const qsizetype line = findKey(findSection(section), key);
+    if (line < 0)
+        return std::nullopt;
+    const QString &text = m_lines.at(line);
+    return text.mid(text.indexOf(u'=') + 1).trimmed();
+}
+
+void IniFile::setValue(const QString &section, const QString &key, const QString &value)
+{
+    const QString line = key + u'=' + value;
+    const Span span = findSection(section);
+    const qsizetype existing = findKey(span, key);
+    if (existing >= 0) {
+        m_lines[existing] = line;
+    } else if (span.header >= 0) {
+        m_lines.insert(span.end, line);
+    } else {
+        if (!m_lines.isEmpty() && !m_lines.constLast().trimmed().isEmpty())
+            m_lines.append(QString());
+        m_lines.append(u'[' + section + u']');
+        m_lines.append(line);
+    }
+}
+
+bool IniFile::save(QString *erro) const
+{
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        setError(erro, QStringLiteral("Não foi possível criar a pasta %1").arg(folder));
+        return false;
+    }
+    QByteArray bytes = m_bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    const QByteArray lineEnd = m_crlf ? QByteArray("\r\n") : QByteArray("\n");
+    for (const QString &line : m_lines)
+        bytes += line.toUtf8() + lineEnd;
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        setError(erro, QStringLiteral("Não foi possível gravar %1: %2").arg(m_path, file.errorString()));
+        return false;
+    }
+    return true;
+}

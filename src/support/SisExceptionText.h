@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// The part of the application's error interceptor that needs no window: what it logs, what it
+// shows and whether the program should restart. The ui interceptor logs through Registrar,
+// shows the returned text in a message box captioned "Exceção: " and ends with the silent abort.
+class TSisException
+{
+public:
+    // Logs the error to the daily log, keeps its cleaned text as the last intercepted error and
+    // returns the text to show. classeSender is the class name of the object the error came from.
+    static QString Registrar(const QString &classeSender, const QString &mensagemOriginal);
+
+    // Cleaned message, replaced by a Portuguese explanation for the known connection failures.
+    // Keeps the cleaned message as the last intercepted error.
+    static QString TextoExibido(const QString &mensagemOriginal);
+    static QString UltimoErro();
+
+    // An error of this kind asks for the program to be started again.
+    static bool PedeReinicio(const QString &mensagemOriginal);
+};
