@@ -1,6 +1,7 @@
 #include "CpfRules.h"
 
 #include "critique/FieldRules.h"
+#include "support/Log.h"
 
 #include <algorithm>
 #include <array>
@@ -47,10 +48,13 @@ bool isMissing(std::string_view cpf)
            std::all_of(cpf.begin(), cpf.end(), [&](char c) { return c == cpf[0]; });
 }
 
-void logFailure(const char *what)
+void logFailure(const char *what) noexcept
 {
-    // The daily log joins once it exists; until then the CPF simply counts as not correct.
-    Q_UNUSED(what);
+    try {
+        GravarLogDiario(QStringLiteral("Valida_CPF: ") + QString::fromUtf8(what));
+    } catch (...) {
+        // Logging must not turn a wrong CPF into a failure of the critique.
+    }
 }
 
 } // namespace
