@@ -137,9 +137,9 @@ void TLog::CarregarLog()
 {
     if (isLoaded)
         return;
-    const QList<bool> valores = lerChaves({QStringLiteral("Detalhado"), QStringLiteral("Informação"),
-                                                    QStringLiteral("Advertência"), QStringLiteral("Erro"),
-                                                    QStringLiteral("Sql")});
+    const QList<bool> valores =
+        lerChaves({QStringLiteral("Detalhado"), QStringLiteral("Informação"), QStringLiteral("Advertência"),
+                   QStringLiteral("Erro"), QStringLiteral("Sql")});
     isVerbose = valores[0];
     isDebug = debuggerAttached();
     isInfo = valores[1];
@@ -319,9 +319,14 @@ bool CabecalhoLog(const QString &path, const QString &P, const QString &L)
 QString LimparMensagemBD(const QString &Value)
 {
     static constexpr const char16_t *kDecoracoes[] = {
-        u"[Sybase]",           u"[ODBC Driver]",    u"[Adaptive Server Anywhere]",
-        u"RAISERROR executed:", u". Error code = -99999,", u"SQL state = HY000",
-        u"ERRO:",              u"Remote error:",
+        u"[Sybase]",
+        u"[ODBC Driver]",
+        u"[Adaptive Server Anywhere]",
+        u"RAISERROR executed:",
+        u". Error code = -99999,",
+        u"SQL state = HY000",
+        u"ERRO:",
+        u"Remote error:",
     };
     QString text = Value;
     for (const char16_t *decoracao : kDecoracoes)
@@ -337,8 +342,8 @@ QByteArray bannerDiario()
     const qsizetype w = n.size() > 77 ? n.size() : 78;
     const qsizetype before = (w - n.size()) / 2;
     const QString centred = blanks(before) + n + blanks(w - n.size() - before);
-    const QString d = upperWithAccents(
-        programLocale().toString(Clock::now(), QStringLiteral(" ddd dd/MM/yyyy hh:mm:ss #")));
+    const QString d =
+        upperWithAccents(programLocale().toString(Clock::now(), QStringLiteral(" ddd dd/MM/yyyy hh:mm:ss #")));
     const QString banner = QStringLiteral("# ARQUIVO DE LOG GERADO NO PROGRAMA ") + centred + d;
     const QString hashes(banner.size(), u'#');
     return lines({hashes, banner, hashes});

@@ -1,0 +1,112 @@
+#include "Signature.h"
+
+#include "support/Fmt.h"
+
+#include <SignatureKey.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <openssl/evp.h>
+
+#include <array>
+
+namespace {
+
+constexpr qint64 kBufferSize = 16384;
+
+void setError(QString *erro, const QString &text)
+{
+    if (erro)
+        *erro = text;
+}
+
+} // namespace
+
+struct TSha1::Context
+{
+    struct Free
+    {
+        void operator()(EVP_MD_CTX *ctx) const { EVP_MD_CTX_free(ctx); }
+    };
+    std::unique_ptr<EVP_MD_CTX, Free> ctx{EVP_MD_CTX_new()};
+};
+
+TSha1::TSha1() : m_context(std::make_unique<Context>())
+{
+    m_ok = m_context->ctx && EVP_DigestInit_ex(m_context->ctx.get(), EVP_sha1(), nullptr) == 1;
+}
+
+TSha1::~TSha1() = default;
+
+void TSha1::update(const void *data, std::size_t size)
+{
+    Q_ASSERT(m_hex.isEmpty()); // no data after the digest was taken
+    if (m_ok && size > 0)
+        m_ok = EVP_DigestUpdate(m_context->ctx.get(), data, size) == 1;
+}
+
+QString TSha1::hexDigest()
+{
+    if (!m_hex.isEmpty() || !m_ok)
+        return m_hex;
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    m_ok = EVP_DigestFinal_ex(m_context->ctx.get(), digest.data(), &length) == 1;
+    if (!m_ok)
+        return QString();
+    static constexpr char16_t kDigits[] = u"0123456789abcdef";
+    m_hex.reserve(2 * length);
+    for (unsigned int i = 0; i < length; ++i) {
+        m_hex.append(QChar(kDigits[digest[i] >> 4]));
+        m_hex.append(QChar(kDigits[digest[i] & 0x0F]));
+    }
+    return m_hex;
+}
+
+QString FileSHA1(const QString &aFileName, QString *erro)
+{
+    // Read-only: this platform cannot keep writers out while the file is read.
+    QFile file(aFileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        setError(erro, QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(aFileName, file.errorString()));
+        return QString();
+    }
+    TSha1 sha;
+    std::array<char, kBufferSize> buffer;
+    qint64 count = 0;
+    // Up to the end of the data, not up to the size seen at the start: a file that shrinks
+    // while it is read must not keep the loop waiting for bytes that never come.
+    while ((count = file.read(buffer.data(), kBufferSize)) > 0)
+        sha.update(buffer.data(), static_cast<std::size_t>(count));
+    if (count < 0) {
+        setError(erro, QStringLiteral("Erro ao ler o arquivo %1: %2").arg(aFileName, file.errorString()));
+        return QString();
+    }
+    const QString hex = sha.hexDigest();
+    if (hex.isEmpty())
+        setError(erro, QStringLiteral("Falha ao calcular o SHA-1 do arquivo %1").arg(aFileName));
+    return hex;
+}
+
+QString KeyedSHA1(const QString &aText, const QString &aKey)
+{
+    const QByteArray bytes = (aKey + aText).toUtf8();
+    TSha1 sha;
+    sha.update(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return sha.hexDigest();
+}
+
+QString AssinaturaDoDigest(const QString &fileSha1Hex)
+{
+    const QString keyed = KeyedSHA1(fileSha1Hex, QString::fromUtf16(kChaveAssinatura));
+    return Fmt.Group(keyed, 4, u'-').toUpper();
+}
+
+QString Assina_Remessa(const QString &path, QString *erro)
+{
+    if (!QFileInfo(path).isFile())
+        return QString();
+    const QString digest = FileSHA1(path, erro);
+    return digest.isEmpty() ? QString() : AssinaturaDoDigest(digest);
+}
