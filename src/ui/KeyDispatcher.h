@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QKeyCombination>
+
+class QAbstractButton;
+
+// Application-wide keys of the command buttons. Each key has one dispatcher: the buttons on that
+// key in the order they took it, and one application shortcut per window that holds any of them.
+// A press clicks the first enabled button that no modal window hides; when none of a window's
+// buttons is enabled its shortcut is off, so the key goes on to the focused control.
+namespace KeyDispatcher {
+
+// Puts the button on the key (an empty key takes it off every key).
+void bind(QAbstractButton *button, QKeyCombination key);
+void unbind(QAbstractButton *button);
+// The button's window or enabled state changed.
+void refresh(QAbstractButton *button);
+
+} // namespace KeyDispatcher
