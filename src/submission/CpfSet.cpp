@@ -1,31 +1,33 @@
 #include "CpfSet.h"
 
+#include <bit>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace {
 
 // Windows-1252 case fold, so that texts differing only in letter case are the same CPF.
-unsigned char foldCase(unsigned char c)
+char foldCase(char byte)
 {
+    const auto c = static_cast<unsigned char>(byte);
     if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
-        return static_cast<unsigned char>(c - 0x20);
+        return static_cast<char>(c - 0x20);
     switch (c) {
-    case 0x9A: return 0x8A; // š
-    case 0x9C: return 0x8C; // œ
-    case 0x9E: return 0x8E; // ž
-    case 0xFF: return 0x9F; // ÿ
-    default: return c;
+    case 0x9A: return char(0x8A); // š
+    case 0x9C: return char(0x8C); // œ
+    case 0x9E: return char(0x8E); // ž
+    case 0xFF: return char(0x9F); // ÿ
+    default: return byte;
     }
 }
 
-std::uint64_t hashKey(const char *key, std::size_t length)
+constexpr std::size_t kDigitos = 11;
+
+std::size_t slotOf(std::uint64_t value, std::size_t mask)
 {
-    std::uint64_t h = 1469598103934665603ull ^ length; // FNV-1a
-    for (std::size_t i = 0; i < TCpfSet::kKeySize; ++i) {
-        h ^= static_cast<unsigned char>(key[i]);
-        h *= 1099511628211ull;
-    }
-    return h ^ (h >> 29);
+    return std::size_t((value * 0x9E3779B97F4A7C15ull) >> 20) & mask;
 }
 
 } // namespace
@@ -34,42 +36,75 @@ bool TCpfSet::insert(std::string_view key)
 {
     if (key.empty())
         return false;
-    if ((m_size + 1) * 4 > m_slots.size() * 3)
-        grow();
-    char folded[kKeySize] = {};
-    const std::size_t length = key.size() < kKeySize ? key.size() : kKeySize;
-    for (std::size_t i = 0; i < length; ++i)
-        folded[i] = static_cast<char>(foldCase(static_cast<unsigned char>(key[i])));
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t i = hashKey(folded, length) & mask;
-    for (;; i = (i + 1) & mask) {
-        Slot &slot = m_slots[i];
-        if (slot.length == 0) {
-            std::memcpy(slot.key, folded, kKeySize);
-            slot.length = static_cast<std::uint8_t>(length);
+    if (key.size() == kDigitos) {
+        std::uint64_t number = 0;
+        std::size_t i = 0;
+        for (; i < kDigitos && key[i] >= '0' && key[i] <= '9'; ++i)
+            number = number * 10 + std::uint64_t(key[i] - '0');
+        if (i == kDigitos)
+            return insertNumber(number + 1);
+    }
+    std::string folded(key);
+    for (char &c : folded)
+        c = foldCase(c);
+    return !m_outros.insert(std::move(folded)).second;
+}
+
+bool TCpfSet::insertNumber(std::uint64_t slotValue)
+{
+    if ((m_size + 1) * 10 > m_capacidade * 7)
+        grow(m_capacidade == 0 ? 1024 : m_capacidade * 2);
+    const std::size_t mask = m_capacidade - 1;
+    for (std::size_t i = slotOf(slotValue, mask);; i = (i + 1) & mask) {
+        if (m_slots[i] == slotValue)
+            return true;
+        if (m_slots[i] == 0) {
+            m_slots[i] = slotValue;
             ++m_size;
             return false;
         }
-        if (slot.length == length && std::memcmp(slot.key, folded, kKeySize) == 0)
-            return true;
     }
+}
+
+void TCpfSet::reserve(std::size_t n)
+{
+    const std::size_t slots = std::bit_ceil(n * 10 / 7 + 1);
+    if (slots > m_capacidade)
+        grow(slots);
 }
 
 void TCpfSet::clear()
 {
-    m_slots.clear();
-    m_slots.shrink_to_fit();
+    m_slots.reset();
+    m_capacidade = 0;
     m_size = 0;
+    m_outros.clear();
 }
 
-void TCpfSet::grow()
+// Lookups land anywhere in the table: on large tables, huge pages spare a TLB miss per line.
+void TCpfSet::grow(std::size_t slots)
 {
-    std::vector<Slot> old;
+    constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+    const std::size_t bytes = slots * sizeof(std::uint64_t);
+    const bool huge = bytes >= kHugePage;
+    void *memory = huge ? std::aligned_alloc(kHugePage, bytes) : std::malloc(bytes);
+    if (!memory)
+        throw std::bad_alloc();
+    if (huge)
+        ::madvise(memory, bytes, MADV_HUGEPAGE);
+    std::memset(memory, 0, bytes);
+    std::unique_ptr<std::uint64_t[], Liberar> old(static_cast<std::uint64_t *>(memory));
     old.swap(m_slots);
-    m_slots.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
-    m_size = 0;
-    for (const Slot &slot : old) {
-        if (slot.length != 0)
-            insert(std::string_view(slot.key, slot.length));
+    const std::size_t oldCapacity = m_capacidade;
+    m_capacidade = slots;
+    const std::size_t mask = slots - 1;
+    for (std::size_t k = 0; k < oldCapacity; ++k) {
+        const std::uint64_t value = old[k];
+        if (value == 0)
+            continue;
+        std::size_t i = slotOf(value, mask);
+        while (m_slots[i] != 0)
+            i = (i + 1) & mask;
+        m_slots[i] = value;
     }
 }

@@ -1,29 +1,35 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <string_view>
-#include <vector>
+#include <unordered_set>
 
-// The CPF texts seen in one load. A flat open-addressing set of fixed 11-byte keys: a million
-// lines cost a few megabytes and no quadratic search. Letter case is ignored.
+// The CPF texts seen in one load, without quadratic search. A CPF of eleven digits, the usual
+// case, is kept as its number in a flat open-addressing table (8 bytes a slot, one probe on
+// average); any other text goes to an ordinary hashed set. Letter case is ignored.
 class TCpfSet
 {
 public:
-    static constexpr std::size_t kKeySize = 11;
-
-    // Adds the key; true when it was already there. Keys longer than 11 bytes are cut.
+    // Adds the key; true when it was already there.
     bool insert(std::string_view key);
+    // Room for about n keys without rehashing.
+    void reserve(std::size_t n);
     void clear();
-    std::size_t size() const { return m_size; }
+    std::size_t size() const { return m_size + m_outros.size(); }
 
 private:
-    struct Slot
-    {
-        char key[kKeySize];
-        std::uint8_t length; // 0: free (an empty CPF is never stored)
-    };
-    void grow();
+    bool insertNumber(std::uint64_t slotValue);
+    void grow(std::size_t slots);
 
-    std::vector<Slot> m_slots;
+    struct Liberar
+    {
+        void operator()(std::uint64_t *p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint64_t[], Liberar> m_slots; // 0: free; otherwise the number + 1
+    std::size_t m_capacidade = 0;
     std::size_t m_size = 0;
+    std::unordered_set<std::string> m_outros;
 };

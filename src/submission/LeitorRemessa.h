@@ -34,6 +34,8 @@ public:
     void Guarda_Cod_Escola(const TNodeEstudante &registro);
     // Starts a new load: no CPF seen, no school code.
     void Reinicia();
+    // Room for the CPFs of about n lines.
+    void ReservaCpfs(std::size_t n) { lst_cpf.reserve(n); }
 
     qsizetype int_qtd_linhas = 0;
     std::int32_t int_remessa = 0;

@@ -40,7 +40,7 @@ public:
     QString toString() const { return Win1252::toUnicode(view()); }
 
     // The field's first character; an empty field reads as character 0, as a zero-filled record does.
-    char character() const { return m_bytes[0]; }
+    char character() const { return m_length ? m_bytes[0] : '\0'; }
     std::size_t size() const { return m_length; }
     bool empty() const { return m_length == 0; }
     void clear() { *this = TBoundedText(); }

@@ -4,8 +4,10 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -130,10 +132,19 @@ std::string_view TTxt::AllTrim(std::string_view Value)
 {
     std::size_t begin = 0;
     std::size_t end = Value.size();
-    while (begin < end && static_cast<unsigned char>(Value[begin]) <= 32)
-        ++begin;
+    // Fields are padded with blanks: skip them eight at a time before the exact test.
+    constexpr std::uint64_t eightBlanks = 0x2020202020202020ull;
+    while (end - begin >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, Value.data() + end - 8, 8);
+        if (word != eightBlanks)
+            break;
+        end -= 8;
+    }
     while (end > begin && static_cast<unsigned char>(Value[end - 1]) <= 32)
         --end;
+    while (begin < end && static_cast<unsigned char>(Value[begin]) <= 32)
+        ++begin;
     return Value.substr(begin, end - begin);
 }
 
@@ -146,9 +157,10 @@ bool TTxt::IsEmpty(const QString &Value)
 
 bool TTxt::IsEmpty(std::string_view Value)
 {
-    if (AllTrim(Value).empty())
+    const bool blank = std::all_of(Value.begin(), Value.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
+    if (blank)
         return true;
-    return isEmptyMask(Value, RegionalDateSeparator().unicode());
+    return Value.size() == 10 && isEmptyMask(Value, RegionalDateSeparator().unicode());
 }
 
 QList<QString> TTxt::Split(QChar Separator, const QString &Value)

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStringList>
+
+#include <cstdio>
+
+// The batch command: for each file, what the desktop program does on F8 then F10 (the same
+// load, the same critique report beside the file), with a summary per file on out.
+namespace Lote {
+
+enum Saida : int {
+    SemFalhas = 0,       // every file loaded without faulty records
+    ComFalhas = 1,       // some file had faulty records
+    Recusado = 2,        // some file was refused or missing
+    RelatorioFalhou = 3, // a report could not be written
+    UsoIncorreto = 64,
+};
+
+// args excludes the program name. Output is UTF-8.
+int executa(const QStringList &args, std::FILE *out, std::FILE *err);
+
+} // namespace Lote

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "critique/CellText.h"
+#include "submission/TNodeEstudante.h"
+
+#include <QString>
+#include <QTemporaryFile>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class TRegistros;
+
+// An empty cell (by Txt.IsEmpty) becomes iTam full stops; any other text stays as it is.
+QString Verifica_Ponto(const QString &s, int iTam);
+std::string_view Verifica_Ponto(std::string_view s, int iTam);
+
+// Folder of the submission + "CRITICA_" + school code + "_" + the submission's file name.
+QString NomeRelatorioCritica(const QString &caminhoRemessa, const QString &Str_CodEsc);
+
+// The critique report, written as the records are judged. Nothing reaches the disk unless a
+// record is faulty; the text goes to a temporary file in the report's folder and replaces the
+// report only when complete, so a failure never leaves a torn report nor destroys the older one.
+// The report's name is given at the end: a streaming load learns the school code late.
+class TRelatorioCritica
+{
+public:
+    explicit TRelatorioCritica(QString pasta);
+    ~TRelatorioCritica();
+
+    // Judges the record (its 22 cell texts); a faulty one gets boo_criticado and a row.
+    // Returns whether it was faulty. A write failure is kept in erro() and ends the writing.
+    bool adicionar(TNodeEstudante &registro);
+    // With faulty records: writes legend and totals and puts the file in place under
+    // Str_Nome_Crit. True when written.
+    bool concluir(const QString &Str_Nome_Crit, std::int64_t QtdRegistros, std::int64_t QtdValidos);
+    // Forgets the report (a refused file): the disk stays as it was.
+    void descartar();
+
+    std::int64_t registrosComErro() const { return m_comErro; }
+    bool falhou() const { return !m_erro.isEmpty(); }
+    const QString &erro() const { return m_erro; }
+
+private:
+    void escreveLinha(std::string_view linha);
+    void descarrega();
+    void falha(const QString &motivo);
+    bool colocaNoLugar(const QString &destino);
+
+    QString m_pasta;
+    std::unique_ptr<QTemporaryFile> m_arquivo;
+    std::string m_pendente;
+    std::string m_linha;
+    TCellText m_celulas[kQtdColunas];
+    std::int64_t m_comErro = 0;
+    QString m_erro;
+};
+
+struct TResultadoCritica
+{
+    bool escrito = false;  // a report was written (some record is faulty)
+    QString Str_Nome_Crit; // set on every run
+    QString erro;          // the report could not be written
+};
+
+using TProgressoCritica = std::function<void(std::int64_t feitos, std::int64_t total)>;
+
+// Judges every record in order and writes the report when any is faulty.
+TResultadoCritica Critica_Remessa(TRegistros &registros, const QString &caminhoRemessa, const QString &Str_CodEsc,
+                                  std::int64_t QtdRegistros, std::int64_t QtdValidos,
+                                  const TProgressoCritica &progresso = {});

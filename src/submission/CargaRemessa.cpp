@@ -1,0 +1,134 @@
+#include "CargaRemessa.h"
+
+#include "critique/DateRules.h"
+#include "reports/Signature.h"
+#include "submission/LeitorRemessa.h"
+#include "submission/Utf8LineReader.h"
+#include "support/Log.h"
+#include "support/Txt.h"
+
+#include <QFileInfo>
+
+namespace {
+
+bool umDe(char c, std::string_view permitidos) { return c != '\0' && permitidos.find(c) != std::string_view::npos; }
+
+class Passagem final : public TUtf8LineReader::Sink
+{
+public:
+    Passagem(TLeitorRemessa &leitor, TEstadoRemessa &estado, TDestinoCarga &destino, const TProgressoCarga &progresso)
+        : m_leitor(leitor), m_estado(estado), m_destino(destino), m_progresso(progresso)
+    {
+    }
+
+    void bytes(const char *data, std::size_t size) override { m_sha1.update(data, size); }
+
+    void line(std::string_view win1252) override
+    {
+        TNodeEstudante &registro = m_destino.novoRegistro();
+        TLeitorRemessa::Monta_Registro(win1252, registro);
+        if (m_progresso)
+            m_progresso(m_estado.QtdRegistros, registro.str_nome.view());
+        m_leitor.Verifica_CPF_Duplicado(registro);
+        m_leitor.Guarda_Cod_Escola(registro);
+        const bool valido = Registro_Valido(registro);
+        if (valido)
+            ++m_estado.QtdValidos;
+        m_destino.registroCarregado(registro, valido);
+        ++m_estado.QtdRegistros;
+    }
+
+    QString digest() { return m_sha1.hexDigest(); }
+
+private:
+    TLeitorRemessa &m_leitor;
+    TEstadoRemessa &m_estado;
+    TDestinoCarga &m_destino;
+    const TProgressoCarga &m_progresso;
+    TSha1 m_sha1;
+};
+
+} // namespace
+
+QString TrocaExtensao(const QString &caminho, const QString &extensao)
+{
+    const QString nome = QFileInfo(caminho).fileName();
+    const qsizetype ponto = nome.lastIndexOf(u'.');
+    if (ponto < 0)
+        return caminho + extensao;
+    return caminho.left(caminho.size() - (nome.size() - ponto)) + extensao;
+}
+
+QString MensagemRecusaUtf8(const QString &caminho)
+{
+    return QStringLiteral("Este sistema suporta apenas arquivo no formato UTF8") + caminho;
+}
+
+bool Registro_Valido(const TNodeEstudante &r)
+{
+    const std::string_view cpf = r.str_cpf.view();
+    const bool ok[] = {
+        !Txt.IsEmpty(r.str_escola.view()),
+        !Txt.IsEmpty(r.str_nome.view()),
+        !Txt.IsEmpty(r.str_mae.view()) && Txt.InitialsLength(r.str_mae.view()) > 1,
+        !Txt.IsEmpty(r.str_sexo.view()) && umDe(r.str_sexo.character(), "FM"),
+        !Txt.IsEmpty(r.str_curso.view()),
+        umDe(r.str_grau.character(), "123"),
+        r.str_serie.character() != '0',
+        umDe(r.str_turno.character(), "IMNV"),
+        !Data_Invalida(r.str_nascimento.view()),
+        !Txt.IsEmpty(r.str_endereco.view()) && !Txt.IsEmpty(r.str_bairro.view()) && !Txt.IsEmpty(r.str_cidade.view()),
+        cpf != "00000000000" && !Txt.AllTrim(cpf).empty() && !r.boo_cpf_duplicado && !r.boo_qtd_colunas,
+    };
+    for (bool condicao : ok) {
+        if (!condicao)
+            return false;
+    }
+    return true;
+}
+
+TResultadoCarga Carrega_Remessa(const QString &caminhoBruto, TEstadoRemessa &estado, TDestinoCarga &destino,
+                                const TProgressoCarga &progresso)
+{
+    TResultadoCarga resultado;
+    estado.digital_signature.clear();
+    estado.QtdRegistros = 0;
+    estado.QtdValidos = 0;
+    const QString caminho = Txt.AllTrim(caminhoBruto);
+    const QFileInfo info(caminho);
+    if (caminho.isEmpty() || !info.exists() || info.isDir()) {
+        resultado.situacao = TResultadoCarga::Situacao::ArquivoAusente;
+        return resultado;
+    }
+    estado.caminhoPdf = TrocaExtensao(caminho, QStringLiteral(".pdf"));
+    estado.Str_CodEsc.clear();
+    estado.int_remessa = TLeitorRemessa::Le_Numero_Remessa(caminho);
+
+    TLeitorRemessa leitor;
+    leitor.ReservaCpfs(std::size_t(info.size() / 377) + 1); // a full line takes at least 377 bytes with its CR LF
+    Passagem passagem(leitor, estado, destino, progresso);
+    const TUtf8LineReader::Result lido = TUtf8LineReader::readFile(caminho, passagem);
+
+    if (lido.status == TUtf8LineReader::Status::ReadError) {
+        // The signature could not be computed: the load stops with the file error.
+        destino.cargaDesfeita();
+        estado.QtdRegistros = estado.QtdValidos = 0;
+        resultado.situacao = TResultadoCarga::Situacao::ErroLeitura;
+        resultado.mensagem = resultado.erro = lido.message;
+        return resultado;
+    }
+    estado.digital_signature = AssinaturaDoDigest(passagem.digest());
+    if (lido.status == TUtf8LineReader::Status::InvalidUtf8 || lido.lines == 0) {
+        destino.cargaDesfeita();
+        estado.QtdRegistros = estado.QtdValidos = 0;
+        resultado.situacao = TResultadoCarga::Situacao::Recusado;
+        resultado.erro = lido.lines == 0 && lido.status == TUtf8LineReader::Status::Ok
+                             ? QStringLiteral("O arquivo não contém nenhuma linha.")
+                             : lido.message;
+        resultado.mensagem = MensagemRecusaUtf8(caminho);
+        Log().e(resultado.erro);
+        return resultado;
+    }
+    estado.Str_CodEsc = Win1252::toUnicode(Txt.AllTrim(leitor.Str_CodEsc.view()));
+    return resultado;
+}

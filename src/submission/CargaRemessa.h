@@ -1,0 +1,64 @@
+#pragma once
+
+#include "submission/TNodeEstudante.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+// What a load leaves behind for the later commands (fields of the main window).
+struct TEstadoRemessa
+{
+    std::int64_t QtdRegistros = 0;
+    std::int64_t QtdValidos = 0;
+    std::int32_t int_remessa = 0;
+    QString Str_CodEsc;        // trimmed school code of the first line that has one
+    QString digital_signature; // 49 characters, or empty
+    QString caminhoPdf;        // default PDF target: the file with the extension .pdf
+};
+
+struct TResultadoCarga
+{
+    enum class Situacao {
+        Carregado,      // every line went through
+        ArquivoAusente, // no file at the path: nothing happened, nothing to say
+        Recusado,       // not UTF-8, or no line
+        ErroLeitura,    // the file could not be read (the signature failed)
+    };
+    Situacao situacao = Situacao::Carregado;
+    QString mensagem; // what the user is told (Recusado, ErroLeitura)
+    QString erro;     // the underlying reason, as logged
+};
+
+// Where the records of a load go: the desktop program keeps them all, the batch command
+// looks at each one and forgets it.
+class TDestinoCarga
+{
+public:
+    virtual ~TDestinoCarga() = default;
+    // Storage for the next line's record, zero-filled.
+    virtual TNodeEstudante &novoRegistro() = 0;
+    // The record is complete: cut, duplicate flag set, validity decided.
+    virtual void registroCarregado(TNodeEstudante &registro, bool valido) = 0;
+    // The file turned out not to be UTF-8 after some lines: forget every record received.
+    virtual void cargaDesfeita() = 0;
+};
+
+// Called once per line before it is judged: lines done so far and the line's name (Windows-1252).
+using TProgressoCarga = std::function<void(std::int64_t feitos, std::string_view nome)>;
+
+// The load: signature, strict UTF-8, records, duplicate and school-code steps, validity test.
+// One pass over the file's bytes.
+TResultadoCarga Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, TDestinoCarga &destino,
+                                const TProgressoCarga &progresso = {});
+
+// The load's coarse validity test: which lines enter the valid-student table.
+bool Registro_Valido(const TNodeEstudante &registro);
+
+// The path with the extension of its file name (from its last ".") replaced, or added.
+QString TrocaExtensao(const QString &caminho, const QString &extensao);
+
+// "Este sistema suporta apenas arquivo no formato UTF8" followed by the path.
+QString MensagemRecusaUtf8(const QString &caminho);

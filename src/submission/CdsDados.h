@@ -1,0 +1,49 @@
+#pragma once
+
+#include "submission/TNodeEstudante.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// The valid-student table: the only data source of the printed outputs. In memory, ordered by
+// school code then name (byte order, equal keys in file order); rows refer to the loaded records.
+class TCdsDados
+{
+public:
+    static constexpr int kQtdColunas = 22;
+    // "num_remessa", "str_escola", "str_nome", ... "str_cpf", in the table's column order.
+    static QString NomeColuna(int coluna);
+    static int IndiceColuna(const QString &nome); // -1 when unknown
+
+    // Open and empty.
+    void Reset();
+    // No rows, no current row.
+    void Close();
+    bool Active() const { return m_aberta; }
+    // The record must outlive the table's use of it.
+    void Insere(const TNodeEstudante &registro, std::int32_t num_remessa);
+    std::size_t RecordCount() const { return m_linhas.size(); }
+    // Open and holding at least one row.
+    bool TemRegistro() const { return m_aberta && !m_linhas.empty(); }
+
+    // Rows in table order (0 .. RecordCount()-1).
+    const TNodeEstudante &Registro(std::size_t linha) const;
+    std::int32_t NumRemessa(std::size_t linha) const;
+    // The stored value: trimmed text; str_cpf in the form 999.999.999-99; num_remessa in decimal.
+    QString Valor(std::size_t linha, int coluna) const;
+    QString Valor(std::size_t linha, const QString &nomeColuna) const;
+
+private:
+    struct Linha
+    {
+        const TNodeEstudante *registro;
+        std::int32_t num_remessa;
+    };
+    void ordena() const;
+
+    mutable std::vector<Linha> m_linhas;
+    mutable bool m_ordenada = true;
+    bool m_aberta = false;
+};
