@@ -14,6 +14,8 @@ void TCellText::append(std::string_view bytes)
     const std::size_t room = capacity - m_size;
     const std::size_t count = bytes.size() < room ? bytes.size() : room;
     Q_ASSERT(count == bytes.size());
+    if (count == 0)
+        return;
     std::memcpy(m_data + m_size, bytes.data(), count);
     m_size = std::uint8_t(m_size + count);
 }
@@ -23,12 +25,6 @@ void TCellText::append(char byte)
     Q_ASSERT(m_size < capacity);
     if (m_size < capacity)
         m_data[m_size++] = byte;
-}
-
-void TCellText::truncate(std::size_t size)
-{
-    if (size < m_size)
-        m_size = std::uint8_t(size);
 }
 
 QString TCellText::toString() const
@@ -51,53 +47,80 @@ constexpr std::u16string_view kTitulos[kQtdColunas] = {
     u"Endere\u00E7o", u"Bairro",      u"Cidade",   u"CEP",   u"Fone",           u"N\u00FAm. RG",
     u"Org\u00E3o RG", u"Data Exp RG", u"CPF",      u"Cols"};
 
-// A one-column field read as its character; an empty field is character 0, as in a zero-filled
-// record, which trims away like a blank.
-struct Character
+std::string_view trimStart(std::string_view text)
 {
-    explicit Character(std::string_view field) : byte(field.empty() ? '\0' : field.front()) {}
-    std::string_view view() const { return {&byte, 1}; }
-    char byte;
-};
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)
+        text.remove_prefix(1);
+    return text;
+}
 
-void applyRule(const TNodeEstudante &r, int coluna, TCellText &buffer)
+// The trimmed text of a verdict: a passing value is shown from the record itself; a marker
+// closes the text, so only the blanks before the value go.
+std::string_view cellOf(Verdict verdict, const FieldValue &valor, int codigo, TCellText &buffer)
+{
+    if (verdict == Verdict::Value)
+        return valor.trimmed;
+    buffer.clear();
+    if (verdict == Verdict::ValueMarked)
+        buffer.append(trimStart(valor.raw));
+    appendMarker(buffer, codigo);
+    return buffer.view();
+}
+
+template <typename Judge> std::string_view cell(std::string_view field, int codigo, TCellText &buffer, Judge &&judge)
+{
+    const FieldValue valor(field);
+    return cellOf(judgeSafely([&] { return judge(valor); }), valor, codigo, buffer);
+}
+
+std::string_view cpfCell(const TNodeEstudante &r, TCellText &buffer)
+{
+    const int code = cpfMarkerCode(r.str_cpf.view(), r.boo_cpf_duplicado);
+    return cellOf(code < 0 ? Verdict::Value : Verdict::ValueMarked, FieldValue(r.str_cpf.view()), code, buffer);
+}
+
+// Sex, grade and shift are judged as the field's character. An empty field's character is 0 (the
+// record is zero-filled), which trims away like the empty field, so judging the field itself
+// gives the same cell.
+std::string_view judgedCell(const TNodeEstudante &r, int coluna, TCellText &buffer)
 {
     switch (coluna) {
     case 0:
-        return Critica_Obrigatorio(r.str_escola.view(), 0, buffer);
+        return cell(r.str_escola.view(), 0, buffer, judgeRequired);
     case 1:
-        return Critica_Nome(r.str_nome.view(), 1, buffer);
+        return cell(r.str_nome.view(), 1, buffer, judgeName);
     case 2:
-        return Critica_Nome(r.str_mae.view(), 2, buffer);
+        return cell(r.str_mae.view(), 2, buffer, judgeName);
     case 4:
-        return Critica_Lista(Character(r.str_sexo.view()).view(), "M,F", 3, buffer);
+        return cell(r.str_sexo.view(), 3, buffer, [](const FieldValue &v) { return judgeList(v, "M,F"); });
     case 5:
-        return Critica_Obrigatorio(r.str_curso.view(), 4, buffer);
+        return cell(r.str_curso.view(), 4, buffer, judgeRequired);
     case 6:
-        return Critica_Lista(Character(r.str_grau.view()).view(), "1,2,3", 5, buffer);
+        return cell(r.str_grau.view(), 5, buffer, [](const FieldValue &v) { return judgeList(v, "1,2,3"); });
     case 7:
-        return Critica_Serie(r.str_serie.view(), Character(r.str_grau.view()).view(), 6, buffer);
+        return cell(r.str_serie.view(), 6, buffer,
+                    [&](const FieldValue &v) { return judgeSeries(v, r.str_grau.view()); });
     case 8:
-        return Critica_Lista(Character(r.str_turno.view()).view(), "M,V,N,I", 7, buffer);
+        return cell(r.str_turno.view(), 7, buffer, [](const FieldValue &v) { return judgeList(v, "M,V,N,I"); });
     case 10:
-        return Critica_Obrigatorio(r.str_matricula.view(), 8, buffer);
+        return cell(r.str_matricula.view(), 8, buffer, judgeRequired);
     case 11:
-        return Critica_Data(r.str_nascimento.view(), 9, buffer);
+        return cell(r.str_nascimento.view(), 9, buffer,
+                    [](const FieldValue &v) { return Data_Invalida(v.raw) ? Verdict::ValueMarked : Verdict::Value; });
     case 12:
-        return Critica_Obrigatorio(r.str_endereco.view(), 10, buffer);
+        return cell(r.str_endereco.view(), 10, buffer, judgeRequired);
     case 13:
-        return Critica_Obrigatorio(r.str_bairro.view(), 11, buffer);
+        return cell(r.str_bairro.view(), 11, buffer, judgeRequired);
     case 14:
-        return Critica_Obrigatorio(r.str_cidade.view(), 12, buffer);
+        return cell(r.str_cidade.view(), 12, buffer, judgeRequired);
     case 20:
-        return Critica_CPF(r.str_cpf.view(), r.boo_cpf_duplicado, buffer);
+        return cpfCell(r, buffer);
     case 21:
-        buffer.append(r.str_qtd_colunas.view());
-        if (r.boo_qtd_colunas)
-            appendMarker(buffer, 17);
-        return;
+        return cellOf(r.boo_qtd_colunas ? Verdict::ValueMarked : Verdict::Value, FieldValue(r.str_qtd_colunas.view()),
+                      17, buffer);
     default:
         Q_ASSERT(false);
+        return {};
     }
 }
 
@@ -142,9 +165,7 @@ std::string_view Texto_Celula(const TNodeEstudante &registro, int coluna, TCellT
         return {};
     if (const std::optional<std::string_view> field = unjudgedField(registro, coluna))
         return Txt.AllTrim(*field);
-    buffer.clear();
-    applyRule(registro, coluna, buffer);
-    return Txt.AllTrim(buffer.view());
+    return judgedCell(registro, coluna, buffer);
 }
 
 QString Texto_Celula(const TNodeEstudante &registro, int coluna)
@@ -155,13 +176,13 @@ QString Texto_Celula(const TNodeEstudante &registro, int coluna)
 
 int Primeiro_Marcador(std::string_view texto)
 {
+    // One pass keeping the lowest code: the same answer as searching each code in turn.
     int first = -1;
-    for (std::size_t at = texto.find("(-"); at != std::string_view::npos; at = texto.find("(-", at + 1)) {
-        const std::string_view rest = texto.substr(at);
-        if (rest.size() < 6 || rest[4] != '-' || rest[5] != ')')
+    for (std::size_t at = 0; at + 6 <= texto.size(); ++at) {
+        if (texto[at] != '(' || texto[at + 1] != '-' || texto[at + 4] != '-' || texto[at + 5] != ')')
             continue;
-        const char tens = rest[2];
-        const char units = rest[3];
+        const char tens = texto[at + 2];
+        const char units = texto[at + 3];
         if (tens < '0' || tens > '1' || units < '0' || units > '9')
             continue;
         const int code = (tens - '0') * 10 + (units - '0');

@@ -18,10 +18,6 @@ public:
     std::string_view view() const { return {m_data, m_size}; }
     QString toString() const;
 
-    std::size_t size() const { return m_size; }
-    // Drops what was appended after the first `size` bytes.
-    void truncate(std::size_t size);
-
     static constexpr std::size_t capacity = 96;
 
 private:
@@ -38,7 +34,7 @@ inline constexpr int kQtdColunas = 22;
 QString Titulo_Coluna(int coluna);
 
 // The cell text of grid column 0..21: rule applied, then trimmed at both ends. Windows-1252; the
-// returned view points into buffer (or into the record for unjudged columns).
+// returned view points into buffer or into the record (unjudged columns and passing values).
 std::string_view Texto_Celula(const TNodeEstudante &registro, int coluna, TCellText &buffer);
 QString Texto_Celula(const TNodeEstudante &registro, int coluna);
 

@@ -1,6 +1,5 @@
 #include "CpfRules.h"
 
-#include "critique/FieldRules.h"
 #include "support/Log.h"
 
 #include <algorithm>
@@ -71,15 +70,21 @@ bool Valida_CPF(std::string_view cpf)
     return false;
 }
 
+int cpfMarkerCode(std::string_view cpf, bool duplicado)
+{
+    try {
+        if (Valida_CPF(cpf))
+            return duplicado ? 15 : -1;
+        return isMissing(cpf) ? 14 : 16;
+    } catch (...) {
+        return 16; // an unexpected failure leaves the CPF marked as not correct
+    }
+}
+
 void Critica_CPF(std::string_view cpf, bool duplicado, TCellText &saida)
 {
-    applyRuleSafely(cpf, 16, saida, [&] {
-        saida.append(cpf);
-        if (Valida_CPF(cpf)) {
-            if (duplicado)
-                appendMarker(saida, 15);
-        } else {
-            appendMarker(saida, isMissing(cpf) ? 14 : 16);
-        }
-    });
+    const int code = cpfMarkerCode(cpf, duplicado);
+    saida.append(cpf);
+    if (code >= 0)
+        appendMarker(saida, code);
 }

@@ -12,3 +12,6 @@ bool Valida_CPF(std::string_view cpf);
 // an earlier line used it; (-14-) when no usable number is there (no digit, only zeros, or one
 // digit written eleven times); (-16-) for any other wrong number.
 void Critica_CPF(std::string_view cpf, bool duplicado, TCellText &saida);
+
+// The code of the marker Critica_CPF appends (14, 15 or 16), or -1 when it appends none. Never throws.
+int cpfMarkerCode(std::string_view cpf, bool duplicado);

@@ -1,6 +1,5 @@
 #include "DateRules.h"
 
-#include "critique/FieldRules.h"
 #include "support/Clock.h"
 #include "support/Txt.h"
 
@@ -40,33 +39,33 @@ int windowedYear(int twoDigits, int currentYear)
 }
 
 // Day, month and year always in this order, whatever the regional settings.
-QDate convert(std::string_view day, std::string_view month, std::string_view year, int currentYear)
+QDate convert(std::string_view day, std::string_view month, std::string_view year, QDate hoje)
 {
     const std::optional<Part> d = readPart(day, 2);
     const std::optional<Part> m = readPart(month, 2);
     const std::optional<Part> y = readPart(year, 4);
     if (!d || !m || !y)
         return {};
-    const int fullYear = y->digits <= 2 ? windowedYear(y->value, currentYear) : y->value;
+    const int fullYear = y->digits <= 2 ? windowedYear(y->value, hoje.year()) : y->value;
     if (fullYear < 1 || fullYear > 9999 || !QDate::isValid(fullYear, m->value, d->value))
         return {};
     return QDate(fullYear, m->value, d->value);
 }
 
 // The candidate date of the text; an invalid QDate when there is none.
-QDate candidateDate(std::string_view text, int currentYear)
+QDate candidateDate(std::string_view text, QDate hoje)
 {
     if (Txt.IsEmpty(text))
         return {};
     if (text.size() == 8) {
-        const QDate date = convert(text.substr(0, 2), text.substr(2, 2), text.substr(4, 4), currentYear);
+        const QDate date = convert(text.substr(0, 2), text.substr(2, 2), text.substr(4, 4), hoje);
         if (date.isValid())
             return date;
         // Written with separators, as 01/02/05 whose slashes the reader made blanks.
-        return convert(text.substr(0, 2), text.substr(3, 2), text.substr(6, 2), currentYear);
+        return convert(text.substr(0, 2), text.substr(3, 2), text.substr(6, 2), hoje);
     }
     if (text.size() == 7)
-        return convert(text.substr(0, 1), text.substr(1, 2), text.substr(3, 4), currentYear);
+        return convert(text.substr(0, 1), text.substr(1, 2), text.substr(3, 4), hoje);
     return {};
 }
 
@@ -76,7 +75,7 @@ bool Data_Invalida(std::string_view Str_Data, QDate hoje)
 {
     Q_ASSERT(hoje.isValid());
     static const QDate lowerBound(1910, 1, 1);
-    const QDate date = candidateDate(Txt.AllTrim(Str_Data), hoje.year());
+    const QDate date = candidateDate(Txt.AllTrim(Str_Data), hoje);
     // No date counts as earlier than every date.
     return !date.isValid() || date < lowerBound || date > hoje;
 }
@@ -88,9 +87,7 @@ bool Data_Invalida(std::string_view Str_Data)
 
 void Critica_Data(std::string_view valor, int codigo, TCellText &saida)
 {
-    applyRuleSafely(valor, codigo, saida, [&] {
-        saida.append(valor);
-        if (Data_Invalida(valor))
-            appendMarker(saida, codigo);
-    });
+    saida.append(valor);
+    if (Data_Invalida(valor))
+        appendMarker(saida, codigo);
 }

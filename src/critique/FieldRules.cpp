@@ -2,25 +2,34 @@
 
 #include "support/Txt.h"
 
+#include <algorithm>
+
 namespace {
+
+// Txt.IsEmpty with the trimmed form at hand: beyond a blank value, only a text of ten
+// characters can be one of the empty date masks.
+bool isEmptyValue(const FieldValue &valor)
+{
+    return valor.trimmed.empty() || (valor.raw.size() == 10 && Txt.IsEmpty(valor.raw));
+}
 
 bool isListed(std::string_view valor, std::string_view lista)
 {
-    while (!lista.empty()) {
-        const std::size_t comma = lista.find(',');
-        if (lista.substr(0, comma) == valor)
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= lista.size(); ++i) {
+        if (i < lista.size() && lista[i] != ',')
+            continue;
+        const std::string_view item = lista.substr(start, i - start);
+        if (item.size() == valor.size() && std::equal(item.begin(), item.end(), valor.begin()))
             return true;
-        if (comma == std::string_view::npos)
-            break;
-        lista.remove_prefix(comma + 1);
+        start = i + 1;
     }
     return false;
 }
 
 // The series as a whole number: ASCII digits only, 0 when it is anything else.
-int seriesNumber(std::string_view serie)
+int seriesNumber(std::string_view digits)
 {
-    const std::string_view digits = Txt.AllTrim(serie);
     if (digits.empty() || digits.size() > 9)
         return 0; // no number, or far beyond any list
     int number = 0;
@@ -47,53 +56,59 @@ int lastSeriesOf(int grade)
     }
 }
 
-void appendValueAndMarker(std::string_view valor, int codigo, TCellText &saida)
+} // namespace
+
+FieldValue::FieldValue(std::string_view value) : raw(value), trimmed(Txt.AllTrim(value)) {}
+
+Verdict judgeRequired(const FieldValue &valor)
 {
-    saida.append(valor);
-    appendMarker(saida, codigo);
+    return isEmptyValue(valor) ? Verdict::MarkerOnly : Verdict::Value;
 }
 
-} // namespace
+Verdict judgeName(const FieldValue &valor)
+{
+    // "MARIA A" has the initials M: a single word.
+    const bool single = isEmptyValue(valor) || Txt.InitialsLength(valor.trimmed) == 1;
+    return single ? Verdict::ValueMarked : Verdict::Value;
+}
+
+Verdict judgeList(const FieldValue &valor, std::string_view lista)
+{
+    const bool listed = !isEmptyValue(valor) && isListed(valor.raw, lista);
+    return listed ? Verdict::Value : Verdict::ValueMarked;
+}
+
+Verdict judgeSeries(const FieldValue &serie, std::string_view grau)
+{
+    const int last = lastSeriesOf(Txt.DigitsToInt(grau, 0));
+    const int number = seriesNumber(serie.trimmed);
+    return last != 0 && (number < 1 || number > last) ? Verdict::ValueMarked : Verdict::Value;
+}
+
+void appendVerdict(Verdict verdict, std::string_view valor, int codigo, TCellText &saida)
+{
+    if (verdict != Verdict::MarkerOnly)
+        saida.append(valor);
+    if (verdict != Verdict::Value)
+        appendMarker(saida, codigo);
+}
 
 void Critica_Obrigatorio(std::string_view valor, int codigo, TCellText &saida)
 {
-    applyRuleSafely(valor, codigo, saida, [&] {
-        if (Txt.IsEmpty(valor))
-            appendMarker(saida, codigo);
-        else
-            saida.append(valor);
-    });
+    appendVerdict(judgeSafely([&] { return judgeRequired(FieldValue(valor)); }), valor, codigo, saida);
 }
 
 void Critica_Nome(std::string_view valor, int codigo, TCellText &saida)
 {
-    applyRuleSafely(valor, codigo, saida, [&] {
-        // "MARIA A" has the initials M: a single word.
-        if (Txt.IsEmpty(valor) || Txt.InitialsLength(valor) == 1)
-            appendValueAndMarker(valor, codigo, saida);
-        else
-            saida.append(valor);
-    });
+    appendVerdict(judgeSafely([&] { return judgeName(FieldValue(valor)); }), valor, codigo, saida);
 }
 
 void Critica_Lista(std::string_view valor, std::string_view lista, int codigo, TCellText &saida)
 {
-    applyRuleSafely(valor, codigo, saida, [&] {
-        if (Txt.IsEmpty(valor) || !isListed(valor, lista))
-            appendValueAndMarker(valor, codigo, saida);
-        else
-            saida.append(valor);
-    });
+    appendVerdict(judgeSafely([&] { return judgeList(FieldValue(valor), lista); }), valor, codigo, saida);
 }
 
 void Critica_Serie(std::string_view serie, std::string_view grau, int codigo, TCellText &saida)
 {
-    applyRuleSafely(serie, codigo, saida, [&] {
-        const int last = lastSeriesOf(Txt.DigitsToInt(grau, 0));
-        const int number = seriesNumber(serie);
-        if (last != 0 && (number < 1 || number > last))
-            appendValueAndMarker(serie, codigo, saida);
-        else
-            saida.append(serie);
-    });
+    appendVerdict(judgeSafely([&] { return judgeSeries(FieldValue(serie), grau); }), serie, codigo, saida);
 }

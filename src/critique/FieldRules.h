@@ -18,17 +18,32 @@ void Critica_Lista(std::string_view valor, std::string_view lista, int codigo, T
 // the value alone when the grade is not 1, 2 or 3 (the grade cell already carries its marker).
 void Critica_Serie(std::string_view serie, std::string_view grau, int codigo, TCellText &saida);
 
-// Runs a rule so that an unexpected failure still yields a marked cell: what the rule had
-// appended is replaced by the value followed by the marker.
-template <typename Rule>
-void applyRuleSafely(std::string_view valor, int codigo, TCellText &saida, Rule &&rule) noexcept
+// What a rule makes of a value. The cell texts are built from these verdicts directly, so a
+// passing value is neither copied nor trimmed twice.
+enum class Verdict { Value, ValueMarked, MarkerOnly };
+
+// A field value with its trimmed form (Txt.AllTrim), worked out once for the rule and the cell.
+struct FieldValue
 {
-    const std::size_t start = saida.size();
+    explicit FieldValue(std::string_view value);
+    std::string_view raw;
+    std::string_view trimmed;
+};
+
+Verdict judgeRequired(const FieldValue &valor);
+Verdict judgeName(const FieldValue &valor);
+Verdict judgeList(const FieldValue &valor, std::string_view lista);
+Verdict judgeSeries(const FieldValue &serie, std::string_view grau);
+
+// Runs a judgement; an unexpected failure marks the value instead of leaving the rule.
+template <typename Judge> Verdict judgeSafely(Judge &&judge) noexcept
+{
     try {
-        rule();
+        return judge();
     } catch (...) {
-        saida.truncate(start);
-        saida.append(valor);
-        appendMarker(saida, codigo);
+        return Verdict::ValueMarked;
     }
 }
+
+// The text of a verdict before trimming, appended to saida.
+void appendVerdict(Verdict verdict, std::string_view valor, int codigo, TCellText &saida);
