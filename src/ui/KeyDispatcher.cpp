@@ -88,9 +88,9 @@ namespace KeyDispatcher {
 void bind(QAbstractButton *button, QKeyCombination key)
 {
     unbind(button);
-    if (key.toCombined() == 0)
-        return;
     const int combined = key.toCombined();
+    if (combined == 0 || key.key() == Qt::Key_unknown)
+        return;
     g_keyOf.insert(button, combined);
     g_dispatchers[combined].buttons.append(button);
     sync(combined, true);

@@ -10,7 +10,7 @@ class QAbstractButton;
 // buttons is enabled its shortcut is off, so the key goes on to the focused control.
 namespace KeyDispatcher {
 
-// Puts the button on the key (an empty key takes it off every key).
+// Puts the button on the key (key 0 takes it off every key).
 void bind(QAbstractButton *button, QKeyCombination key);
 void unbind(QAbstractButton *button);
 // The button's window or enabled state changed.

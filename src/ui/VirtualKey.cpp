@@ -215,9 +215,7 @@ int code(const QString &name)
 QKeyCombination qtKey(TVirtualKey key)
 {
     const Entry *entry = find(key);
-    if (!entry || entry->qtKey == 0)
-        return QKeyCombination();
-    return QKeyCombination::fromCombined(entry->qtKey);
+    return QKeyCombination::fromCombined(entry ? entry->qtKey : 0);
 }
 
 } // namespace VirtualKeys

@@ -43,7 +43,7 @@ QString name(TVirtualKey key);
 int code(const QString &name);
 // The entry of a name; found tells whether it is in the table.
 TVirtualKey fromName(const QString &name, bool *found);
-// The Qt key of an entry; an empty combination for keys a keyboard shortcut cannot take (mouse buttons...).
+// The Qt key of an entry; 0 for keys a keyboard shortcut cannot take (mouse buttons...).
 QKeyCombination qtKey(TVirtualKey key);
 
 } // namespace VirtualKeys
