@@ -1,0 +1,248 @@
+#include "fixtures/LinhaRemessa.h"
+
+#include "submission/CargaRemessa.h"
+#include "submission/CdsDados.h"
+#include "submission/Registros.h"
+#include "support/Clock.h"
+#include "support/Txt.h"
+#include "support/Win1252.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString s(const char *utf8) { return QString::fromUtf8(utf8); }
+
+// Keeps every record and fills the valid-student table, as the desktop program does.
+class DestinoTabela final : public TDestinoCarga
+{
+public:
+    TNodeEstudante &novoRegistro() override { return registros.adicionar(); }
+    void registroCarregado(TNodeEstudante &registro, bool valido) override
+    {
+        if (valido)
+            tabela.Insere(registro, 0);
+        validos.append(valido);
+    }
+    void cargaDesfeita() override
+    {
+        registros.clear();
+        tabela.Close();
+        validos.clear();
+        desfeita = true;
+    }
+
+    TRegistros registros;
+    TCdsDados tabela;
+    QList<bool> validos;
+    bool desfeita = false;
+};
+
+} // namespace
+
+class TestCargaRemessa : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString write(const QByteArray &bytes, const QString &name = QStringLiteral("A_B_C_0456_E_12.txt"))
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            qFatal("cannot write fixture");
+        return path;
+    }
+
+    static QByteArray join(const QList<LinhaRemessa> &lines)
+    {
+        QByteArray bytes;
+        for (const LinhaRemessa &line : lines)
+            bytes += line.utf8() + "\r\n";
+        return bytes;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Clock::setNowForTests(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+        Txt.SetRegionalDateSeparator(u'/');
+    }
+
+    void validity_data()
+    {
+        QTest::addColumn<QString>("linha");
+        QTest::addColumn<bool>("valido");
+        QTest::newRow("complete") << LinhaRemessa().texto() << true;
+        QTest::newRow("blank school") << LinhaRemessa().escola("").texto() << false;
+        QTest::newRow("letters in school") << LinhaRemessa().escola("AB12").texto() << true;
+        QTest::newRow("blank name") << LinhaRemessa().nome("").texto() << false;
+        QTest::newRow("single-word name is fine here") << LinhaRemessa().nome("FULANO").texto() << true;
+        QTest::newRow("mother one word") << LinhaRemessa().mae("MARIA").texto() << false;
+        QTest::newRow("mother MARIA A") << LinhaRemessa().mae("MARIA A").texto() << false;
+        QTest::newRow("mother MARIA AB") << LinhaRemessa().mae("MARIA AB").texto() << true;
+        QTest::newRow("sex lower case") << LinhaRemessa().sexo("f").texto() << true;
+        QTest::newRow("sex X") << LinhaRemessa().sexo("X").texto() << false;
+        QTest::newRow("blank course") << LinhaRemessa().curso("").texto() << false;
+        QTest::newRow("grade 4") << LinhaRemessa().grau("4").texto() << false;
+        QTest::newRow("series 0") << LinhaRemessa().serie("0").texto() << false;
+        QTest::newRow("series blank passes") << LinhaRemessa().serie("").texto() << true;
+        QTest::newRow("series 9 for grade 2 passes") << LinhaRemessa().serie("9").texto() << true;
+        QTest::newRow("shift X") << LinhaRemessa().turno("X").texto() << false;
+        QTest::newRow("shift i") << LinhaRemessa().turno("i").texto() << true;
+        QTest::newRow("bad date") << LinhaRemessa().nascimento("31022008").texto() << false;
+        QTest::newRow("no address") << LinhaRemessa().endereco("").texto() << false;
+        QTest::newRow("no neighbourhood") << LinhaRemessa().bairro("").texto() << false;
+        QTest::newRow("no city") << LinhaRemessa().cidade("").texto() << false;
+        QTest::newRow("CPF zeros") << LinhaRemessa().cpf("00000000000").texto() << false;
+        QTest::newRow("CPF blank") << LinhaRemessa().cpf("").texto() << false;
+        QTest::newRow("wrong check digits pass") << LinhaRemessa().cpf("12345678900").texto() << true;
+        QTest::newRow("no enrolment passes") << LinhaRemessa().matricula("").texto() << true;
+        QTest::newRow("374 columns") << LinhaRemessa().colunas(374).texto() << false;
+        QTest::newRow("376 columns") << LinhaRemessa().colunas(376).texto() << false;
+        QTest::newRow("blank line") << QString() << false;
+    }
+    void validity()
+    {
+        QFETCH(QString, linha);
+        QFETCH(bool, valido);
+        DestinoTabela destino;
+        TEstadoRemessa estado;
+        const TResultadoCarga r = Carrega_Remessa(write(linha.toUtf8() + "\n"), estado, destino);
+        QCOMPARE(r.situacao, TResultadoCarga::Situacao::Carregado);
+        QCOMPARE(destino.validos, QList<bool>{valido});
+        QCOMPARE(estado.QtdValidos, valido ? 1 : 0);
+        QCOMPARE(estado.QtdRegistros, 1);
+    }
+
+    void duplicates_keepLaterLinesOut()
+    {
+        DestinoTabela destino;
+        TEstadoRemessa estado;
+        Carrega_Remessa(write(join({LinhaRemessa(), LinhaRemessa().nome("OUTRO ALUNO"), LinhaRemessa().cpf("00000000000"),
+                                    LinhaRemessa().cpf("00000000000")})),
+                        estado, destino);
+        QCOMPARE(destino.validos, (QList<bool>{true, false, false, false}));
+        QVERIFY(destino.registros[1].boo_cpf_duplicado);
+        QVERIFY(!destino.registros[3].boo_cpf_duplicado);
+    }
+
+    void counters_numberSchoolAndSignature()
+    {
+        DestinoTabela destino;
+        TEstadoRemessa estado;
+        const QByteArray bytes = join({LinhaRemessa().escola(""), LinhaRemessa().escola("0123").cpfValido(2),
+                                       LinhaRemessa().escola("0999").cpfValido(3)});
+        const QString path = write(bytes, QStringLiteral("QLDO_REM_2026_0456_X_05.txt"));
+        QList<qint64> progresso;
+        Carrega_Remessa(QStringLiteral("  ") + path + u' ', estado, destino,
+                        [&](std::int64_t feitos, std::string_view) { progresso.append(feitos); });
+        QCOMPARE(progresso, (QList<qint64>{0, 1, 2}));
+        QCOMPARE(estado.QtdRegistros, 3);
+        QCOMPARE(estado.QtdValidos, 2);
+        QCOMPARE(estado.int_remessa, 5);
+        QCOMPARE(estado.Str_CodEsc, s("0123"));
+        QCOMPARE(estado.caminhoPdf, m_dir.filePath(QStringLiteral("QLDO_REM_2026_0456_X_05.pdf")));
+        QCOMPARE(estado.digital_signature.size(), 49);
+        QCOMPARE(estado.digital_signature, estado.digital_signature.toUpper());
+    }
+
+    void latin1File_isRefusedButSigned()
+    {
+        DestinoTabela destino;
+        TEstadoRemessa estado;
+        estado.QtdRegistros = 7;
+        QByteArray bytes = join({LinhaRemessa(), LinhaRemessa()});
+        bytes += "JOS\xC9\r\n";
+        const QString path = write(bytes);
+        const TResultadoCarga r = Carrega_Remessa(path, estado, destino);
+        QCOMPARE(r.situacao, TResultadoCarga::Situacao::Recusado);
+        QCOMPARE(r.mensagem, s("Este sistema suporta apenas arquivo no formato UTF8") + path);
+        QVERIFY(!r.erro.isEmpty());
+        QVERIFY(destino.desfeita);
+        QVERIFY(destino.registros.empty());
+        QCOMPARE(estado.QtdRegistros, 0);
+        QCOMPARE(estado.digital_signature.size(), 49);
+    }
+
+    void emptyFile_isRefused()
+    {
+        DestinoTabela destino;
+        TEstadoRemessa estado;
+        const TResultadoCarga r = Carrega_Remessa(write(QByteArray()), estado, destino);
+        QCOMPARE(r.situacao, TResultadoCarga::Situacao::Recusado);
+        QCOMPARE(estado.digital_signature.size(), 49);
+    }
+
+    void missingFile_stopsSilently()
+    {
+        DestinoTabela destino;
+        TEstadoRemessa estado;
+        estado.digital_signature = QStringLiteral("OLD");
+        estado.QtdValidos = 3;
+        const TResultadoCarga r = Carrega_Remessa(m_dir.filePath(QStringLiteral("nao-existe.txt")), estado, destino);
+        QCOMPARE(r.situacao, TResultadoCarga::Situacao::ArquivoAusente);
+        QVERIFY(r.mensagem.isEmpty());
+        QVERIFY(estado.digital_signature.isEmpty());
+        QCOMPARE(estado.QtdValidos, 0);
+    }
+
+    void table_groupsBySchoolThenName()
+    {
+        DestinoTabela destino;
+        TEstadoRemessa estado;
+        destino.tabela.Reset();
+        Carrega_Remessa(write(join({LinhaRemessa().escola("0200").nome("ZECA SILVA").cpfValido(11),
+                                    LinhaRemessa().escola("0100").nome("BETO SILVA").cpfValido(12),
+                                    LinhaRemessa().escola("0200").nome("ANA SILVA").cpfValido(13),
+                                    LinhaRemessa().escola("0100").nome("ALICE SILVA").cpfValido(14),
+                                    LinhaRemessa().escola("0100").nome("BETO SILVA").cpfValido(15)})),
+                        estado, destino);
+        const TCdsDados &t = destino.tabela;
+        QCOMPARE(t.RecordCount(), std::size_t(5));
+        QStringList ordem;
+        for (std::size_t i = 0; i < t.RecordCount(); ++i)
+            ordem.append(t.Valor(i, QStringLiteral("str_escola")) + u' ' + t.Valor(i, QStringLiteral("str_nome")) + u' ' +
+                         t.Valor(i, QStringLiteral("str_cpf")));
+        QCOMPARE(ordem, (QStringList{s("0100 ALICE SILVA ") + Fmt(14), s("0100 BETO SILVA ") + Fmt(12),
+                                     s("0100 BETO SILVA ") + Fmt(15), s("0200 ANA SILVA ") + Fmt(13),
+                                     s("0200 ZECA SILVA ") + Fmt(11)}));
+        QCOMPARE(t.Valor(0, QStringLiteral("str_nascimento")), s("15032008"));
+        QCOMPARE(t.Valor(0, QStringLiteral("num_remessa")), s("0"));
+    }
+
+    void table_resetAndClose()
+    {
+        TCdsDados t;
+        QVERIFY(!t.TemRegistro());
+        t.Reset();
+        QVERIFY(t.Active());
+        QVERIFY(!t.TemRegistro());
+        TNodeEstudante r;
+        t.Insere(r, 4);
+        QVERIFY(t.TemRegistro());
+        QCOMPARE(t.Valor(0, 0), s("4"));
+        QCOMPARE(t.Valor(0, 21), QString());
+        t.Reset();
+        QCOMPARE(t.RecordCount(), std::size_t(0));
+        t.Insere(r, 4);
+        t.Close();
+        QVERIFY(!t.Active());
+        QVERIFY(!t.TemRegistro());
+        QCOMPARE(TCdsDados::IndiceColuna(QStringLiteral("str_rg_orgao")), 20);
+    }
+
+private:
+    static QString Fmt(int base)
+    {
+        const QString d = LinhaRemessa::cpfComDigitos(base);
+        return d.left(3) + u'.' + d.mid(3, 3) + u'.' + d.mid(6, 3) + u'-' + d.right(2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCargaRemessa)
+#include "TestCargaRemessa.moc"

@@ -1,0 +1,197 @@
+#include "fixtures/LinhaRemessa.h"
+
+#include "Lote.h"
+#include "support/Clock.h"
+#include "support/Txt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+QString s(const char *utf8) { return QString::fromUtf8(utf8); }
+
+// Runs the batch command in-process with its two streams captured.
+struct Execucao
+{
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+
+    QList<QJsonObject> json() const
+    {
+        QList<QJsonObject> objects;
+        for (const QByteArray &line : out.split('\n')) {
+            if (!line.isEmpty())
+                objects.append(QJsonDocument::fromJson(line).object());
+        }
+        return objects;
+    }
+};
+
+QByteArray lerTudo(std::FILE *f)
+{
+    std::rewind(f);
+    QByteArray bytes;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.append(buffer, qsizetype(n));
+    std::fclose(f);
+    return bytes;
+}
+
+Execucao executa(const QStringList &args)
+{
+    std::FILE *out = std::tmpfile();
+    std::FILE *err = std::tmpfile();
+    Execucao e;
+    e.status = Lote::executa(args, out, err);
+    e.out = lerTudo(out);
+    e.err = lerTudo(err);
+    return e;
+}
+
+} // namespace
+
+class TestLote : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString write(const QString &name, const QList<LinhaRemessa> &lines, const QByteArray &extra = {})
+    {
+        QByteArray bytes;
+        for (const LinhaRemessa &line : lines)
+            bytes += line.utf8() + "\r\n";
+        bytes += extra;
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            qFatal("cannot write fixture");
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Clock::setNowForTests(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+        Txt.SetRegionalDateSeparator(u'/');
+    }
+
+    void usage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::newRow("no file") << QStringList{} << 64;
+        QTest::newRow("unknown option") << QStringList{s("--xml"), s("a.txt")} << 64;
+        QTest::newRow("cells without json") << QStringList{s("--celulas"), s("a.txt")} << 64;
+        QTest::newRow("help") << QStringList{s("--help")} << 0;
+        QTest::newRow("version") << QStringList{s("--version")} << 0;
+    }
+    void usage()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        const Execucao e = executa(args);
+        QCOMPARE(e.status, status);
+        QVERIFY(!(status == 0 ? e.out : e.err).isEmpty());
+    }
+
+    void validFile_exitsZeroAndWritesNoReport()
+    {
+        const QString path = write(s("A_B_C_0456_E_7.txt"), {LinhaRemessa(), LinhaRemessa().cpfValido(2)});
+        const Execucao e = executa({s("--json"), path});
+        QCOMPARE(e.status, 0);
+        const QList<QJsonObject> objects = e.json();
+        QCOMPARE(objects.size(), 1);
+        const QJsonObject o = objects[0];
+        QCOMPARE(o[u"arquivo"].toString(), path);
+        QCOMPARE(o[u"recusado"].toBool(), false);
+        QVERIFY(o[u"mensagem"].isNull());
+        QCOMPARE(o[u"total"].toInt(), 2);
+        QCOMPARE(o[u"validos"].toInt(), 2);
+        QCOMPARE(o[u"invalidos"].toInt(), 0);
+        QCOMPARE(o[u"remessa"].toInt(), 7);
+        QCOMPARE(o[u"cod_esc"].toString(), s("0456"));
+        QCOMPARE(o[u"assinatura"].toString().size(), 49);
+        QVERIFY(o[u"relatorio"].isNull());
+        QCOMPARE(o[u"linhas_com_erro"].toArray().size(), 0);
+        QVERIFY(!QFile::exists(m_dir.filePath(s("CRITICA_0456_A_B_C_0456_E_7.txt"))));
+    }
+
+    void faultyFile_writesReportAndListsLines()
+    {
+        const QString path = write(s("A_B_C_0456_E_8.txt"),
+                                   {LinhaRemessa().nome("JOÃO"), LinhaRemessa().cpfValido(2), LinhaRemessa().cpfValido(3).colunas(376)});
+        const Execucao e = executa({s("--json"), s("--celulas"), path});
+        QCOMPARE(e.status, 1);
+        const QList<QJsonObject> objects = e.json();
+        QCOMPARE(objects.size(), 4);
+        const QString report = m_dir.filePath(s("CRITICA_0456_A_B_C_0456_E_8.txt"));
+        QCOMPARE(objects[0][u"relatorio"].toString(), report);
+        QVERIFY(QFile::exists(report));
+        QCOMPARE(objects[0][u"linhas_com_erro"].toArray(), (QJsonArray{1, 3}));
+        QCOMPARE(objects[0][u"validos"].toInt(), 2);
+        QCOMPARE(objects[1][u"linha"].toInt(), 1);
+        QCOMPARE(objects[1][u"valido"].toBool(), true);
+        const QJsonArray cells = objects[1][u"celulas"].toArray();
+        QCOMPARE(cells.size(), 22);
+        QCOMPARE(cells[1].toString(), s("JOAO") + QString(46, u' ') + s("(-01-)"));
+        QCOMPARE(cells[2].toString(), s("MARIA DA SILVA"));
+        QCOMPARE(objects[3][u"celulas"].toArray()[21].toString(), s("376(-17-)"));
+        QCOMPARE(objects[3][u"valido"].toBool(), false);
+    }
+
+    void refusedAndMissingFiles_exitTwo()
+    {
+        const QString latin1 = write(s("latin1.txt"), {LinhaRemessa()}, QByteArray("JOS\xC9\r\n"));
+        const QString missing = m_dir.filePath(s("nao-existe.txt"));
+        const Execucao e = executa({s("--json"), latin1, missing});
+        QCOMPARE(e.status, 2);
+        const QList<QJsonObject> objects = e.json();
+        QCOMPARE(objects.size(), 2);
+        QCOMPARE(objects[0][u"recusado"].toBool(), true);
+        QCOMPARE(objects[0][u"mensagem"].toString(), s("Este sistema suporta apenas arquivo no formato UTF8") + latin1);
+        QCOMPARE(objects[0][u"assinatura"].toString().size(), 49);
+        QCOMPARE(objects[0][u"total"].toInt(), 0);
+        QCOMPARE(objects[1][u"recusado"].toBool(), true);
+        QVERIFY(QString::fromUtf8(e.err).contains(s("não encontrado")));
+        QVERIFY(!QFile::exists(m_dir.filePath(s("CRITICA_0456_latin1.txt"))));
+    }
+
+    void unwritableReport_exitsThree()
+    {
+        const QString path = write(s("A_B_C_0456_E_9.txt"), {LinhaRemessa().curso("")});
+        // A folder where the report should go: the rename cannot replace it.
+        QVERIFY(QDir(m_dir.path()).mkpath(s("CRITICA_0456_A_B_C_0456_E_9.txt")));
+        const Execucao e = executa({path, write(s("ok.txt"), {LinhaRemessa()})});
+        QCOMPARE(e.status, 3);
+        QVERIFY(!e.err.isEmpty());
+        QVERIFY(QFileInfo(m_dir.filePath(s("CRITICA_0456_A_B_C_0456_E_9.txt"))).isDir());
+        const QStringList leftovers = QDir(m_dir.path()).entryList({s(".CRITICA_*")}, QDir::Files | QDir::Hidden);
+        QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(u' ')));
+    }
+
+    void textOutput_isPortuguese()
+    {
+        const QString path = write(s("A_B_C_0456_E_10.txt"), {LinhaRemessa().sexo("X")});
+        const Execucao e = executa({path});
+        QCOMPARE(e.status, 1);
+        const QString text = QString::fromUtf8(e.out);
+        QVERIFY(text.contains(s("Total de registros.: 1")));
+        QVERIFY(text.contains(s("Estudantes Não OK: 1")));
+        QVERIFY(text.contains(s("Relatório de crítica: ") + m_dir.filePath(s("CRITICA_0456_A_B_C_0456_E_10.txt"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLote)
+#include "TestLote.moc"
