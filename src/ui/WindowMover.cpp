@@ -1,5 +1,6 @@
 #include "WindowMover.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
@@ -8,31 +9,39 @@ bool TWindowMover::press(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return false;
-    QWindow *handle = m_window->windowHandle();
-    if (handle && handle->startSystemMove())
-        return true;
-    // Some window managers (and the offscreen platform) refuse a system move.
-    m_byHand = true;
-    m_offset = event->globalPosition().toPoint() - m_window->frameGeometry().topLeft();
+    m_state = State::Armed;
+    m_pressAt = event->globalPosition().toPoint();
+    m_offset = m_pressAt - m_window->frameGeometry().topLeft();
     return true;
 }
 
 bool TWindowMover::move(QMouseEvent *event)
 {
-    if (!m_byHand)
+    if (m_state == State::Idle)
         return false;
     if (!(event->buttons() & Qt::LeftButton)) {
-        m_byHand = false;
+        m_state = State::Idle;
         return false;
     }
-    m_window->move(event->globalPosition().toPoint() - m_offset);
+    const QPoint at = event->globalPosition().toPoint();
+    if (m_state == State::Armed) {
+        if ((at - m_pressAt).manhattanLength() < QApplication::startDragDistance())
+            return true;
+        QWindow *handle = m_window->windowHandle();
+        if (handle && handle->startSystemMove()) {
+            m_state = State::Idle;
+            return true;
+        }
+        m_state = State::ByHand; // some window managers (and the offscreen platform) refuse
+    }
+    m_window->move(at - m_offset);
     return true;
 }
 
 bool TWindowMover::release(QMouseEvent *event)
 {
-    if (!m_byHand || event->button() != Qt::LeftButton)
+    if (m_state == State::Idle || event->button() != Qt::LeftButton)
         return false;
-    m_byHand = false;
+    m_state = State::Idle;
     return true;
 }

@@ -5,8 +5,9 @@
 class QMouseEvent;
 class QWidget;
 
-// Drags a window by a title strip: the window manager's own move when it agrees, otherwise
-// the window follows the pointer until the button is released.
+// Drags a window by a title strip. The drag starts once the pointer has moved a little with the
+// button held, so a double-click on the strip still arrives; the window manager moves the window
+// when it agrees, otherwise the window follows the pointer until the button is released.
 class TWindowMover
 {
 public:
@@ -17,10 +18,11 @@ public:
     bool move(QMouseEvent *event);
     bool release(QMouseEvent *event);
 
-    bool isMovingByHand() const { return m_byHand; }
-
 private:
+    enum class State { Idle, Armed, ByHand };
+
     QWidget *m_window;
+    QPoint m_pressAt;
     QPoint m_offset;
-    bool m_byHand = false;
+    State m_state = State::Idle;
 };
