@@ -253,6 +253,28 @@ private slots:
         QFETCH(bool, faulty);
         QCOMPARE(Registro_Com_Erro(record(line)), faulty);
     }
+
+    // The quick test must agree with the scan of the 22 cell texts on every record of both samples.
+    void registroComErro_agreesWithTheMarkerScan()
+    {
+        int faulty = 0;
+        for (const char *name : {"QLDO_REMESSA_2026_0456_FALHAS_8.txt", "QLDO_REMESSA_2026_0456_VALIDA_7.txt"}) {
+            TLeitorRemessa reader;
+            QVERIFY(reader.Le_Arquivo_UTF8(QStringLiteral(CARTELIX_TEST_DATA "/../../samples/") + QString::fromLatin1(name)));
+            for (qsizetype i = 0; i < reader.int_qtd_linhas; ++i) {
+                TNodeEstudante r;
+                TLeitorRemessa::Monta_Registro(reader.Le_Linha(i), r);
+                reader.Verifica_CPF_Duplicado(r);
+                bool scan = false;
+                TCellText buffer;
+                for (int column = 0; column < kQtdColunas; ++column)
+                    scan = scan || Primeiro_Marcador(Texto_Celula(r, column, buffer)) >= 0;
+                QCOMPARE(Registro_Com_Erro(r), scan);
+                faulty += scan;
+            }
+        }
+        QVERIFY(faulty > 10);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestCellText)

@@ -192,12 +192,22 @@ int Primeiro_Marcador(std::string_view texto)
     return first;
 }
 
-bool Registro_Com_Erro(const TNodeEstudante &registro)
+// The verdicts alone, without building any text: a marker only ever comes from a failing rule,
+// since the reader turns every hyphen of the file into a blank. Cheap tests first.
+bool Registro_Com_Erro(const TNodeEstudante &r)
 {
-    TCellText buffer;
-    for (int coluna = 0; coluna < kQtdColunas; ++coluna) {
-        if (Primeiro_Marcador(Texto_Celula(registro, coluna, buffer)) >= 0)
-            return true;
-    }
-    return false;
+    const auto marked = [](std::string_view field, auto &&judge) {
+        const FieldValue valor(field);
+        return judgeSafely([&] { return judge(valor); }) != Verdict::Value;
+    };
+    const auto list = [](std::string_view lista) { return [lista](const FieldValue &v) { return judgeList(v, lista); }; };
+    if (r.boo_qtd_colunas || marked(r.str_escola, judgeRequired) || marked(r.str_curso, judgeRequired) ||
+        marked(r.str_matricula, judgeRequired) || marked(r.str_endereco, judgeRequired) ||
+        marked(r.str_bairro, judgeRequired) || marked(r.str_cidade, judgeRequired) || marked(r.str_sexo, list("M,F")) ||
+        marked(r.str_grau, list("1,2,3")) || marked(r.str_turno, list("M,V,N,I")))
+        return true;
+    if (marked(r.str_serie, [&](const FieldValue &v) { return judgeSeries(v, r.str_grau.view()); }) ||
+        marked(r.str_nome, judgeName) || marked(r.str_mae, judgeName))
+        return true;
+    return cpfMarkerCode(r.str_cpf.view(), r.boo_cpf_duplicado) >= 0 || Data_Invalida(r.str_nascimento.view());
 }

@@ -68,7 +68,7 @@ Verdict judgeRequired(const FieldValue &valor)
 Verdict judgeName(const FieldValue &valor)
 {
     // "MARIA A" has the initials M: a single word.
-    const bool single = isEmptyValue(valor) || Txt.InitialsLength(valor.trimmed) == 1;
+    const bool single = isEmptyValue(valor) || Txt.InitialsLength(valor.trimmed, 2) == 1;
     return single ? Verdict::ValueMarked : Verdict::Value;
 }
 

@@ -196,14 +196,11 @@ TRelatorioCritica::~TRelatorioCritica()
 
 bool TRelatorioCritica::adicionar(TNodeEstudante &registro)
 {
-    std::string_view textos[kQtdColunas];
-    bool comErro = false;
-    for (int coluna = 0; coluna < kQtdColunas; ++coluna) {
-        textos[coluna] = Texto_Celula(registro, coluna, m_celulas[coluna]);
-        comErro = comErro || Primeiro_Marcador(textos[coluna]) >= 0;
-    }
-    if (!comErro)
+    if (!Registro_Com_Erro(registro))
         return false;
+    std::string_view textos[kQtdColunas];
+    for (int coluna = 0; coluna < kQtdColunas; ++coluna)
+        textos[coluna] = Texto_Celula(registro, coluna, m_celulas[coluna]);
     registro.boo_criticado = true;
     ++m_comErro;
     if (falhou())

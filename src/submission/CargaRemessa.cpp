@@ -25,6 +25,7 @@ public:
 
     void line(std::string_view win1252) override
     {
+        m_leitor.Antecipa_CPF(win1252); // the table lookup overlaps with cutting the line
         TNodeEstudante &registro = m_destino.novoRegistro();
         TLeitorRemessa::Monta_Registro(win1252, registro);
         if (m_progresso)
@@ -70,7 +71,7 @@ bool Registro_Valido(const TNodeEstudante &r)
     const bool ok[] = {
         !Txt.IsEmpty(r.str_escola.view()),
         !Txt.IsEmpty(r.str_nome.view()),
-        !Txt.IsEmpty(r.str_mae.view()) && Txt.InitialsLength(r.str_mae.view()) > 1,
+        !Txt.IsEmpty(r.str_mae.view()) && Txt.InitialsLength(r.str_mae.view(), 2) > 1,
         !Txt.IsEmpty(r.str_sexo.view()) && umDe(r.str_sexo.character(), "FM"),
         !Txt.IsEmpty(r.str_curso.view()),
         umDe(r.str_grau.character(), "123"),

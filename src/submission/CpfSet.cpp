@@ -36,18 +36,33 @@ bool TCpfSet::insert(std::string_view key)
 {
     if (key.empty())
         return false;
-    if (key.size() == kDigitos) {
-        std::uint64_t number = 0;
-        std::size_t i = 0;
-        for (; i < kDigitos && key[i] >= '0' && key[i] <= '9'; ++i)
-            number = number * 10 + std::uint64_t(key[i] - '0');
-        if (i == kDigitos)
-            return insertNumber(number + 1);
-    }
+    if (std::uint64_t slotValue = 0; asNumber(key, slotValue))
+        return insertNumber(slotValue);
     std::string folded(key);
     for (char &c : folded)
         c = foldCase(c);
     return !m_outros.insert(std::move(folded)).second;
+}
+
+bool TCpfSet::asNumber(std::string_view key, std::uint64_t &slotValue)
+{
+    if (key.size() != kDigitos)
+        return false;
+    std::uint64_t number = 0;
+    for (char c : key) {
+        if (c < '0' || c > '9')
+            return false;
+        number = number * 10 + std::uint64_t(c - '0');
+    }
+    slotValue = number + 1;
+    return true;
+}
+
+void TCpfSet::prefetch(std::string_view key) const
+{
+    std::uint64_t slotValue = 0;
+    if (m_capacidade != 0 && asNumber(key, slotValue))
+        __builtin_prefetch(&m_slots[slotOf(slotValue, m_capacidade - 1)]);
 }
 
 bool TCpfSet::insertNumber(std::uint64_t slotValue)

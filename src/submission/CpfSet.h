@@ -15,12 +15,15 @@ class TCpfSet
 public:
     // Adds the key; true when it was already there.
     bool insert(std::string_view key);
+    // Starts fetching the slot of the key, so that a later insert finds it in cache.
+    void prefetch(std::string_view key) const;
     // Room for about n keys without rehashing.
     void reserve(std::size_t n);
     void clear();
     std::size_t size() const { return m_size + m_outros.size(); }
 
 private:
+    static bool asNumber(std::string_view key, std::uint64_t &slotValue);
     bool insertNumber(std::uint64_t slotValue);
     void grow(std::size_t slots);
 

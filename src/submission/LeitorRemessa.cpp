@@ -106,6 +106,11 @@ void TLeitorRemessa::Verifica_CPF_Duplicado(TNodeEstudante &registro)
     registro.boo_cpf_duplicado = lst_cpf.insert(cpf);
 }
 
+void TLeitorRemessa::Antecipa_CPF(std::string_view linha) const
+{
+    lst_cpf.prefetch(RecordLayout::piece(linha, RecordLayout::cpf));
+}
+
 void TLeitorRemessa::Guarda_Cod_Escola(const TNodeEstudante &registro)
 {
     if (Txt.IsEmpty(Str_CodEsc.view()))

@@ -34,6 +34,8 @@ public:
     void Guarda_Cod_Escola(const TNodeEstudante &registro);
     // Starts a new load: no CPF seen, no school code.
     void Reinicia();
+    // Starts fetching what the duplicate step of this (not yet cut) line will look at.
+    void Antecipa_CPF(std::string_view linha) const;
     // Room for the CPFs of about n lines.
     void ReservaCpfs(std::size_t n) { lst_cpf.reserve(n); }
 

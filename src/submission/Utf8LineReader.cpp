@@ -8,19 +8,31 @@
 #include <cstring>
 #include <memory>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-
-constexpr bool hasZeroByte(std::uint64_t v) { return ((v - kOnes) & ~v & kHighBits) != 0; }
-
-// True when none of the eight bytes needs attention: all ASCII and neither CR nor LF.
-inline bool plainAscii8(const unsigned char *p)
+// First byte in [p, end) that needs attention: a line end, or the start of a multi-byte
+// character. Everything before it is plain ASCII, which is also Windows-1252.
+inline const unsigned char *findSpecial(const unsigned char *p, const unsigned char *end)
 {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    return (w & kHighBits) == 0 && !hasZeroByte(w ^ (kOnes * '\n')) && !hasZeroByte(w ^ (kOnes * '\r'));
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i hit = _mm_or_si128(v, _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0)
+            return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && *p < 0x80 && *p != '\r' && *p != '\n')
+        ++p;
+    return p;
 }
 
 // Windows-1252 byte of every code point below U+0800; 0 marks one the code page cannot hold
@@ -79,6 +91,11 @@ private:
         m_line.clear();
         ++m_lines;
     }
+    void emitLine(std::string_view inPlace)
+    {
+        m_sink.line(inPlace);
+        ++m_lines;
+    }
 
     TUtf8LineReader::Sink &m_sink;
     std::string m_line;
@@ -92,14 +109,20 @@ std::int64_t Decoder::decode(const unsigned char *p, const unsigned char *end, b
 {
     const unsigned char *const begin = p;
     while (p < end) {
-        // Runs of plain ASCII go straight into the line, eight bytes at a time.
         const unsigned char *run = p;
-        while (end - p >= 8 && plainAscii8(p))
-            p += 8;
+        p = findSpecial(p, end);
         if (p != run) {
+            // A whole line of plain ASCII is handed out in place, without a copy.
+            if (m_line.empty() && p < end && (*p == '\r' || *p == '\n')) {
+                emitLine(std::string_view(reinterpret_cast<const char *>(run), std::size_t(p - run)));
+                m_afterCR = *p == '\r';
+                ++p;
+                continue;
+            }
             m_line.append(reinterpret_cast<const char *>(run), std::size_t(p - run));
             m_afterCR = false;
-            continue;
+            if (p == end)
+                break;
         }
 
         const unsigned char b = *p;

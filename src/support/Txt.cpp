@@ -128,26 +128,6 @@ QString TTxt::AllTrim(const QString &Value)
     return (begin == 0 && end == Value.size()) ? Value : Value.mid(begin, end - begin);
 }
 
-std::string_view TTxt::AllTrim(std::string_view Value)
-{
-    std::size_t begin = 0;
-    std::size_t end = Value.size();
-    // Fields are padded with blanks: skip them eight at a time before the exact test.
-    constexpr std::uint64_t eightBlanks = 0x2020202020202020ull;
-    while (end - begin >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, Value.data() + end - 8, 8);
-        if (word != eightBlanks)
-            break;
-        end -= 8;
-    }
-    while (end > begin && static_cast<unsigned char>(Value[end - 1]) <= 32)
-        --end;
-    while (begin < end && static_cast<unsigned char>(Value[begin]) <= 32)
-        ++begin;
-    return Value.substr(begin, end - begin);
-}
-
 bool TTxt::IsEmpty(const QString &Value)
 {
     if (AllTrim(Value).isEmpty())
@@ -208,25 +188,21 @@ QString TTxt::Initials(const QString &Value, bool quote)
     return quote ? Quoted(result) : result;
 }
 
-qsizetype TTxt::InitialsLength(std::string_view Value)
+qsizetype TTxt::InitialsLength(std::string_view Value, qsizetype limit)
 {
     const std::string_view t = AllTrim(Value);
     if (t.empty())
         return 0;
     qsizetype count = 1;
-    std::size_t i = 0;
-    while (i < t.size()) {
-        if (t[i] != ' ') {
-            ++i;
-            continue;
-        }
+    std::size_t i = t.find(' ');
+    while (i != std::string_view::npos && count < limit) {
         std::size_t next = i;
         while (t[next] == ' ')
             ++next; // a trimmed text never ends with a blank
         // The compacted blank is followed by t[next]; it adds nothing when that is the last character.
         if (next + 1 != t.size())
             ++count;
-        i = next;
+        i = t.find(' ', next);
     }
     return count;
 }

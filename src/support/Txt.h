@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string_view>
 
 // General text operations, reached as Txt.Operation(...). Texts are UTF-16, a "character"
@@ -14,7 +16,25 @@
 struct TTxt
 {
     static QString AllTrim(const QString &Value);
-    static std::string_view AllTrim(std::string_view Value);
+    static std::string_view AllTrim(std::string_view Value)
+    {
+        std::size_t begin = 0;
+        std::size_t end = Value.size();
+        // Fields are padded with blanks: skip them eight at a time before the exact test.
+        constexpr std::uint64_t eightBlanks = 0x2020202020202020ull;
+        while (end - begin >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, Value.data() + end - 8, 8);
+            if (word != eightBlanks)
+                break;
+            end -= 8;
+        }
+        while (end > begin && static_cast<unsigned char>(Value[end - 1]) <= 32)
+            --end;
+        while (begin < end && static_cast<unsigned char>(Value[begin]) <= 32)
+            ++begin;
+        return Value.substr(begin, end - begin);
+    }
 
     static bool IsEmpty(const QString &Value);
     static bool IsEmpty(std::string_view Value);
@@ -34,9 +54,9 @@ struct TTxt
     static std::int64_t DigitsToInt64(std::string_view Value, std::int64_t Default);
     static QString CompactSpaces(const QString &Value, bool quote = false);
 
-    // Length of the initials of a Windows-1252 text, without building them; the name rule
-    // only asks whether a name is a single word.
-    static qsizetype InitialsLength(std::string_view Value);
+    // Length of the initials of a Windows-1252 text, without building them, counting no further
+    // than limit: the name rules only ask whether a name has one initial or more.
+    static qsizetype InitialsLength(std::string_view Value, qsizetype limit = std::numeric_limits<qsizetype>::max());
 
     // The accent fold of RemoveAccents followed by upper-casing a-z, as one table over
     // Windows-1252 bytes (every character the fold touches is a single byte there).

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Runs every benchmark on generated submission files and prints a table of medians.
+#   bash bench/run_all.sh [build-dir] [runs]
+# The batch command is timed side by side with sha1sum on the same file (page cache warm),
+# alternating the two so that noise on this shared machine hits both alike.
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+BUILD=${1:-build}
+RUNS=${2:-5}
+cmake --build "$BUILD" --target gen_remessa bench_leitura bench_cell_texts cartelix-critica-cli >/dev/null
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+CLI="$BUILD/src/cli/cartelix-critica-cli"
+
+median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+measure() { # command... -> "seconds peakKB" of one run
+    /usr/bin/time -f '%e %M' -o "$WORK/time" "$@" >/dev/null 2>&1 || true
+    cat "$WORK/time"
+}
+
+printf '%-10s %10s %12s %12s %8s %12s %10s\n' registros "MB" "sha1sum s" "lote s" "razão" "pico KB" "pico/arq"
+for n in 100000 1000000; do
+    f="$WORK/QLDO_REMESSA_2026_0456_BENCH_$n.txt"
+    "$BUILD/bench/gen_remessa" --registros "$n" --falhas 10 --semente 42 --saida "$f" 2>/dev/null
+    cat "$f" >/dev/null
+    size=$(stat -c %s "$f")
+    : >"$WORK/sha" && : >"$WORK/cli" && : >"$WORK/mem"
+    for _ in $(seq "$RUNS"); do
+        measure sha1sum "$f" | awk '{print $1}' >>"$WORK/sha"
+        read -r t m < <(measure "$CLI" --json "$f")
+        echo "$t" >>"$WORK/cli"
+        echo "$m" >>"$WORK/mem"
+    done
+    sha=$(median <"$WORK/sha")
+    cli=$(median <"$WORK/cli")
+    mem=$(median <"$WORK/mem")
+    awk -v n="$n" -v size="$size" -v sha="$sha" -v cli="$cli" -v mem="$mem" 'BEGIN {
+        printf "%-10d %10.1f %12.2f %12.2f %8.2f %12d %9.1f%%\n", n, size/1e6, sha, cli, cli/sha, mem, 100*mem*1024/size }'
+    if [ "$n" = 1000000 ]; then
+        "$BUILD/bench/bench_leitura" "$f" "$RUNS"
+    fi
+done
+"$BUILD/bench/bench_cell_texts" 1000000 "$RUNS"
