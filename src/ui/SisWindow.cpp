@@ -1,0 +1,165 @@
+#include "SisWindow.h"
+
+#include "support/Sis.h"
+#include "support/SisException.h"
+#include "support/SisExceptionText.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+
+#include <deque>
+
+namespace {
+
+// ShellExecute's answers: above 32 is success.
+constexpr std::uint32_t kAberto = 42;
+constexpr std::uint32_t kArquivoNaoEncontrado = 2; // SE_ERR_FNF
+constexpr std::uint32_t kSemAssociacao = 31;       // SE_ERR_NOASSOC
+
+bool g_intercepting = false;
+std::function<void()> g_restartForTests;
+std::deque<QMessageBox::StandardButton> g_answers;
+QList<TCaixaRegistro> g_recorded;
+
+// Starts a new instance and, only when that worked, ends this one (not every process of the
+// same name, which could take the new instance down too).
+void restart()
+{
+    if (g_restartForTests) {
+        g_restartForTests();
+        return;
+    }
+    if (QProcess::startDetached(QCoreApplication::applicationFilePath(), {}))
+        QCoreApplication::exit(1);
+}
+
+} // namespace
+
+TSisApplication::TSisApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool TSisApplication::notify(QObject *receiver, QEvent *event)
+{
+    // Taken before the handler runs: it may delete the receiver and then fail.
+    const char *senderClass = receiver ? receiver->metaObject()->className() : "nil";
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const EAbort &) {
+        // The silent abort: the command ends without a word.
+    } catch (const ESisErro &e) {
+        report(senderClass, e.mensagem());
+    } catch (const std::exception &e) {
+        report(senderClass, QString::fromUtf8(e.what()));
+    } catch (...) {
+        report(senderClass, QStringLiteral("Erro desconhecido."));
+    }
+    return true; // the handler ran; nothing else should take the event
+}
+
+void TSisApplication::report(const char *senderClass, const QString &message)
+{
+    if (g_intercepting)
+        OnException(QString::fromLatin1(senderClass), message);
+    else
+        SisMessageBox::show(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message);
+}
+
+void TSisApplication::setIntercepting(bool on)
+{
+    g_intercepting = on;
+}
+
+bool TSisApplication::isIntercepting()
+{
+    return g_intercepting;
+}
+
+void TSisApplication::OnException(const QString &senderClass, const QString &message)
+{
+    const QString texto = TSisException::Registrar(senderClass, message);
+    SisMessageBox::show(QMessageBox::Critical, QStringLiteral("Exceção: "), texto);
+    if (TSisException::PedeReinicio(message))
+        restart();
+}
+
+void TSisApplication::setRestartForTests(std::function<void()> restart)
+{
+    g_restartForTests = std::move(restart);
+}
+
+namespace SisMessageBox {
+
+void show(QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    if (!g_answers.empty()) {
+        g_answers.pop_front();
+        g_recorded.append({icon, title, text});
+        return;
+    }
+    QMessageBox box(icon, title, text, QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText); // an error text is never markup
+    box.exec();
+}
+
+void setNextAnswer(QMessageBox::StandardButton answer)
+{
+    g_answers.push_back(answer);
+}
+
+QList<TCaixaRegistro> takeRecorded()
+{
+    return std::exchange(g_recorded, {});
+}
+
+void resetForTests()
+{
+    g_answers.clear();
+    g_recorded.clear();
+}
+
+} // namespace SisMessageBox
+
+void TSis::Die(const QString &Value)
+{
+    const qsizetype nul = Value.indexOf(QChar(u'\0'));
+    SisMessageBox::show(QMessageBox::Critical, QStringLiteral("Erro"), nul >= 0 ? Value.left(nul) : Value);
+    throw EAbort();
+}
+
+void TSis::Intercept()
+{
+    Q_ASSERT_X(qobject_cast<TSisApplication *>(qApp), "Sis.Intercept",
+               "the application object is not a TSisApplication");
+    TSisApplication::setIntercepting(true);
+}
+
+void TSis::MouseHourGlass()
+{
+    // One screen cursor, as the original had, not a stack of them.
+    if (QApplication::overrideCursor())
+        QApplication::changeOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void TSis::MouseDefault()
+{
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    QCoreApplication::processEvents();
+}
+
+std::uint32_t TSis::xOpen(const QString &cFrom, int WindowsState)
+{
+    Q_UNUSED(WindowsState); // the desktop decides how the opened program shows itself
+    QUrl url;
+    if (QFileInfo::exists(cFrom)) {
+        url = QUrl::fromLocalFile(QFileInfo(cFrom).absoluteFilePath());
+    } else {
+        url = QUrl(cFrom, QUrl::StrictMode);
+        if (!url.isValid() || url.scheme().size() < 2) // "C:" is a drive, not a scheme
+            return kArquivoNaoEncontrado;
+    }
+    return QDesktopServices::openUrl(url) ? kAberto : kSemAssociacao;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QApplication>
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+// The application object of the desktop program. Every exception that leaves an event handler
+// stops in notify(): the silent abort goes nowhere; any other error is shown in a plain error box
+// until Sis.Intercept installs OnException, which logs it and shows it captioned "Exceção: ".
+// Either way the program goes on.
+class TSisApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    TSisApplication(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // Sis.Intercept turns this on.
+    static void setIntercepting(bool on);
+    static bool isIntercepting();
+
+    // The interceptor's handler: daily log, the text to show, the "Exceção: " box and, for a
+    // catastrophic failure, a restart.
+    static void OnException(const QString &senderClass, const QString &message);
+
+    // Tests: replace the restart (start a new instance, then end this one); null restores it.
+    static void setRestartForTests(std::function<void()> restart);
+
+private:
+    static void report(const char *senderClass, const QString &message);
+};
+
+// What a standard message box showed, or would have shown when a test answered it in advance.
+struct TCaixaRegistro
+{
+    QMessageBox::Icon Icone;
+    QString Titulo;
+    QString Texto;
+};
+
+// The standard message boxes of Sis.Die and the interceptor, with a hook for tests.
+namespace SisMessageBox {
+
+void show(QMessageBox::Icon icon, const QString &title, const QString &text);
+// The next box is answered at once and recorded instead of shown.
+void setNextAnswer(QMessageBox::StandardButton answer);
+QList<TCaixaRegistro> takeRecorded();
+void resetForTests();
+
+} // namespace SisMessageBox
