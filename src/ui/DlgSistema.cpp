@@ -209,6 +209,7 @@ void TDlgSistema::buildMessageArea()
     hv_msg->setTextInteractionFlags(Qt::NoTextInteraction);
     hv_msg->setOpenLinks(false);
     hv_msg->setContextMenuPolicy(Qt::CustomContextMenu);
+    hv_msg->document()->setDocumentMargin(7); // as the picture page
     QPalette palette = hv_msg->palette();
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::Link, Qt::black);

@@ -312,7 +312,7 @@ void TForm::showEvent(QShowEvent *event)
 void TForm::keyPressEvent(QKeyEvent *event)
 {
     // Not a dialog to the user: Escape and Enter do not close the window.
-    QWidget::keyPressEvent(event); // NOLINT(bugprone-parent-virtual-call)
+    QWidget::keyPressEvent(event); // skips QDialog on purpose
 }
 
 // Qt gives the wheel to the control under the pointer and passes it up while controls decline
