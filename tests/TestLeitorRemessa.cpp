@@ -139,7 +139,7 @@ private slots:
     void chunkBoundaries_data()
     {
         QTest::addColumn<int>("shift");
-        for (int shift : {-3, -2, -1, 0, 1, 2})
+        for (int shift : {-5, -4, -3, -2, -1, 0, 1, 2})
             QTest::addRow("shift %d", shift) << shift;
     }
     void chunkBoundaries()
