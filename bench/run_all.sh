@@ -18,7 +18,7 @@ median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 measure() { # command... -> "seconds peakKB" of one run
     /usr/bin/time -f '%e %M' -o "$WORK/time" "$@" >/dev/null 2>&1 || true
-    cat "$WORK/time"
+    tail -n 1 "$WORK/time" # time writes a note first when the status is not 0
 }
 
 printf '%-10s %10s %12s %12s %8s %12s %10s\n' registros "MB" "sha1sum s" "lote s" "razão" "pico KB" "pico/arq"

@@ -19,4 +19,8 @@ public:
 
     // An error of this kind asks for the program to be started again.
     static bool PedeReinicio(const QString &mensagemOriginal);
+
+    // The whole handler of the desktop program (defined in the ui library): logs through
+    // Registrar, shows the text in a box captioned "Exceção: " and restarts when asked.
+    static void OnException(const QString &classeSender, const QString &mensagemOriginal);
 };

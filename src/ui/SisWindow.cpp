@@ -60,7 +60,7 @@ bool TSisApplication::notify(QObject *receiver, QEvent *event)
 void TSisApplication::report(const char *senderClass, const QString &message)
 {
     if (g_intercepting)
-        OnException(QString::fromLatin1(senderClass), message);
+        TSisException::OnException(QString::fromLatin1(senderClass), message);
     else
         SisMessageBox::show(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message);
 }
@@ -75,11 +75,11 @@ bool TSisApplication::isIntercepting()
     return g_intercepting;
 }
 
-void TSisApplication::OnException(const QString &senderClass, const QString &message)
+void TSisException::OnException(const QString &classeSender, const QString &mensagemOriginal)
 {
-    const QString texto = TSisException::Registrar(senderClass, message);
+    const QString texto = Registrar(classeSender, mensagemOriginal);
     SisMessageBox::show(QMessageBox::Critical, QStringLiteral("Exceção: "), texto);
-    if (TSisException::PedeReinicio(message))
+    if (PedeReinicio(mensagemOriginal))
         restart();
 }
 

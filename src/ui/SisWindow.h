@@ -9,7 +9,7 @@
 
 // The application object of the desktop program. Every exception that leaves an event handler
 // stops in notify(): the silent abort goes nowhere; any other error is shown in a plain error box
-// until Sis.Intercept installs OnException, which logs it and shows it captioned "Exceção: ".
+// until Sis.Intercept installs TSisException::OnException, which logs it and shows it captioned "Exceção: ".
 // Either way the program goes on.
 class TSisApplication : public QApplication
 {
@@ -23,10 +23,6 @@ public:
     // Sis.Intercept turns this on.
     static void setIntercepting(bool on);
     static bool isIntercepting();
-
-    // The interceptor's handler: daily log, the text to show, the "Exceção: " box and, for a
-    // catastrophic failure, a restart.
-    static void OnException(const QString &senderClass, const QString &message);
 
     // Tests: replace the restart (start a new instance, then end this one); null restores it.
     static void setRestartForTests(std::function<void()> restart);
