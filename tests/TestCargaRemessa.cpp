@@ -51,20 +51,10 @@ class TestCargaRemessa : public QObject
 
     QString write(const QByteArray &bytes, const QString &name = QStringLiteral("A_B_C_0456_E_12.txt"))
     {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-            qFatal("cannot write fixture");
-        return path;
+        return escreveArquivo(m_dir, name, bytes);
     }
 
-    static QByteArray join(const QList<LinhaRemessa> &lines)
-    {
-        QByteArray bytes;
-        for (const LinhaRemessa &line : lines)
-            bytes += line.utf8() + "\r\n";
-        return bytes;
-    }
+    static QByteArray join(const QList<LinhaRemessa> &lines) { return juntaLinhas(lines); }
 
 private slots:
     void initTestCase()

@@ -1,3 +1,5 @@
+#include "fixtures/LinhaRemessa.h"
+
 #include "submission/LeitorRemessa.h"
 #include "submission/Utf8LineReader.h"
 #include "support/Txt.h"
@@ -32,14 +34,7 @@ class TestLeitorRemessa : public QObject
 
     QTemporaryDir m_dir;
 
-    QString write(const QByteArray &bytes, const QString &name = QStringLiteral("remessa.txt"))
-    {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-            qFatal("cannot write fixture");
-        return path;
-    }
+    QString write(const QByteArray &bytes) { return escreveArquivo(m_dir, QStringLiteral("remessa.txt"), bytes); }
 
     QStringList readLines(const QByteArray &bytes, bool *ok = nullptr, QString *error = nullptr)
     {

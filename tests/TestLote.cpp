@@ -69,15 +69,7 @@ class TestLote : public QObject
 
     QString write(const QString &name, const QList<LinhaRemessa> &lines, const QByteArray &extra = {})
     {
-        QByteArray bytes;
-        for (const LinhaRemessa &line : lines)
-            bytes += line.utf8() + "\r\n";
-        bytes += extra;
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-            qFatal("cannot write fixture");
-        return path;
+        return escreveArquivo(m_dir, name, juntaLinhas(lines) + extra);
     }
 
 private slots:
