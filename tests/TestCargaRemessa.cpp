@@ -181,6 +181,16 @@ private slots:
         QCOMPARE(estado.QtdValidos, 0);
     }
 
+    void deviceFile_isNotRead()
+    {
+        DestinoTabela destino;
+        TEstadoRemessa estado;
+        const TResultadoCarga r = Carrega_Remessa(QStringLiteral("/dev/zero"), estado, destino);
+        QCOMPARE(r.situacao, TResultadoCarga::Situacao::ErroLeitura);
+        QVERIFY(estado.digital_signature.isEmpty());
+        QCOMPARE(estado.QtdRegistros, 0);
+    }
+
     void table_groupsBySchoolThenName()
     {
         DestinoTabela destino;

@@ -168,6 +168,20 @@ private slots:
         QVERIFY(!window.isMaximized());
     }
 
+    // A dialog opened over the window carries the same names; they stay the dialog's.
+    void titleBarIgnoresTheChildrenOfOtherWindows()
+    {
+        TForm window;
+        window.setWindowTitle(QStringLiteral("Principal"));
+        window.show();
+        TDlgSistema dialog(&window);
+        window.attachTitleBar();
+        QVERIFY(!window.WithTitle());
+        auto *dialogTitle = dialog.findChild<QLabel *>(QStringLiteral("lb_FormTitulo"));
+        QVERIFY(dialogTitle);
+        QVERIFY(dialogTitle->text() != QStringLiteral("Principal"));
+    }
+
     void titleDragMovesTheWindowInNormalStateOnly_data()
     {
         QTest::addColumn<bool>("maximised");

@@ -210,6 +210,24 @@ private slots:
                    "Chave=valor\r\n"));
     }
 
+    // An INI kept in the single-byte code page is read as such and written back the same way.
+    void win1252Ini_keepsItsSwitchesAndBytes()
+    {
+        const QByteArray before("[Sistema\\Log\\Ativo]\r\nInforma\xE7\xE3o=0\r\nErro=0\r\n[Outra]\r\nNome=Jos\xE9\r\n");
+        QFile ini(path(s("Vestrana.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(before);
+        ini.close();
+
+        QVERIFY(!Log().i(s("x")));
+        QVERIFY(!Log().e(s("x")));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray after = ini.readAll();
+        QVERIFY(after.startsWith("[Sistema\\Log\\Ativo]\r\nInforma\xE7\xE3o=0\r\nErro=0\r\n"));
+        QVERIFY(after.endsWith("[Outra]\r\nNome=Jos\xE9\r\n"));
+        QVERIFY(after.contains("Advert\xEAncia=1\r\n"));
+    }
+
     void newDay_startsNewFileWithBanner()
     {
         QVERIFY(Log().e(s("ontem")));

@@ -99,6 +99,9 @@ QString KeyedSHA1(const QString &aText, const QString &aKey)
 
 QString AssinaturaDoDigest(const QString &fileSha1Hex)
 {
+    // Without a file digest there is no signature: never sign the key alone.
+    if (fileSha1Hex.size() != 40)
+        return QString();
     const QString keyed = KeyedSHA1(fileSha1Hex, QString::fromUtf16(kChaveAssinatura));
     return Fmt.Group(keyed, 4, u'-').toUpper();
 }

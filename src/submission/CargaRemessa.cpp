@@ -101,6 +101,12 @@ TResultadoCarga Carrega_Remessa(const QString &caminhoBruto, TEstadoRemessa &est
         resultado.situacao = TResultadoCarga::Situacao::ArquivoAusente;
         return resultado;
     }
+    // A device or a pipe would be read without end: only ordinary files are submissions.
+    if (!info.isFile()) {
+        resultado.situacao = TResultadoCarga::Situacao::ErroLeitura;
+        resultado.mensagem = resultado.erro = QStringLiteral("%1 não é um arquivo comum.").arg(caminho);
+        return resultado;
+    }
     estado.caminhoPdf = TrocaExtensao(caminho, QStringLiteral(".pdf"));
     estado.Str_CodEsc.clear();
     estado.int_remessa = TLeitorRemessa::Le_Numero_Remessa(caminho);
@@ -119,6 +125,13 @@ TResultadoCarga Carrega_Remessa(const QString &caminhoBruto, TEstadoRemessa &est
         return resultado;
     }
     estado.digital_signature = AssinaturaDoDigest(passagem.digest());
+    if (estado.digital_signature.isEmpty()) {
+        destino.cargaDesfeita();
+        estado.QtdRegistros = estado.QtdValidos = 0;
+        resultado.situacao = TResultadoCarga::Situacao::ErroLeitura;
+        resultado.mensagem = resultado.erro = QStringLiteral("Falha ao calcular a assinatura do arquivo %1").arg(caminho);
+        return resultado;
+    }
     if (lido.status == TUtf8LineReader::Status::InvalidUtf8 || lido.lines == 0) {
         destino.cargaDesfeita();
         estado.QtdRegistros = estado.QtdValidos = 0;

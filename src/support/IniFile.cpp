@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
+
+#include "Win1252.h"
 
 namespace {
 
@@ -42,7 +45,13 @@ bool IniFile::load(QString *erro)
     if (m_bom)
         bytes.remove(0, 3);
     m_crlf = bytes.contains("\r\n");
-    const QString text = QString::fromUtf8(bytes);
+    // An INI written by older tools may be Windows-1252: read it as such rather than lose its accents,
+    // and write it back in the same form.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    m_win1252 = utf8.hasError();
+    if (m_win1252)
+        text = Win1252::toUnicode(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     m_lines = text.split(u'\n');
     if (!m_lines.isEmpty() && m_lines.constLast().isEmpty())
         m_lines.removeLast(); // the final line end
@@ -119,7 +128,7 @@ bool IniFile::save(QString *erro) const
     QByteArray bytes = m_bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
     const QByteArray lineEnd = m_crlf ? QByteArray("\r\n") : QByteArray("\n");
     for (const QString &line : m_lines)
-        bytes += line.toUtf8() + lineEnd;
+        bytes += (m_win1252 ? Win1252::fromUnicode(line) : line.toUtf8()) + lineEnd;
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         setError(erro, QStringLiteral("Não foi possível gravar %1: %2").arg(m_path, file.errorString()));

@@ -6,7 +6,8 @@
 #include <optional>
 
 // A Windows-style INI file edited in place: sections and keys match without regard to case,
-// every other line (comments, blank lines, unknown sections) is kept as it was. UTF-8.
+// every other line (comments, blank lines, unknown sections) is kept as it was. UTF-8, or
+// Windows-1252 for a file that is not valid UTF-8.
 class IniFile
 {
 public:
@@ -34,4 +35,5 @@ private:
     QList<QString> m_lines;
     bool m_crlf = false;
     bool m_bom = false;
+    bool m_win1252 = false; // not valid UTF-8: kept in the single-byte code page
 };

@@ -97,7 +97,8 @@ bool debuggerAttached()
 QList<bool> lerChaves(const QList<QString> &chaves)
 {
     IniFile ini(AppPaths::iniPath());
-    ini.load();
+    // A file that exists but cannot be read is never rewritten: the switches then read on.
+    const bool lido = ini.load();
     const QString secao = QString::fromUtf16(kSecao);
     QList<bool> valores;
     bool changed = false;
@@ -111,14 +112,19 @@ QList<bool> lerChaves(const QList<QString> &chaves)
         const int number = text ? text->toInt(&isNumber) : 1;
         valores.append(isNumber ? number != 0 : true);
     }
-    if (changed)
+    if (changed && lido)
         ini.save();
     return valores;
 }
 
+// A process name becomes part of a file name: no folder separator and no control character.
 QString safeNamePiece(QString piece)
 {
-    return piece.replace(u'/', u'_').replace(QChar(0), u'_');
+    for (QChar &c : piece) {
+        if (c == u'/' || c.unicode() < 32 || c.unicode() == 127)
+            c = u'_';
+    }
+    return piece;
 }
 
 } // namespace
@@ -298,7 +304,8 @@ QString NomeArquivoLog(const QString &P, const QString &L)
     name.replace(QStringLiteral(".."), QStringLiteral("."));
     name.replace(QStringLiteral(".."), QStringLiteral("."));
     const QString path = folder + name;
-    if (!QFile::exists(path) && !CabecalhoLog(path, P, L))
+    // Another program may create the file between the test and the banner: then it is simply used.
+    if (!QFile::exists(path) && !CabecalhoLog(path, P, L) && !QFile::exists(path))
         return QString();
     return path;
 }
@@ -313,7 +320,8 @@ bool CabecalhoLog(const QString &path, const QString &P, const QString &L)
     const qsizetype h = n.size() / 2;
     const QString banner = upperAZ(t + blanks(kColunaNome - h - t.size()) + n + blanks(kColunaNome - h - d.size()) + d);
     const QString hashes(banner.size(), u'#');
-    return writeFile(path, lines({hashes, banner, hashes}), QIODevice::WriteOnly | QIODevice::Truncate);
+    // Never truncates: a file that already exists keeps the entries another writer put there.
+    return writeFile(path, lines({hashes, banner, hashes}), QIODevice::WriteOnly | QIODevice::NewOnly);
 }
 
 QString LimparMensagemBD(const QString &Value)
@@ -358,7 +366,7 @@ QString ArquivoLogDiario()
     const QString folder = AppPaths::logFolder();
     const QString path = QDir().mkpath(folder) ? folder + name : AppPaths::dataFolder() + name;
     if (!QFile::exists(path))
-        writeFile(path, bannerDiario(), QIODevice::WriteOnly | QIODevice::Truncate);
+        writeFile(path, bannerDiario(), QIODevice::WriteOnly | QIODevice::NewOnly);
     return path;
 }
 

@@ -15,7 +15,9 @@ namespace {
 QString macText(const sockaddr_ll *link)
 {
     QString text;
-    for (int i = 0; i < link->sll_halen; ++i) {
+    // The kernel may report longer addresses (InfiniBand) than the structure declares: stay inside it.
+    const int length = std::min<int>(link->sll_halen, int(sizeof link->sll_addr));
+    for (int i = 0; i < length; ++i) {
         if (i > 0)
             text.append(u':');
         text.append(QStringLiteral("%1").arg(link->sll_addr[i], 2, 16, QChar(u'0')));

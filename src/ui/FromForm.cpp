@@ -146,7 +146,7 @@ void TForm::attachTitleBar()
     m_chrome.clear();
     for (const char16_t *name : kTitleNames) {
         const QString title = QString::fromUtf16(name);
-        if (auto *widget = findChild<QWidget *>(title))
+        if (auto *widget = ownChild(title))
             attachTitle(widget, title);
     }
     struct Button
@@ -163,11 +163,22 @@ void TForm::attachTitleBar()
     for (const char16_t *prefix : {u"img_", u"bt_"}) {
         for (const Button &b : kButtons) {
             const QString name = QString::fromUtf16(prefix) + QString::fromUtf16(b.suffix);
-            if (auto *control = findChild<QWidget *>(name))
+            if (auto *control = ownChild(name))
                 attachButton(control, b.role, b.icon, QString::fromUtf16(b.hint));
         }
     }
     restoreNormalCursor();
+}
+
+// A widget of this window itself with that name: the children of a dialog opened over the
+// window carry the same names and must not become this window's title bar.
+QWidget *TForm::ownChild(const QString &name) const
+{
+    for (QWidget *widget : findChildren<QWidget *>(name)) {
+        if (widget->window() == this)
+            return widget;
+    }
+    return nullptr;
 }
 
 // A label shows the window caption over the window's own background; a panel (or a label named
@@ -222,6 +233,10 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
 
 bool TForm::chromeEvent(QObject *watched, Chrome role, QEvent *event)
 {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease &&
+        type != QEvent::MouseButtonDblClick)
+        return false;
     auto *mouse = static_cast<QMouseEvent *>(event);
     if (role == Chrome::Title) {
         switch (event->type()) {

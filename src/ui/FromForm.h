@@ -104,6 +104,7 @@ private:
     void attachButton(QWidget *control, Chrome role, TBorderIcon icon, const QString &hint);
     bool chromeEvent(QObject *watched, Chrome role, QEvent *event);
     bool printImage(QPrinter &printer, const QPixmap &image, const QRect &target);
+    QWidget *ownChild(const QString &name) const;
 
     QObject *tc = nullptr;
     QString fID = QStringLiteral("0");
@@ -111,6 +112,7 @@ private:
     bool m_withTitle = false;
     bool m_isGettingRecord = false;
     bool m_forwardingWheel = false;
+
     QHash<QObject *, Chrome> m_chrome;
     TWindowMover m_mover{this};
 };
