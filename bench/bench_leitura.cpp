@@ -23,9 +23,9 @@ namespace {
 class Corte final : public TUtf8LineReader::Sink
 {
 public:
-    void line(std::string_view win1252) override
+    void line(std::string_view win1252, std::int64_t colunas) override
     {
-        TLeitorRemessa::Monta_Registro(win1252, m_registro);
+        TLeitorRemessa::Monta_Registro(win1252, colunas, m_registro);
         ++m_linhas;
         m_colunas += m_registro.boo_qtd_colunas ? 0 : 1;
     }
@@ -53,7 +53,7 @@ int main(int argc, char **argv)
     for (int run = 0; run < runs; ++run) {
         Corte corte;
         const auto start = std::chrono::steady_clock::now();
-        const TUtf8LineReader::Result r = TUtf8LineReader::readFile(path, corte);
+        const TUtf8LineReader::Result r = TUtf8LineReader::readFile(path, corte, 375);
         seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (r.status != TUtf8LineReader::Status::Ok) {
             std::fprintf(stderr, "%s\n", qPrintable(r.message));

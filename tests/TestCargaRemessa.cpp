@@ -129,7 +129,7 @@ private slots:
                                        LinhaRemessa().escola("0999").cpfValido(3)});
         const QString path = write(bytes, QStringLiteral("QLDO_REM_2026_0456_X_05.txt"));
         QList<qint64> progresso;
-        Carrega_Remessa(QStringLiteral("  ") + path + u' ', estado, destino,
+        Carrega_Remessa(path, estado, destino,
                         [&](std::int64_t feitos, std::string_view) { progresso.append(feitos); });
         QCOMPARE(progresso, (QList<qint64>{0, 1, 2}));
         QCOMPARE(estado.QtdRegistros, 3);
@@ -179,6 +179,28 @@ private slots:
         QVERIFY(r.mensagem.isEmpty());
         QVERIFY(estado.digital_signature.isEmpty());
         QCOMPARE(estado.QtdValidos, 0);
+    }
+
+    // Only the layout's columns are kept of a long line; its length still counts every character.
+    void longLine_isCutAndCounted()
+    {
+        DestinoTabela destino;
+        TEstadoRemessa estado;
+        const QByteArray line = LinhaRemessa().utf8() + QByteArray(100000, 'X');
+        Carrega_Remessa(write(line + "\n" + LinhaRemessa().cpfValido(2).utf8()), estado, destino);
+        QCOMPARE(destino.registros.size(), std::size_t(2));
+        QCOMPARE(destino.registros[0].str_qtd_colunas.toString(), s("100375"));
+        QCOMPARE(destino.registros[0].str_cpf.toString(), s("12345678909"));
+        QCOMPARE(destino.validos, (QList<bool>{false, true}));
+    }
+
+    void refusedFile_keepsThePreviousNumber()
+    {
+        DestinoTabela destino;
+        TEstadoRemessa estado;
+        estado.int_remessa = 41;
+        Carrega_Remessa(write(QByteArray("\xFF"), QStringLiteral("A_B_C_D_E_9.txt")), estado, destino);
+        QCOMPARE(estado.int_remessa, 41);
     }
 
     void deviceFile_isNotRead()

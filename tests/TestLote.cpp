@@ -173,6 +173,43 @@ private slots:
         QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(u' ')));
     }
 
+    // A NUL in the school code would cut the report's name short and hit another file.
+    void nulInSchoolCode_failsTheReport()
+    {
+        const QString path = write(s("A_B_C_0456_E_11.txt"), {LinhaRemessa().escola("ABXC").curso("")});
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.seek(2);
+        file.write(QByteArray(1, '\0'));
+        file.close();
+        const QString victim = m_dir.filePath(s("CRITICA_AB"));
+        QVERIFY(escreveArquivo(m_dir, s("CRITICA_AB"), "intacto") == victim);
+        const Execucao e = executa({path});
+        QCOMPARE(e.status, 3);
+        QFile kept(victim);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("intacto"));
+    }
+
+    void pathIsTakenAsGiven()
+    {
+        write(s("R.txt"), {LinhaRemessa()});
+        const Execucao e = executa({s("--json"), m_dir.filePath(s("R.txt "))});
+        QCOMPARE(e.status, 2);
+        QCOMPARE(e.json().at(0)[u"arquivo"].toString(), m_dir.filePath(s("R.txt ")));
+    }
+
+    void unwritableOutput_isAFailure()
+    {
+        const QString path = write(s("A_B_C_0456_E_12.txt"), {LinhaRemessa()});
+        std::FILE *full = std::fopen("/dev/full", "w");
+        QVERIFY(full);
+        std::FILE *err = std::tmpfile();
+        QCOMPARE(Lote::executa({s("--json"), path}, full, err), int(Lote::SaidaFalhou));
+        std::fclose(full);
+        QVERIFY(!lerTudo(err).isEmpty());
+    }
+
     void textOutput_isPortuguese()
     {
         const QString path = write(s("A_B_C_0456_E_10.txt"), {LinhaRemessa().sexo("X")});

@@ -45,7 +45,7 @@ class TestRelatorioCritica : public QObject
     {
         TRegistros registros;
         carrega(registros, lines);
-        const TResultadoCritica r = Critica_Remessa(registros, u' ' + m_remessa + u' ', codEsc, lines.size(),
+        const TResultadoCritica r = Critica_Remessa(registros, m_remessa, codEsc, lines.size(),
                                                     validos < 0 ? lines.size() : validos);
         if (resultado)
             *resultado = r;

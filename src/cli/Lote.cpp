@@ -27,8 +27,8 @@ struct Opcoes
 class DestinoLote final : public TDestinoCarga
 {
 public:
-    DestinoLote(TRelatorioCritica &relatorio, bool guardarRegistros)
-        : m_relatorio(relatorio), m_guardar(guardarRegistros)
+    DestinoLote(TRelatorioCritica &relatorio, bool listarLinhas, bool guardarRegistros)
+        : m_relatorio(relatorio), m_listar(listarLinhas), m_guardar(guardarRegistros)
     {
     }
 
@@ -44,7 +44,7 @@ public:
     void registroCarregado(TNodeEstudante &registro, bool valido) override
     {
         ++m_linha;
-        if (m_relatorio.adicionar(registro))
+        if (m_relatorio.adicionar(registro) && m_listar)
             m_linhasComErro.push_back(m_linha);
         if (m_guardar)
             m_validos.push_back(valido);
@@ -65,6 +65,7 @@ public:
 
 private:
     TRelatorioCritica &m_relatorio;
+    bool m_listar; // the faulty line numbers are only printed in JSON
     bool m_guardar;
     TNodeEstudante m_atual;
     TRegistros m_registros;
@@ -121,6 +122,10 @@ void imprimeJson(std::FILE *out, const Resultado &r, const std::vector<std::int6
         if (i > 0)
             j.push_back(',');
         j += numero(linhasComErro[i]);
+        if (j.size() > 64 * 1024) { // a file of blank lines lists millions of them
+            escreve(out, j);
+            j.clear();
+        }
     }
     j += "]}\n";
     escreve(out, j);
@@ -173,7 +178,7 @@ int processa(const QString &arquivo, const Opcoes &opcoes, std::FILE *out, std::
     Resultado r;
     r.arquivo = QFileInfo(arquivo).absoluteFilePath();
     TRelatorioCritica relatorio(QFileInfo(r.arquivo).absolutePath());
-    DestinoLote destino(relatorio, opcoes.celulas);
+    DestinoLote destino(relatorio, opcoes.json, opcoes.celulas);
     const TResultadoCarga carga = Carrega_Remessa(r.arquivo, r.estado, destino);
     switch (carga.situacao) {
     case TResultadoCarga::Situacao::ArquivoAusente:
@@ -221,7 +226,7 @@ const char *const kUso =
     "  --help      esta ajuda\n"
     "  --version   a versão\n"
     "Saída: 0 sem falhas; 1 algum arquivo com registros com falha; 2 algum arquivo recusado ou ausente;\n"
-    "3 algum relatório não pôde ser gravado; 64 uso incorreto.\n";
+    "3 algum relatório não pôde ser gravado; 64 uso incorreto; 74 a saída não pôde ser escrita.\n";
 
 } // namespace
 
@@ -258,6 +263,11 @@ int executa(const QStringList &args, std::FILE *out, std::FILE *err)
     int status = SemFalhas;
     for (const QString &arquivo : opcoes.arquivos)
         status = qMax(status, processa(arquivo, opcoes, out, err));
+    // Output that did not arrive (a full disk, a closed pipe) is a failure, never a success.
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        escreve(err, QStringLiteral("Não foi possível escrever a saída.\n"));
+        return SaidaFalhou;
+    }
     return status;
 }
 

@@ -14,6 +14,7 @@ enum Saida : int {
     Recusado = 2,        // some file was refused or missing
     RelatorioFalhou = 3, // a report could not be written
     UsoIncorreto = 64,
+    SaidaFalhou = 74, // the summary itself could not be written (EX_IOERR)
 };
 
 // args excludes the program name. Output is UTF-8.

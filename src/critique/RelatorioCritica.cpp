@@ -262,6 +262,11 @@ bool TRelatorioCritica::concluir(const QString &Str_Nome_Crit, std::int64_t QtdR
 // Flushed to the disk first, then renamed over the report in one step.
 bool TRelatorioCritica::colocaNoLugar(const QString &destino)
 {
+    // A NUL (from the school code) would cut the name short and replace another file.
+    if (destino.contains(QChar(u'\0'))) {
+        falha(QStringLiteral("o nome %1 contém um caractere nulo").arg(QString(destino).replace(QChar(u'\0'), u'?')));
+        return false;
+    }
     if (!m_arquivo->flush() || ::fsync(m_arquivo->handle()) != 0) {
         falha(m_arquivo->errorString());
         return false;
@@ -292,9 +297,8 @@ TResultadoCritica Critica_Remessa(TRegistros &registros, const QString &caminhoR
                                   const TProgressoCritica &progresso)
 {
     TResultadoCritica resultado;
-    const QString caminho = Txt.AllTrim(caminhoRemessa);
-    resultado.Str_Nome_Crit = NomeRelatorioCritica(caminho, Str_CodEsc);
-    TRelatorioCritica relatorio(QFileInfo(caminho).absolutePath());
+    resultado.Str_Nome_Crit = NomeRelatorioCritica(caminhoRemessa, Str_CodEsc);
+    TRelatorioCritica relatorio(QFileInfo(caminhoRemessa).absolutePath());
     const std::int64_t total = std::int64_t(registros.size());
     for (std::size_t i = 0; i < registros.size(); ++i) {
         relatorio.adicionar(registros[i]);

@@ -67,7 +67,8 @@ struct TResultadoCritica
 
 using TProgressoCritica = std::function<void(std::int64_t feitos, std::int64_t total)>;
 
-// Judges every record in order and writes the report when any is faulty.
+// Judges every record in order and writes the report when any is faulty. The path is taken as
+// given (the window trims its label).
 TResultadoCritica Critica_Remessa(TRegistros &registros, const QString &caminhoRemessa, const QString &Str_CodEsc,
                                   std::int64_t QtdRegistros, std::int64_t QtdValidos,
                                   const TProgressoCritica &progresso = {});

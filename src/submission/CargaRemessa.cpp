@@ -3,6 +3,7 @@
 #include "critique/DateRules.h"
 #include "reports/Signature.h"
 #include "submission/LeitorRemessa.h"
+#include "submission/RecordLayout.h"
 #include "submission/Utf8LineReader.h"
 #include "support/Log.h"
 #include "support/Txt.h"
@@ -23,11 +24,11 @@ public:
 
     void bytes(const char *data, std::size_t size) override { m_sha1.update(data, size); }
 
-    void line(std::string_view win1252) override
+    void line(std::string_view win1252, std::int64_t colunas) override
     {
         m_leitor.Antecipa_CPF(win1252); // the table lookup overlaps with cutting the line
         TNodeEstudante &registro = m_destino.novoRegistro();
-        TLeitorRemessa::Monta_Registro(win1252, registro);
+        TLeitorRemessa::Monta_Registro(win1252, colunas, registro);
         if (m_progresso)
             m_progresso(m_estado.QtdRegistros, registro.str_nome.view());
         m_leitor.Verifica_CPF_Duplicado(registro);
@@ -88,14 +89,13 @@ bool Registro_Valido(const TNodeEstudante &r)
     return true;
 }
 
-TResultadoCarga Carrega_Remessa(const QString &caminhoBruto, TEstadoRemessa &estado, TDestinoCarga &destino,
+TResultadoCarga Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, TDestinoCarga &destino,
                                 const TProgressoCarga &progresso)
 {
     TResultadoCarga resultado;
     estado.digital_signature.clear();
     estado.QtdRegistros = 0;
     estado.QtdValidos = 0;
-    const QString caminho = Txt.AllTrim(caminhoBruto);
     const QFileInfo info(caminho);
     if (caminho.isEmpty() || !info.exists() || info.isDir()) {
         resultado.situacao = TResultadoCarga::Situacao::ArquivoAusente;
@@ -109,17 +109,21 @@ TResultadoCarga Carrega_Remessa(const QString &caminhoBruto, TEstadoRemessa &est
     }
     estado.caminhoPdf = TrocaExtensao(caminho, QStringLiteral(".pdf"));
     estado.Str_CodEsc.clear();
+    // Read with the lines, in the same pass; a refused file leaves the previous number.
+    const std::int32_t remessaAnterior = estado.int_remessa;
     estado.int_remessa = TLeitorRemessa::Le_Numero_Remessa(caminho);
 
     TLeitorRemessa leitor;
     leitor.ReservaCpfs(std::size_t(info.size() / 377) + 1); // a full line takes at least 377 bytes with its CR LF
     Passagem passagem(leitor, estado, destino, progresso);
-    const TUtf8LineReader::Result lido = TUtf8LineReader::readFile(caminho, passagem);
+    // Only the layout's columns are cut: the rest of a long line is counted, not kept.
+    const TUtf8LineReader::Result lido = TUtf8LineReader::readFile(caminho, passagem, RecordLayout::kColumns);
 
     if (lido.status == TUtf8LineReader::Status::ReadError) {
         // The signature could not be computed: the load stops with the file error.
         destino.cargaDesfeita();
         estado.QtdRegistros = estado.QtdValidos = 0;
+        estado.int_remessa = remessaAnterior;
         resultado.situacao = TResultadoCarga::Situacao::ErroLeitura;
         resultado.mensagem = resultado.erro = lido.message;
         return resultado;
@@ -128,6 +132,7 @@ TResultadoCarga Carrega_Remessa(const QString &caminhoBruto, TEstadoRemessa &est
     if (estado.digital_signature.isEmpty()) {
         destino.cargaDesfeita();
         estado.QtdRegistros = estado.QtdValidos = 0;
+        estado.int_remessa = remessaAnterior;
         resultado.situacao = TResultadoCarga::Situacao::ErroLeitura;
         resultado.mensagem = resultado.erro = QStringLiteral("Falha ao calcular a assinatura do arquivo %1").arg(caminho);
         return resultado;
@@ -135,6 +140,7 @@ TResultadoCarga Carrega_Remessa(const QString &caminhoBruto, TEstadoRemessa &est
     if (lido.status == TUtf8LineReader::Status::InvalidUtf8 || lido.lines == 0) {
         destino.cargaDesfeita();
         estado.QtdRegistros = estado.QtdValidos = 0;
+        estado.int_remessa = remessaAnterior;
         resultado.situacao = TResultadoCarga::Situacao::Recusado;
         resultado.erro = lido.lines == 0 && lido.status == TUtf8LineReader::Status::Ok
                              ? QStringLiteral("O arquivo não contém nenhuma linha.")

@@ -50,7 +50,7 @@ public:
 using TProgressoCarga = std::function<void(std::int64_t feitos, std::string_view nome)>;
 
 // The load: signature, strict UTF-8, records, duplicate and school-code steps, validity test.
-// One pass over the file's bytes.
+// One pass over the file's bytes. The path is taken as given (the window trims its label).
 TResultadoCarga Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, TDestinoCarga &destino,
                                 const TProgressoCarga &progresso = {});
 

@@ -15,7 +15,7 @@ class LineCollector final : public TUtf8LineReader::Sink
 {
 public:
     LineCollector(QByteArray &text, std::vector<qsizetype> &starts) : m_text(text), m_starts(starts) {}
-    void line(std::string_view win1252) override
+    void line(std::string_view win1252, std::int64_t) override
     {
         m_text.append(win1252.data(), qsizetype(win1252.size()));
         m_starts.push_back(m_text.size());
@@ -84,6 +84,11 @@ std::int32_t TLeitorRemessa::Le_Numero_Remessa(const QString &path)
 
 void TLeitorRemessa::Monta_Registro(std::string_view linha, TNodeEstudante &registro)
 {
+    Monta_Registro(linha, std::int64_t(linha.size()), registro);
+}
+
+void TLeitorRemessa::Monta_Registro(std::string_view linha, std::int64_t colunas, TNodeEstudante &registro)
+{
     char normalized[RecordLayout::kColumns];
     const std::size_t used = linha.size() < RecordLayout::kColumns ? linha.size() : RecordLayout::kColumns;
     for (std::size_t i = 0; i < used; ++i)
@@ -92,9 +97,9 @@ void TLeitorRemessa::Monta_Registro(std::string_view linha, TNodeEstudante &regi
     RecordLayout::cut(line, registro);
 
     char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, linha.size()).ptr;
+    const auto end = std::to_chars(digits, digits + sizeof digits, colunas).ptr;
     registro.str_qtd_colunas.assign(std::string_view(digits, std::size_t(end - digits)));
-    registro.boo_qtd_colunas = linha.size() != RecordLayout::kColumns;
+    registro.boo_qtd_colunas = colunas != std::int64_t(RecordLayout::kColumns);
     registro.boo_criticado = false;
 }
 

@@ -27,6 +27,8 @@ public:
     static std::int32_t Le_Numero_Remessa(const QString &path);
     // Normalises the line (accent fold, upper case a-z) and cuts it into the record's fields.
     static void Monta_Registro(std::string_view linha, TNodeEstudante &registro);
+    // The same for a line of which only the first characters are at hand; colunas is its length.
+    static void Monta_Registro(std::string_view linha, std::int64_t colunas, TNodeEstudante &registro);
 
     // Duplicate step: flags a CPF already seen in this load and remembers it.
     void Verifica_CPF_Duplicado(TNodeEstudante &registro);

@@ -68,7 +68,10 @@ constexpr auto kSequenceLength = makeSequenceLength();
 class Decoder
 {
 public:
-    explicit Decoder(TUtf8LineReader::Sink &sink) : m_sink(sink) { m_line.reserve(512); }
+    Decoder(TUtf8LineReader::Sink &sink, std::size_t keepColumns) : m_sink(sink), m_keep(keepColumns)
+    {
+        m_line.reserve(512);
+    }
 
     // Decodes [p, end). A sequence cut by the end of the chunk is left undecoded; the count of
     // bytes consumed is returned, or -1 on an invalid sequence (m_errorOffset then tells where).
@@ -76,7 +79,7 @@ public:
 
     void finish()
     {
-        if (!m_line.empty())
+        if (m_columns != 0)
             emitLine();
     }
 
@@ -87,18 +90,33 @@ public:
 private:
     void emitLine()
     {
-        m_sink.line(m_line);
+        m_sink.line(m_line, m_columns);
         m_line.clear();
+        m_columns = 0;
         ++m_lines;
     }
     void emitLine(std::string_view inPlace)
     {
-        m_sink.line(inPlace);
+        m_sink.line(inPlace, std::int64_t(inPlace.size()));
         ++m_lines;
+    }
+    void append(const unsigned char *bytes, std::size_t count)
+    {
+        m_columns += std::int64_t(count);
+        const std::size_t room = m_keep > m_line.size() ? m_keep - m_line.size() : 0;
+        m_line.append(reinterpret_cast<const char *>(bytes), count < room ? count : room);
+    }
+    void append(char c)
+    {
+        ++m_columns;
+        if (m_line.size() < m_keep)
+            m_line.push_back(c);
     }
 
     TUtf8LineReader::Sink &m_sink;
+    std::size_t m_keep;
     std::string m_line;
+    std::int64_t m_columns = 0; // of the line being read, kept or not
     std::int64_t m_lines = 0;
     std::int64_t m_errorOffset = -1;
     bool m_truncated = false;
@@ -113,13 +131,13 @@ std::int64_t Decoder::decode(const unsigned char *p, const unsigned char *end, b
         p = findSpecial(p, end);
         if (p != run) {
             // A whole line of plain ASCII is handed out in place, without a copy.
-            if (m_line.empty() && p < end && (*p == '\r' || *p == '\n')) {
+            if (m_columns == 0 && p < end && (*p == '\r' || *p == '\n')) {
                 emitLine(std::string_view(reinterpret_cast<const char *>(run), std::size_t(p - run)));
                 m_afterCR = *p == '\r';
                 ++p;
                 continue;
             }
-            m_line.append(reinterpret_cast<const char *>(run), std::size_t(p - run));
+            append(run, std::size_t(p - run));
             m_afterCR = false;
             if (p == end)
                 break;
@@ -135,7 +153,7 @@ std::int64_t Decoder::decode(const unsigned char *p, const unsigned char *end, b
                     emitLine();
                 m_afterCR = false;
             } else {
-                m_line.push_back(char(b));
+                append(char(b));
                 m_afterCR = false;
             }
             ++p;
@@ -185,7 +203,7 @@ std::int64_t Decoder::decode(const unsigned char *p, const unsigned char *end, b
             if (byte >= 0)
                 out = char(byte);
         } // four-byte characters lie above U+FFFF: one substitute, one column
-        m_line.push_back(out);
+        append(out);
         m_afterCR = false;
         p += length;
     }
@@ -201,7 +219,7 @@ QString invalidMessage(const Decoder &decoder)
 
 } // namespace
 
-TUtf8LineReader::Result TUtf8LineReader::readFile(const QString &path, Sink &sink)
+TUtf8LineReader::Result TUtf8LineReader::readFile(const QString &path, Sink &sink, std::size_t keepColumns)
 {
     Result result;
     QFile file(path);
@@ -211,7 +229,7 @@ TUtf8LineReader::Result TUtf8LineReader::readFile(const QString &path, Sink &sin
         return result;
     }
 
-    Decoder decoder(sink);
+    Decoder decoder(sink, keepColumns);
     const auto buffer = std::make_unique<unsigned char[]>(kChunkSize);
     std::size_t carried = 0;    // undecoded tail of the previous chunk (an unfinished sequence)
     std::int64_t consumed = 0;  // file offset of buffer[0]

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,8 +19,9 @@ public:
         virtual ~Sink() = default;
         // Every byte of the file, in order, before it is decoded (the signature hashes them).
         virtual void bytes(const char *data, std::size_t size) { (void)data, (void)size; }
-        // One line, without its line end; the view is valid during the call only.
-        virtual void line(std::string_view win1252) = 0;
+        // One line, without its line end; the view is valid during the call only. It holds at
+        // least the first keepColumns characters; columns is the line's whole length.
+        virtual void line(std::string_view win1252, std::int64_t columns) = 0;
     };
 
     enum class Status { Ok, ReadError, InvalidUtf8 };
@@ -32,7 +34,8 @@ public:
 
     // After an invalid sequence no further line is handed out, but the remaining bytes still
     // reach Sink::bytes, so a refused file is hashed whole. A read error stops at once.
-    static Result readFile(const QString &path, Sink &sink);
+    // Characters past keepColumns need not be kept: a line without end costs no memory.
+    static Result readFile(const QString &path, Sink &sink, std::size_t keepColumns = SIZE_MAX);
 
     static constexpr std::size_t kChunkSize = 256 * 1024;
 };

@@ -22,7 +22,8 @@ public:
     void assign(std::string_view bytes)
     {
         m_length = static_cast<std::uint8_t>(std::min(bytes.size(), N));
-        std::memcpy(m_bytes, bytes.data(), m_length);
+        if (m_length != 0) // an empty view may carry no pointer at all
+            std::memcpy(m_bytes, bytes.data(), m_length);
     }
     TBoundedText &operator=(std::string_view bytes)
     {
