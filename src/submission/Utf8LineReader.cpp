@@ -221,22 +221,33 @@ QString invalidMessage(const Decoder &decoder)
 
 TUtf8LineReader::Result TUtf8LineReader::readFile(const QString &path, Sink &sink, std::size_t keepColumns)
 {
-    Result result;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        Result result;
         result.status = Status::ReadError;
         result.message = QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(path, file.errorString());
         return result;
     }
+    return readDevice(file, sink, keepColumns);
+}
 
+TUtf8LineReader::Result TUtf8LineReader::readDevice(QIODevice &file, Sink &sink, std::size_t keepColumns,
+                                                    std::size_t chunkSize)
+{
+    Q_ASSERT(chunkSize >= 4); // room for the longest sequence
+    const QString path = [&file] {
+        const auto *named = qobject_cast<const QFileDevice *>(&file);
+        return named ? named->fileName() : QString();
+    }();
+    Result result;
     Decoder decoder(sink, keepColumns);
-    const auto buffer = std::make_unique<unsigned char[]>(kChunkSize);
+    const auto buffer = std::make_unique<unsigned char[]>(chunkSize);
     std::size_t carried = 0;    // undecoded tail of the previous chunk (an unfinished sequence)
     std::int64_t consumed = 0;  // file offset of buffer[0]
     bool first = true;
     bool valid = true;
     for (;;) {
-        const qint64 got = file.read(reinterpret_cast<char *>(buffer.get()) + carried, qint64(kChunkSize - carried));
+        const qint64 got = file.read(reinterpret_cast<char *>(buffer.get()) + carried, qint64(chunkSize - carried));
         if (got < 0) {
             result.status = Status::ReadError;
             result.message = QStringLiteral("Erro ao ler o arquivo %1: %2").arg(path, file.errorString());

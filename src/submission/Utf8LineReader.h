@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIODevice>
 #include <QString>
 
 #include <cstddef>
@@ -13,6 +14,8 @@
 class TUtf8LineReader
 {
 public:
+    static constexpr std::size_t kChunkSize = 256 * 1024;
+
     class Sink
     {
     public:
@@ -36,6 +39,8 @@ public:
     // reach Sink::bytes, so a refused file is hashed whole. A read error stops at once.
     // Characters past keepColumns need not be kept: a line without end costs no memory.
     static Result readFile(const QString &path, Sink &sink, std::size_t keepColumns = SIZE_MAX);
+    // The same over an open device, in chunks of the given size (tests and fuzzing use small ones).
+    static Result readDevice(QIODevice &device, Sink &sink, std::size_t keepColumns = SIZE_MAX,
+                             std::size_t chunkSize = kChunkSize);
 
-    static constexpr std::size_t kChunkSize = 256 * 1024;
 };

@@ -1,0 +1,125 @@
+// Fuzz target of the submission reader: strict UTF-8, line ends across chunk boundaries, the
+// code-page round trip, and cutting and judging every line. The first input byte chooses a small
+// chunk size; the rest is the file.
+//
+// Checks, besides crashes: the same lines whatever the chunk size; lines kept to the layout's
+// columns are prefixes with the same length; validity agrees with Qt's own UTF-8 decoder; the
+// lines equal Qt's decoding split at CR, LF and CR LF, each character mapped to Windows-1252.
+
+#include "critique/CellText.h"
+#include "submission/LeitorRemessa.h"
+#include "submission/Utf8LineReader.h"
+#include "support/Win1252.h"
+
+#include <QBuffer>
+#include <QStringDecoder>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Linha
+{
+    std::string texto;
+    std::int64_t colunas;
+    bool operator==(const Linha &) const = default;
+};
+
+class Coleta final : public TUtf8LineReader::Sink
+{
+public:
+    void line(std::string_view win1252, std::int64_t columns) override { linhas.push_back({std::string(win1252), columns}); }
+    std::vector<Linha> linhas;
+};
+
+TUtf8LineReader::Result le(const QByteArray &bytes, std::size_t chunk, std::size_t keep, Coleta &coleta)
+{
+    QByteArray copia = bytes;
+    QBuffer buffer(&copia);
+    buffer.open(QIODevice::ReadOnly);
+    return TUtf8LineReader::readDevice(buffer, coleta, keep, chunk);
+}
+
+void confere(bool condicao)
+{
+    if (!condicao)
+        std::abort();
+}
+
+// Qt's reading of the same bytes, split and mapped as the program's lines should be.
+std::vector<std::string> esperado(const QByteArray &bytes, bool &valido)
+{
+    const QByteArray semBom = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString texto = utf8.decode(semBom);
+    valido = !utf8.hasError();
+    std::vector<std::string> linhas;
+    std::string atual;
+    bool aberta = false;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        if (c == u'\r' || c == u'\n') {
+            linhas.push_back(atual);
+            atual.clear();
+            aberta = false;
+            if (c == u'\r' && i + 1 < texto.size() && texto.at(i + 1) == u'\n')
+                ++i;
+            continue;
+        }
+        char32_t cp = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate())
+            cp = QChar::surrogateToUcs4(c, texto.at(++i));
+        const int byte = Win1252::fromUnicode(cp);
+        atual.push_back(byte < 0 ? Win1252::kSubstitute : char(byte));
+        aberta = true;
+    }
+    if (aberta)
+        linhas.push_back(atual);
+    return linhas;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const std::size_t chunk = 4 + data[0] % 61;
+    const QByteArray bytes(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
+
+    Coleta pequeno, grande, cortado;
+    const auto r1 = le(bytes, chunk, SIZE_MAX, pequeno);
+    const auto r2 = le(bytes, TUtf8LineReader::kChunkSize, SIZE_MAX, grande);
+    const auto r3 = le(bytes, chunk, 375, cortado);
+    confere(r1.status == r2.status && r1.status == r3.status && r1.lines == r2.lines);
+    confere(pequeno.linhas == grande.linhas);
+    confere(pequeno.linhas.size() == cortado.linhas.size());
+    for (std::size_t i = 0; i < pequeno.linhas.size(); ++i) {
+        confere(cortado.linhas[i].colunas == pequeno.linhas[i].colunas);
+        confere(pequeno.linhas[i].texto.compare(0, cortado.linhas[i].texto.size(), cortado.linhas[i].texto) == 0);
+        confere(cortado.linhas[i].texto.size() >= std::min<std::size_t>(375, pequeno.linhas[i].texto.size()));
+    }
+
+    bool valido = false;
+    const std::vector<std::string> linhas = esperado(bytes, valido);
+    confere(valido == (r1.status == TUtf8LineReader::Status::Ok));
+    if (!valido)
+        return 0;
+    confere(pequeno.linhas.size() == linhas.size());
+    TLeitorRemessa leitor;
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        confere(pequeno.linhas[i].texto == linhas[i]);
+        TNodeEstudante registro;
+        TLeitorRemessa::Monta_Registro(cortado.linhas[i].texto, cortado.linhas[i].colunas, registro);
+        leitor.Verifica_CPF_Duplicado(registro);
+        bool marcado = false;
+        TCellText celula;
+        for (int coluna = 0; coluna < kQtdColunas; ++coluna)
+            marcado = marcado || Primeiro_Marcador(Texto_Celula(registro, coluna, celula)) >= 0;
+        confere(marcado == Registro_Com_Erro(registro));
+    }
+    return 0;
+}
