@@ -59,7 +59,7 @@ std::string_view trimStart(std::string_view text)
 std::string_view cellOf(Verdict verdict, const FieldValue &valor, int codigo, TCellText &buffer)
 {
     if (verdict == Verdict::Value)
-        return valor.trimmed;
+        return valor.trimmed();
     buffer.clear();
     if (verdict == Verdict::ValueMarked)
         buffer.append(trimStart(valor.raw));

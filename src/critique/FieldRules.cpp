@@ -6,11 +6,9 @@
 
 namespace {
 
-// Txt.IsEmpty with the trimmed form at hand: beyond a blank value, only a text of ten
-// characters can be one of the empty date masks.
 bool isEmptyValue(const FieldValue &valor)
 {
-    return valor.trimmed.empty() || (valor.raw.size() == 10 && Txt.IsEmpty(valor.raw));
+    return Txt.IsEmpty(valor.raw);
 }
 
 bool isListed(std::string_view valor, std::string_view lista)
@@ -58,7 +56,10 @@ int lastSeriesOf(int grade)
 
 } // namespace
 
-FieldValue::FieldValue(std::string_view value) : raw(value), trimmed(Txt.AllTrim(value)) {}
+std::string_view FieldValue::trimmed() const
+{
+    return Txt.AllTrim(raw);
+}
 
 Verdict judgeRequired(const FieldValue &valor)
 {
@@ -68,7 +69,7 @@ Verdict judgeRequired(const FieldValue &valor)
 Verdict judgeName(const FieldValue &valor)
 {
     // "MARIA A" has the initials M: a single word.
-    const bool single = isEmptyValue(valor) || Txt.InitialsLength(valor.trimmed, 2) == 1;
+    const bool single = isEmptyValue(valor) || Txt.InitialsLength(valor.raw, 2) == 1;
     return single ? Verdict::ValueMarked : Verdict::Value;
 }
 
@@ -81,7 +82,7 @@ Verdict judgeList(const FieldValue &valor, std::string_view lista)
 Verdict judgeSeries(const FieldValue &serie, std::string_view grau)
 {
     const int last = lastSeriesOf(Txt.DigitsToInt(grau, 0));
-    const int number = seriesNumber(serie.trimmed);
+    const int number = seriesNumber(serie.trimmed());
     return last != 0 && (number < 1 || number > last) ? Verdict::ValueMarked : Verdict::Value;
 }
 

@@ -19,15 +19,16 @@ void Critica_Lista(std::string_view valor, std::string_view lista, int codigo, T
 void Critica_Serie(std::string_view serie, std::string_view grau, int codigo, TCellText &saida);
 
 // What a rule makes of a value. The cell texts are built from these verdicts directly, so a
-// passing value is neither copied nor trimmed twice.
+// passing value is never copied.
 enum class Verdict { Value, ValueMarked, MarkerOnly };
 
-// A field value with its trimmed form (Txt.AllTrim), worked out once for the rule and the cell.
+// A field value as the record holds it; the trimmed form is worked out only where a rule or a
+// cell needs it (a passing required field needs only its first non-blank character).
 struct FieldValue
 {
-    explicit FieldValue(std::string_view value);
+    explicit FieldValue(std::string_view value) : raw(value) {}
+    std::string_view trimmed() const;
     std::string_view raw;
-    std::string_view trimmed;
 };
 
 Verdict judgeRequired(const FieldValue &valor);
