@@ -119,35 +119,29 @@ TResultadoCarga Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, 
     // Only the layout's columns are cut: the rest of a long line is counted, not kept.
     const TUtf8LineReader::Result lido = TUtf8LineReader::readFile(caminho, passagem, RecordLayout::kColumns);
 
-    if (lido.status == TUtf8LineReader::Status::ReadError) {
-        // The signature could not be computed: the load stops with the file error.
+    // A load that fails keeps nothing of the file but, once it was read, its signature.
+    const auto desfaz = [&](TResultadoCarga::Situacao situacao, const QString &mensagem, const QString &erro) {
         destino.cargaDesfeita();
         estado.QtdRegistros = estado.QtdValidos = 0;
         estado.int_remessa = remessaAnterior;
-        resultado.situacao = TResultadoCarga::Situacao::ErroLeitura;
-        resultado.mensagem = resultado.erro = lido.message;
+        resultado.situacao = situacao;
+        resultado.mensagem = mensagem;
+        resultado.erro = erro;
         return resultado;
-    }
+    };
+    if (lido.status == TUtf8LineReader::Status::ReadError) // no signature: the file error ends the load
+        return desfaz(TResultadoCarga::Situacao::ErroLeitura, lido.message, lido.message);
     estado.digital_signature = AssinaturaDoDigest(passagem.digest());
     if (estado.digital_signature.isEmpty()) {
-        destino.cargaDesfeita();
-        estado.QtdRegistros = estado.QtdValidos = 0;
-        estado.int_remessa = remessaAnterior;
-        resultado.situacao = TResultadoCarga::Situacao::ErroLeitura;
-        resultado.mensagem = resultado.erro = QStringLiteral("Falha ao calcular a assinatura do arquivo %1").arg(caminho);
-        return resultado;
+        const QString falha = QStringLiteral("Falha ao calcular a assinatura do arquivo %1").arg(caminho);
+        return desfaz(TResultadoCarga::Situacao::ErroLeitura, falha, falha);
     }
     if (lido.status == TUtf8LineReader::Status::InvalidUtf8 || lido.lines == 0) {
-        destino.cargaDesfeita();
-        estado.QtdRegistros = estado.QtdValidos = 0;
-        estado.int_remessa = remessaAnterior;
-        resultado.situacao = TResultadoCarga::Situacao::Recusado;
-        resultado.erro = lido.lines == 0 && lido.status == TUtf8LineReader::Status::Ok
-                             ? QStringLiteral("O arquivo não contém nenhuma linha.")
-                             : lido.message;
-        resultado.mensagem = MensagemRecusaUtf8(caminho);
-        Log().e(resultado.erro);
-        return resultado;
+        const QString erro = lido.status == TUtf8LineReader::Status::Ok
+                                 ? QStringLiteral("O arquivo não contém nenhuma linha.")
+                                 : lido.message;
+        Log().e(erro);
+        return desfaz(TResultadoCarga::Situacao::Recusado, MensagemRecusaUtf8(caminho), erro);
     }
     estado.Str_CodEsc = Win1252::toUnicode(Txt.AllTrim(leitor.Str_CodEsc.view()));
     return resultado;
