@@ -1,5 +1,6 @@
 #pragma once
 
+#include "submission/Colunas.h"
 #include "submission/TNodeEstudante.h"
 
 #include <QString>
@@ -16,6 +17,8 @@ public:
     // "num_remessa", "str_escola", "str_nome", ... "str_cpf", in the table's column order.
     static QString NomeColuna(int coluna);
     static int IndiceColuna(const QString &nome); // -1 when unknown
+    // The record column behind a table column other than num_remessa (1 .. kQtdColunas-1).
+    static Coluna ColunaDoCampo(int coluna);
 
     // Open and empty.
     void Reset();
