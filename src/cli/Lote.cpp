@@ -189,6 +189,7 @@ int processa(const QString &arquivo, const Opcoes &opcoes, std::FILE *out, std::
         break;
     case TResultadoCarga::Situacao::Recusado:
     case TResultadoCarga::Situacao::ErroLeitura:
+    case TResultadoCarga::Situacao::Cancelado: // never: no progress callback here
         r.recusado = true;
         r.mensagem = carga.mensagem;
         r.status = Lote::Recusado;

@@ -64,40 +64,49 @@ void TCdsDados::Close()
     m_aberta = false;
 }
 
+// string_view compares like memcmp: by unsigned byte value.
+bool TCdsDados::antes(const Linha &a, const Linha &b)
+{
+    const std::string_view escolaA = Txt.AllTrim(a.registro->str_escola.view());
+    const std::string_view escolaB = Txt.AllTrim(b.registro->str_escola.view());
+    if (escolaA != escolaB)
+        return escolaA < escolaB;
+    return Txt.AllTrim(a.registro->str_nome.view()) < Txt.AllTrim(b.registro->str_nome.view());
+}
+
 void TCdsDados::Insere(const TNodeEstudante &registro, std::int32_t num_remessa)
 {
     Q_ASSERT(m_aberta);
     m_linhas.push_back({&registro, num_remessa});
-    m_ordenada = false;
+    // Rows that arrive in order need no sort at all.
+    if (m_ordenada && m_linhas.size() > 1 && antes(m_linhas.back(), m_linhas[m_linhas.size() - 2]))
+        m_ordenada = false;
 }
 
-// Sorting once, stably, when the rows are first read gives the same order as keeping them
-// sorted on every insert, without moving rows around a million times.
-void TCdsDados::ordena() const
+// Sorting once, stably, when the rows are all in gives the same order as keeping them sorted on
+// every insert, without moving rows around a million times.
+void TCdsDados::Ordena()
 {
     if (m_ordenada)
         return;
-    // string_view compares like memcmp: by unsigned byte value.
-    std::stable_sort(m_linhas.begin(), m_linhas.end(), [](const Linha &a, const Linha &b) {
-        const std::string_view escolaA = Txt.AllTrim(a.registro->str_escola.view());
-        const std::string_view escolaB = Txt.AllTrim(b.registro->str_escola.view());
-        if (escolaA != escolaB)
-            return escolaA < escolaB;
-        return Txt.AllTrim(a.registro->str_nome.view()) < Txt.AllTrim(b.registro->str_nome.view());
-    });
+    std::stable_sort(m_linhas.begin(), m_linhas.end(), antes);
     m_ordenada = true;
+}
+
+const TCdsDados::Linha &TCdsDados::linhaOrdenada(std::size_t linha) const
+{
+    Q_ASSERT(m_ordenada);
+    return m_linhas.at(linha);
 }
 
 const TNodeEstudante &TCdsDados::Registro(std::size_t linha) const
 {
-    ordena();
-    return *m_linhas.at(linha).registro;
+    return *linhaOrdenada(linha).registro;
 }
 
 std::int32_t TCdsDados::NumRemessa(std::size_t linha) const
 {
-    ordena();
-    return m_linhas.at(linha).num_remessa;
+    return linhaOrdenada(linha).num_remessa;
 }
 
 QString TCdsDados::Valor(std::size_t linha, int coluna) const
