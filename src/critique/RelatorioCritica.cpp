@@ -6,21 +6,13 @@
 #include <QFileInfo>
 
 #include <array>
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
-
-#include <unistd.h>
 
 namespace {
 
 constexpr std::size_t kColunasRegua = 484;
 constexpr std::size_t kLarguraLegenda = 84;
 constexpr std::size_t kLimiteBuffer = 256 * 1024;
-// A new report is readable by everyone, as a file created by the program normally would be.
-constexpr QFile::Permissions kPermissoesNovas =
-    QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
 
 // The report's own order and widths; each slot shows the cell of one column.
 struct Slot
@@ -163,7 +155,8 @@ QString NomeRelatorioCritica(const QString &caminhoRemessa, const QString &Str_C
     return caminhoRemessa.left(caminhoRemessa.size() - info.fileName().size()) + nome;
 }
 
-TRelatorioCritica::TRelatorioCritica(QString pasta) : m_pasta(std::move(pasta))
+TRelatorioCritica::TRelatorioCritica(QString pasta)
+    : m_pasta(std::move(pasta)), m_arquivo(m_pasta, QStringLiteral(".CRITICA_XXXXXX.tmp"))
 {
     m_linha.reserve(1024);
 }
@@ -184,10 +177,9 @@ bool TRelatorioCritica::adicionar(TNodeEstudante &registro)
     ++m_comErro;
     if (falhou())
         return true;
-    if (!m_arquivo) {
-        m_arquivo = std::make_unique<QTemporaryFile>(m_pasta + QStringLiteral("/.CRITICA_XXXXXX.tmp"));
-        if (!m_arquivo->open()) {
-            falha(m_arquivo->errorString());
+    if (!m_arquivo.isOpen()) {
+        if (!m_arquivo.open()) {
+            falha(m_arquivo.errorString());
             return true;
         }
         m_pendente = cabecalho();
@@ -212,61 +204,40 @@ void TRelatorioCritica::escreveLinha(std::string_view linha)
 
 void TRelatorioCritica::descarrega()
 {
-    if (!m_arquivo || falhou() || m_pendente.empty())
+    if (!m_arquivo.isOpen() || falhou() || m_pendente.empty())
         return;
-    const qint64 tamanho = qint64(m_pendente.size());
-    if (m_arquivo->write(m_pendente.data(), tamanho) != tamanho)
-        falha(m_arquivo->errorString());
+    if (!m_arquivo.write(m_pendente))
+        falha(m_arquivo.errorString());
     m_pendente.clear();
 }
 
 void TRelatorioCritica::falha(const QString &motivo)
 {
     m_erro = QStringLiteral("Não foi possível gravar o relatório de crítica na pasta %1: %2").arg(m_pasta, motivo);
-    m_arquivo.reset(); // removes the temporary file
+    m_arquivo.discard();
     m_pendente.clear();
 }
 
 bool TRelatorioCritica::concluir(const QString &Str_Nome_Crit, std::int64_t QtdRegistros, std::int64_t QtdValidos)
 {
-    if (m_comErro == 0 || falhou() || !m_arquivo)
+    if (m_comErro == 0 || falhou() || !m_arquivo.isOpen())
         return false;
     m_pendente.append(rodape(QtdRegistros, QtdValidos));
     descarrega();
     if (falhou())
         return false;
-    return colocaNoLugar(Str_Nome_Crit);
-}
-
-// Flushed to the disk first, then renamed over the report in one step.
-bool TRelatorioCritica::colocaNoLugar(const QString &destino)
-{
-    // A NUL (from the school code) would cut the name short and replace another file.
-    if (destino.contains(QChar(u'\0'))) {
-        falha(QStringLiteral("o nome %1 contém um caractere nulo").arg(QString(destino).replace(QChar(u'\0'), u'?')));
-        return false;
-    }
-    if (!m_arquivo->flush() || ::fsync(m_arquivo->handle()) != 0) {
-        falha(m_arquivo->errorString());
-        return false;
-    }
-    const QFile::Permissions anteriores = QFile::permissions(destino);
-    m_arquivo->setPermissions(anteriores ? anteriores : kPermissoesNovas);
-    m_arquivo->close();
-    if (std::rename(QFile::encodeName(m_arquivo->fileName()).constData(), QFile::encodeName(destino).constData()) !=
-        0) {
+    if (m_arquivo.commit(Str_Nome_Crit))
+        return true;
+    if (m_arquivo.failure() == AtomicFile::Failure::Replace)
         m_erro = QStringLiteral("Não foi possível gravar o relatório de crítica %1: %2")
-                     .arg(destino, QString::fromLocal8Bit(std::strerror(errno)));
-        m_arquivo.reset();
-        return false;
-    }
-    m_arquivo->setAutoRemove(false);
-    m_arquivo.reset();
-    return true;
+                     .arg(Str_Nome_Crit, m_arquivo.errorString());
+    else
+        falha(m_arquivo.errorString());
+    return false;
 }
 
 void TRelatorioCritica::descartar()
 {
-    m_arquivo.reset(); // removes the temporary file
+    m_arquivo.discard();
     m_pendente.clear();
 }
