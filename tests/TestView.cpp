@@ -136,7 +136,7 @@ private slots:
         const QByteArray bytes = lines({columns(375), columns(375, 'B')});
         auto view = show(bytes);
         QWidget *target = view->arq->viewport();
-        send(*view, Sci::SCI_GOTOPOS, 10);
+        send(*view, Sci::SCI_SETSEL, 5, 15);
         QGuiApplication::clipboard()->setText(QStringLiteral("COLADO"));
         switch (action) {
         case 0:
@@ -145,14 +145,13 @@ private slots:
             break;
         case 1:
             QTest::keyClick(view->arq, Qt::Key_V, Qt::ControlModifier);
-            view->arq->paste();
+            QTest::keyClick(view->arq, Qt::Key_Insert, Qt::ShiftModifier);
             break;
         case 2:
             QTest::keyClick(view->arq, Qt::Key_Delete);
             QTest::keyClick(view->arq, Qt::Key_Backspace);
             break;
         case 3:
-            send(*view, Sci::SCI_SETSEL, 0, 20);
             QTest::keyClick(view->arq, Qt::Key_X, Qt::ControlModifier);
             break;
         case 4: {
@@ -168,6 +167,8 @@ private slots:
         }
         settle(*view);
         QCOMPARE(text(*view), bytes.chopped(2));
+        QCOMPARE(send(*view, Sci::SCI_GETANCHOR), 5L); // the selection stays too
+        QCOMPARE(send(*view, Sci::SCI_GETCURRENTPOS), 15L);
     }
 
     void copy_givesTheColumnSelection()

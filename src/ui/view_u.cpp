@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
@@ -209,6 +210,7 @@ void TView::setUpEditor()
     arq->setAcceptDrops(false);
     arq->viewport()->setAcceptDrops(false);
     arq->viewport()->installEventFilter(this);
+    arq->installEventFilter(this);
     fitLineNumbers();
 }
 
@@ -391,8 +393,32 @@ long TView::selectionSize() const
 
 // Mouse drags select columns: QScintilla does that on X11 when Control is held (Alt belongs to the
 // window manager there), so every press and move over the text carries it.
+// Keys that would edit are dropped before Scintilla: read-only keeps the text, but the editor
+// would still clear the selection the user made.
+bool TView::isEditingKey(const QKeyEvent *key)
+{
+    if (key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Undo) ||
+        key->matches(QKeySequence::Redo))
+        return true;
+    switch (key->key()) {
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    default:
+        break;
+    }
+    const QString text = key->text();
+    return !text.isEmpty() && text.at(0).isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
 bool TView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == arq && event->type() == QEvent::KeyPress)
+        return isEditingKey(static_cast<QKeyEvent *>(event));
     if (watched == arq->viewport()) {
         const QEvent::Type type = event->type();
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease ||

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+class QKeyEvent;
 class QLabel;
 class QWindow;
 class QsciScintilla;
@@ -60,6 +61,7 @@ private:
     void onUpdateUi(int updated);
     void onFocusWindowChanged(QWindow *now);
     bool eventFilter(QObject *watched, QEvent *event) override;
+    static bool isEditingKey(const QKeyEvent *key);
 
     Caret caret() const;
     long characters(long from, long to) const;
