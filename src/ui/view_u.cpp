@@ -13,6 +13,7 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
@@ -211,6 +212,9 @@ void TView::setUpEditor()
     arq->viewport()->setAcceptDrops(false);
     arq->viewport()->installEventFilter(this);
     arq->installEventFilter(this);
+    // The editor's own menu speaks English and lists editing commands; a viewer copies only.
+    arq->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(arq, &QWidget::customContextMenuRequested, this, &TView::showContextMenu);
     fitLineNumbers();
 }
 
@@ -393,6 +397,17 @@ long TView::selectionSize() const
 
 // Mouse drags select columns: QScintilla does that on X11 when Control is held (Alt belongs to the
 // window manager there), so every press and move over the text carries it.
+void TView::showContextMenu(const QPoint &at)
+{
+    QMenu menu(arq);
+    QAction *copiar = menu.addAction(QStringLiteral("Copiar"), arq, &QsciScintilla::copy);
+    copiar->setShortcut(QKeySequence::Copy);
+    copiar->setEnabled(!arq->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEMPTY));
+    menu.addAction(QStringLiteral("Selecionar tudo"), arq, [this] { arq->selectAll(); })
+        ->setShortcut(QKeySequence::SelectAll);
+    menu.exec(arq->mapToGlobal(at));
+}
+
 // Keys that would edit are dropped before Scintilla: read-only keeps the text, but the editor
 // would still clear the selection the user made.
 bool TView::isEditingKey(const QKeyEvent *key)

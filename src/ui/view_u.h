@@ -60,6 +60,7 @@ private:
     void fitLineNumbers();
     void onUpdateUi(int updated);
     void onFocusWindowChanged(QWindow *now);
+    void showContextMenu(const QPoint &at);
     bool eventFilter(QObject *watched, QEvent *event) override;
     static bool isEditingKey(const QKeyEvent *key);
 
