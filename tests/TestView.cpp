@@ -107,18 +107,24 @@ private slots:
     void lineEnds_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("CR LF") << QByteArray("AB\r\nC\r\n");
-        QTest::newRow("LF") << QByteArray("AB\nC\n");
-        QTest::newRow("CR, no final end") << QByteArray("AB\rC");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::newRow("CR LF") << QByteArray("AB\r\nC\r\n") << QByteArray("AB\r\nC");
+        QTest::newRow("LF") << QByteArray("AB\nC\n") << QByteArray("AB\r\nC");
+        QTest::newRow("CR, no final end") << QByteArray("AB\rC") << QByteArray("AB\r\nC");
         QTest::newRow("BOM") << QByteArray("\xEF\xBB\xBF"
-                                           "AB\nC");
+                                           "AB\nC")
+                             << QByteArray("AB\r\nC");
+        QTest::newRow("blank lines kept") << QByteArray("\nAB\n\n") << QByteArray("\r\nAB\r\n");
+        QTest::newRow("empty file") << QByteArray() << QByteArray();
     }
     void lineEnds()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, shown);
         auto view = show(bytes);
-        QCOMPARE(text(*view), QByteArray("AB\r\nC"));
-        QCOMPARE(view->pl_Memo->text(), status(1, 1, 0, 2)); // nothing before the A of line 1
+        QCOMPARE(text(*view), shown);
+        // Nothing before the first character of line 1.
+        QCOMPARE(view->pl_Memo->text(), status(1, 1, 0, shown.indexOf('\r') < 0 ? shown.size() : shown.indexOf('\r')));
     }
 
     void readOnly_data()
@@ -285,19 +291,31 @@ private slots:
     // A refused file shows no viewer: the error leaves open() with the path in its message.
     void refused_data()
     {
-        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("Latin-1") << QByteArray("OK\r\nJOS\xC9\r\n")
-                                 << QStringLiteral(
-                                        "O arquivo %1 não está no formato UTF-8 (byte 8)"); // the CR after É breaks it
-        QTest::newRow("missing") << QByteArray() << QStringLiteral("Arquivo não encontrado: %1");
+        QTest::newRow("Latin-1") << QStringLiteral("latin1")
+                                 << QStringLiteral("O arquivo %1 não está no formato UTF-8 (byte 8)"); // the CR after É
+        QTest::newRow("missing") << QStringLiteral("missing") << QStringLiteral("Arquivo não encontrado: %1");
+        QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("Arquivo não encontrado: %1");
+        QTest::newRow("device") << QStringLiteral("device") << QStringLiteral("%1 não é um arquivo comum.");
+        QTest::newRow("over 1 GiB") << QStringLiteral("huge")
+                                    << QStringLiteral("O arquivo %1 é grande demais para o visualizador.");
     }
     void refused()
     {
-        QFETCH(QByteArray, bytes);
+        QFETCH(QString, kind);
         QFETCH(QString, message);
-        const QString path = bytes.isEmpty() ? m_dir.filePath(QStringLiteral("nao-existe.txt"))
-                                             : write(bytes, QStringLiteral("latin1.txt"));
+        QString path = m_dir.filePath(kind + QStringLiteral(".txt"));
+        if (kind == u"latin1") {
+            write(QByteArray("OK\r\nJOS\xC9\r\n"), QStringLiteral("latin1.txt"));
+        } else if (kind == u"folder") {
+            path = m_dir.path();
+        } else if (kind == u"device") {
+            path = QStringLiteral("/dev/null");
+        } else if (kind == u"huge") {
+            QFile sparse(path); // no disk blocks: a hole of the size
+            QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize((qint64(1) << 30) + 1));
+        }
         QString error;
         try {
             TView::open(QStringLiteral("  ") + path + QStringLiteral(" "));
