@@ -9,14 +9,18 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QCursor>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -160,7 +164,12 @@ TView::~TView() = default;
 void TView::open(const QString &pFilename)
 {
     const std::unique_ptr<TView> view(new TView(mainForm()));
-    view->loadFile(Txt.AllTrim(pFilename));
+    {
+        // A large file takes a second or two.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        view->loadFile(Txt.AllTrim(pFilename));
+    }
     view->exec();
 }
 
@@ -215,6 +224,10 @@ void TView::setUpEditor()
     // The editor's own menu speaks English and lists editing commands; a viewer copies only.
     arq->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(arq, &QWidget::customContextMenuRequested, this, &TView::showContextMenu);
+    // While the bar is dragged, a hint tells which line comes to the top.
+    connect(arq->verticalScrollBar(), &QAbstractSlider::sliderMoved, this, [this](int first) {
+        QToolTip::showText(QCursor::pos(), QStringLiteral("Linha %1").arg(first + 1), arq->verticalScrollBar());
+    });
     fitLineNumbers();
 }
 
