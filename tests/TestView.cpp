@@ -323,6 +323,7 @@ private slots:
             error = e.mensagem();
         }
         QCOMPARE(error, message.arg(path));
+        QVERIFY(!QApplication::overrideCursor()); // no hourglass left behind
         for (QWidget *window : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<TView *>(window));
     }
