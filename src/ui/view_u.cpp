@@ -83,7 +83,6 @@ public:
     }
 
     bool ascii() const { return m_ascii; }
-    std::int64_t lines() const { return m_lines; }
 
 private:
     static constexpr std::size_t kBatchBytes = std::size_t(1) << 20;
@@ -272,6 +271,7 @@ void TView::loadFile(const QString &path)
     arq->SendScintilla(Sci::SCI_SETMODEVENTMASK, 0);
     arq->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0);
     arq->setReadOnly(false);
+    arq->SendScintilla(Sci::SCI_CLEARALL); // a second load replaces the first
     // Room for the text at once (LF-only files grow by one byte a line), so it is never copied.
     arq->SendScintilla(Sci::SCI_ALLOCATE, static_cast<unsigned long>(info.size() + info.size() / 64 + 4096));
     EditorSink sink(*arq);
