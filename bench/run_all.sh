@@ -41,6 +41,10 @@ for n in 100000 1000000; do
         printf "%-10d %10.1f %12.2f %12.2f %8.2f %12d %9.1f%%\n", n, size/1e6, sha, cli, cli/sha, mem, 100*mem*1024/size }'
     if [ "$n" = 1000000 ]; then
         "$BUILD/bench/bench_leitura" "$f" "$RUNS"
+        # The viewer exists only in builds with the desktop program.
+        if cmake --build "$BUILD" --target bench_visualizador >/dev/null 2>&1; then
+            "$BUILD/bench/bench_visualizador" "$f" "$RUNS" 2>/dev/null
+        fi
     fi
 done
 "$BUILD/bench/bench_cell_texts" 1000000 "$RUNS"

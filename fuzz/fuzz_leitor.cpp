@@ -4,7 +4,8 @@
 //
 // Checks, besides crashes: the same lines whatever the chunk size; lines kept to the layout's
 // columns are prefixes with the same length; validity agrees with Qt's own UTF-8 decoder; the
-// lines equal Qt's decoding split at CR, LF and CR LF, each character mapped to Windows-1252.
+// lines equal Qt's decoding split at CR, LF and CR LF, each character mapped to Windows-1252;
+// a sink that keeps UTF-8 gets the same lines as stored, one column per character.
 
 #include "critique/CellText.h"
 #include "submission/LeitorRemessa.h"
@@ -28,11 +29,17 @@ struct Linha
     bool operator==(const Linha &) const = default;
 };
 
-class Coleta final : public TUtf8LineReader::Sink
+class Coleta : public TUtf8LineReader::Sink
 {
 public:
     void line(std::string_view win1252, std::int64_t columns) override { linhas.push_back({std::string(win1252), columns}); }
     std::vector<Linha> linhas;
+};
+
+class ColetaUtf8 final : public Coleta
+{
+public:
+    bool keepsUtf8() const override { return true; }
 };
 
 TUtf8LineReader::Result le(const QByteArray &bytes, std::size_t chunk, std::size_t keep, Coleta &coleta)
@@ -50,7 +57,7 @@ void confere(bool condicao)
 }
 
 // Qt's reading of the same bytes, split and mapped as the program's lines should be.
-std::vector<std::string> esperado(const QByteArray &bytes, bool &valido)
+std::vector<std::string> esperado(const QByteArray &bytes, bool &valido, std::vector<QString> &comoEsta)
 {
     const QByteArray semBom = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
@@ -58,26 +65,34 @@ std::vector<std::string> esperado(const QByteArray &bytes, bool &valido)
     valido = !utf8.hasError();
     std::vector<std::string> linhas;
     std::string atual;
+    QString atualUtf16;
     bool aberta = false;
     for (qsizetype i = 0; i < texto.size(); ++i) {
         const QChar c = texto.at(i);
         if (c == u'\r' || c == u'\n') {
             linhas.push_back(atual);
+            comoEsta.push_back(atualUtf16);
             atual.clear();
+            atualUtf16.clear();
             aberta = false;
             if (c == u'\r' && i + 1 < texto.size() && texto.at(i + 1) == u'\n')
                 ++i;
             continue;
         }
         char32_t cp = c.unicode();
-        if (c.isHighSurrogate() && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate())
+        atualUtf16.append(c);
+        if (c.isHighSurrogate() && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate()) {
             cp = QChar::surrogateToUcs4(c, texto.at(++i));
+            atualUtf16.append(texto.at(i));
+        }
         const int byte = Win1252::fromUnicode(cp);
         atual.push_back(byte < 0 ? Win1252::kSubstitute : char(byte));
         aberta = true;
     }
-    if (aberta)
+    if (aberta) {
         linhas.push_back(atual);
+        comoEsta.push_back(atualUtf16);
+    }
     return linhas;
 }
 
@@ -91,7 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
 
     Coleta pequeno, grande, cortado;
+    ColetaUtf8 utf8;
     const auto r1 = le(bytes, chunk, SIZE_MAX, pequeno);
+    const auto r4 = le(bytes, chunk, SIZE_MAX, utf8);
+    confere(r4.status == r1.status && r4.errorOffset == r1.errorOffset && utf8.linhas.size() == pequeno.linhas.size());
     const auto r2 = le(bytes, TUtf8LineReader::kChunkSize, SIZE_MAX, grande);
     const auto r3 = le(bytes, chunk, 375, cortado);
     confere(r1.status == r2.status && r1.status == r3.status && r1.lines == r2.lines);
@@ -104,7 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     bool valido = false;
-    const std::vector<std::string> linhas = esperado(bytes, valido);
+    std::vector<QString> comoEsta;
+    const std::vector<std::string> linhas = esperado(bytes, valido, comoEsta);
     confere(valido == (r1.status == TUtf8LineReader::Status::Ok));
     if (!valido)
         return 0;
@@ -112,6 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     TLeitorRemessa leitor;
     for (std::size_t i = 0; i < linhas.size(); ++i) {
         confere(pequeno.linhas[i].texto == linhas[i]);
+        confere(utf8.linhas[i].texto == comoEsta[i].toStdString());
+        confere(utf8.linhas[i].colunas == pequeno.linhas[i].colunas);
         TNodeEstudante registro;
         TLeitorRemessa::Monta_Registro(cortado.linhas[i].texto, cortado.linhas[i].colunas, registro);
         leitor.Verifica_CPF_Duplicado(registro);

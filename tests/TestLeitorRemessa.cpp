@@ -5,6 +5,7 @@
 #include "support/Txt.h"
 #include "support/Win1252.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -164,6 +165,44 @@ private slots:
         const QStringList lines = readLines(QByteArray("\xE2\x82\xAC\xC5\xA0\xC4\x81\xE2\x98\x83\xF0\x9F\x98\x80\xC2\x81"
                                                        "\xC2\x80\xC3\xA7\n"));
         QCOMPARE(lines, QStringList{s("€Š???\u0081?ç")});
+    }
+
+    // A sink that asks for UTF-8 gets each line as stored, with its length in characters.
+    void utf8Sink_keepsTheStoredBytes_data()
+    {
+        QTest::addColumn<int>("chunk");
+        QTest::newRow("one chunk") << int(TUtf8LineReader::kChunkSize);
+        QTest::newRow("4-byte chunks") << 4;
+    }
+    void utf8Sink_keepsTheStoredBytes()
+    {
+        QFETCH(int, chunk);
+        struct Lines : TUtf8LineReader::Sink
+        {
+            QList<QByteArray> lines;
+            QList<qint64> columns;
+            void line(std::string_view bytes, std::int64_t n) override
+            {
+                lines.append(QByteArray(bytes.data(), qsizetype(bytes.size())));
+                columns.append(qint64(n));
+            }
+            bool keepsUtf8() const override { return true; }
+        } sink;
+        QByteArray bytes("\xEF\xBB\xBF\xC4\x81\xE2\x98\x83\xF0\x9F\x98\x80\xC3\xA7\r\nA\0B\r\n\r\nFIM\n", 27);
+        QBuffer device(&bytes);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        const auto result = TUtf8LineReader::readDevice(device, sink, SIZE_MAX, std::size_t(chunk));
+        QCOMPARE(result.status, TUtf8LineReader::Status::Ok);
+        QCOMPARE(sink.lines, (QList<QByteArray>{QByteArray("\xC4\x81\xE2\x98\x83\xF0\x9F\x98\x80\xC3\xA7"),
+                                                QByteArray("A\0B", 3), QByteArray(), QByteArray("FIM")}));
+        QCOMPARE(sink.columns, (QList<qint64>{4, 3, 0, 3}));
+
+        QByteArray latin1("OK\nJOS\xC9\n");
+        QBuffer refused(&latin1);
+        QVERIFY(refused.open(QIODevice::ReadOnly));
+        const auto bad = TUtf8LineReader::readDevice(refused, sink, SIZE_MAX, std::size_t(chunk));
+        QCOMPARE(bad.status, TUtf8LineReader::Status::InvalidUtf8);
+        QCOMPARE(bad.errorOffset, std::int64_t(7)); // the byte that breaks the sequence
     }
 
     void numeroRemessa_data()

@@ -68,7 +68,8 @@ constexpr auto kSequenceLength = makeSequenceLength();
 class Decoder
 {
 public:
-    Decoder(TUtf8LineReader::Sink &sink, std::size_t keepColumns) : m_sink(sink), m_keep(keepColumns)
+    Decoder(TUtf8LineReader::Sink &sink, std::size_t keepColumns)
+        : m_sink(sink), m_keep(keepColumns), m_utf8(sink.keepsUtf8())
     {
         m_line.reserve(512);
     }
@@ -106,6 +107,13 @@ private:
         const std::size_t room = m_keep > m_line.size() ? m_keep - m_line.size() : 0;
         m_line.append(reinterpret_cast<const char *>(bytes), count < room ? count : room);
     }
+    // One character of several bytes, kept as stored.
+    void appendSequence(const unsigned char *bytes, int length)
+    {
+        ++m_columns;
+        if (m_line.size() < m_keep)
+            m_line.append(reinterpret_cast<const char *>(bytes), std::size_t(length));
+    }
     void append(char c)
     {
         ++m_columns;
@@ -115,6 +123,7 @@ private:
 
     TUtf8LineReader::Sink &m_sink;
     std::size_t m_keep;
+    bool m_utf8;
     std::string m_line;
     std::int64_t m_columns = 0; // of the line being read, kept or not
     std::int64_t m_lines = 0;
@@ -191,6 +200,12 @@ std::int64_t Decoder::decode(const unsigned char *p, const unsigned char *end, b
                 m_errorOffset = base + (p - begin) + i;
                 return -1;
             }
+        }
+        if (m_utf8) {
+            appendSequence(p, length);
+            m_afterCR = false;
+            p += length;
+            continue;
         }
         char out = Win1252::kSubstitute;
         if (length == 2) {
@@ -281,6 +296,7 @@ TUtf8LineReader::Result TUtf8LineReader::readDevice(QIODevice &file, Sink &sink,
             valid = false;
             result.status = Status::InvalidUtf8;
             result.message = invalidMessage(decoder);
+            result.errorOffset = decoder.errorOffset();
             if (atEof)
                 break;
             carried = 0;

@@ -9,7 +9,8 @@
 #include <string_view>
 
 // Reads a file as strict UTF-8 and hands out its lines, each already converted to
-// Windows-1252 (one byte per character; '?' for a character the code page cannot hold).
+// Windows-1252 (one byte per character; '?' for a character the code page cannot hold), or
+// as stored when the sink asks for UTF-8.
 // One pass, one reused buffer: memory stays flat whatever the file's size.
 class TUtf8LineReader
 {
@@ -28,6 +29,9 @@ public:
         // Asked after every chunk: true ends the reading at once (lines of the chunk at hand may
         // still arrive).
         virtual bool cancelled() const { return false; }
+        // True: lines come in UTF-8 exactly as stored (checked all the same), for a view that
+        // must show every character; columns still counts characters, and keepColumns bytes.
+        virtual bool keepsUtf8() const { return false; }
     };
 
     enum class Status { Ok, ReadError, InvalidUtf8, Cancelled };
@@ -36,6 +40,7 @@ public:
         Status status = Status::Ok;
         QString message; // Portuguese; empty when Ok
         std::int64_t lines = 0;
+        std::int64_t errorOffset = -1; // file offset of the first invalid byte (InvalidUtf8)
     };
 
     // After an invalid sequence no further line is handed out, but the remaining bytes still
