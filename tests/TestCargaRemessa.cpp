@@ -116,6 +116,31 @@ private slots:
         QCOMPARE(estado.QtdRegistros, 1);
     }
 
+    // The load reads the clock once: a day that turns during the load does not split its verdicts.
+    void load_judgesEveryLineAgainstOneDay()
+    {
+        class DiaQueVira final : public Clock::Source
+        {
+        public:
+            QDateTime now() const override
+            {
+                const QDate dia = m_lidas++ == 0 ? QDate(2026, 12, 12) : QDate(2026, 12, 11);
+                return QDateTime(dia, QTime(23, 59, 59));
+            }
+            mutable int m_lidas = 0;
+        };
+        const auto relogio = std::make_shared<DiaQueVira>();
+        Clock::setSource(relogio);
+        DestinoTabela destino;
+        TEstadoRemessa estado;
+        Carrega_Remessa(write(join({LinhaRemessa().nascimento("12122026").cpfValido(1),
+                                    LinhaRemessa().nascimento("12122026").cpfValido(2)})),
+                        estado, destino);
+        Clock::setNowForTests(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+        QCOMPARE(destino.validos, (QList<bool>{true, true}));
+        QCOMPARE(relogio->m_lidas, 1);
+    }
+
     void duplicates_keepLaterLinesOut()
     {
         DestinoTabela destino;
