@@ -5,7 +5,7 @@
 #include "CartelixVersion.h"
 #include "critique/CellText.h"
 #include "critique/RelatorioCritica.h"
-#include "submission/CargaRemessa.h"
+#include "pipeline/CargaRemessa.h"
 #include "submission/Registros.h"
 
 #include <QFileInfo>

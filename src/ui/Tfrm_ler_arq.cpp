@@ -11,7 +11,7 @@
 #include "PngSpeedButtonKeyLabel.h"
 #include "ProgressPacer.h"
 
-#include "critique/RelatorioCritica.h"
+#include "pipeline/CriticaRemessa.h"
 #include "critique/ResumoCritica.h"
 #include "support/Sis.h"
 #include "support/SisException.h"

@@ -2,7 +2,7 @@
 
 #include "FromForm.h"
 
-#include "submission/CargaRemessa.h"
+#include "pipeline/CargaRemessa.h"
 #include "submission/CdsDados.h"
 #include "submission/Registros.h"
 
