@@ -39,21 +39,27 @@ QFont TDelegadoEstudantes::fonte(bool negrito)
     return font;
 }
 
+TDelegadoEstudantes::Estilo TDelegadoEstudantes::estilo(int linha, bool comFalha, bool selecionada)
+{
+    Estilo resultado{linha % 2 == 1 ? kTinta : QColor(), comFalha ? kFalha : QColor(Qt::black), comFalha};
+    if (selecionada)
+        resultado.texto = kSelecionada; // faulty cells keep their bold
+    return resultado;
+}
+
 void TDelegadoEstudantes::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    if (index.row() % 2 == 1)
-        painter->fillRect(option.rect, kTinta);
-    const bool comFalha = index.data(TModeloEstudantes::PapelComFalha).toBool();
-    QColor cor = comFalha ? kFalha : QColor(Qt::black);
-    // Single selection: the selected row is the one the view marks as selected.
-    if (option.state.testFlag(QStyle::State_Selected) && primeiraSelecionada(option) == index.row())
-        cor = kSelecionada;
+    const bool selecionada =
+        option.state.testFlag(QStyle::State_Selected) && primeiraSelecionada(option) == index.row();
+    const Estilo e = estilo(index.row(), index.data(TModeloEstudantes::PapelComFalha).toBool(), selecionada);
+    if (e.fundo.isValid())
+        painter->fillRect(option.rect, e.fundo);
     const QString texto = index.data(Qt::DisplayRole).toString();
     const auto alinhamento = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
     const QRect area = option.rect.adjusted(kMargem, 0, -kMargem, 0);
     painter->save();
-    painter->setFont(comFalha ? m_negrito : m_normal);
-    painter->setPen(cor);
+    painter->setFont(e.negrito ? m_negrito : m_normal);
+    painter->setPen(e.texto);
     const QString mostrado = painter->fontMetrics().elidedText(texto, Qt::ElideRight, area.width());
     painter->drawText(area, int(alinhamento) | Qt::TextSingleLine, mostrado);
     painter->restore();

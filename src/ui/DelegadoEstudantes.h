@@ -20,6 +20,15 @@ public:
     // The rows' font: Arial of 11 pixels.
     static QFont fonte(bool negrito);
 
+    struct Estilo
+    {
+        QColor fundo; // invalid: the grid's white
+        QColor texto;
+        bool negrito;
+    };
+    // Row counted from 0; comFalha: a marker of codes 0 to 16; selecionada: the first selected row.
+    static Estilo estilo(int linha, bool comFalha, bool selecionada);
+
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
