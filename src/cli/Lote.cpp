@@ -139,8 +139,8 @@ void imprimeCelulas(std::FILE *out, const DestinoLote &destino)
         j += "{\"linha\":" + numero(std::int64_t(i) + 1) + ",\"valido\":";
         j += destino.validos()[i] ? "true" : "false";
         j += ",\"celulas\":[";
-        for (int coluna = 0; coluna < kQtdColunas; ++coluna) {
-            if (coluna > 0)
+        for (const Coluna coluna : kTodasColunas) {
+            if (coluna != Coluna::Escola)
                 j.push_back(',');
             Json::appendWin1252String(j, Texto_Celula(destino.registros()[i], coluna, buffer));
         }
@@ -189,6 +189,7 @@ int processa(const QString &arquivo, const Opcoes &opcoes, std::FILE *out, std::
         break;
     case TResultadoCarga::Situacao::Recusado:
     case TResultadoCarga::Situacao::ErroLeitura:
+    case TResultadoCarga::Situacao::Cancelado: // never: no progress callback here
         r.recusado = true;
         r.mensagem = carga.mensagem;
         r.status = Lote::Recusado;
