@@ -3,7 +3,7 @@
 #include "DelegadoEstudantes.h"
 #include "ModeloEstudantes.h"
 
-#include "critique/CellText.h"
+#include "submission/Colunas.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -58,8 +58,8 @@ void TGradeEstudantes::configuraCabecalho()
         "QHeaderView::section { background-color: rgb(228, 228, 228); color: rgb(31, 73, 125);"
         " font-family: Arial; font-weight: bold; font-size: 12px; border: none;"
         " border-right: 1px solid rgb(212, 212, 212); padding: 0px 3px; }"));
-    for (int coluna = 0; coluna < kQtdColunas; ++coluna)
-        cabecalho->resizeSection(coluna, TModeloEstudantes::larguraColuna(coluna));
+    for (const Coluna coluna : kTodasColunas)
+        cabecalho->resizeSection(int(coluna), definicao(coluna).largura);
 }
 
 void TGradeEstudantes::paintEvent(QPaintEvent *event)

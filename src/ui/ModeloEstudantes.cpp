@@ -1,31 +1,27 @@
 #include "ModeloEstudantes.h"
 
 #include "critique/CellText.h"
-#include "submission/Registros.h"
-#include "support/Win1252.h"
+#include "pipeline/RemessaCarregada.h"
+#include "submission/Colunas.h"
 
-#include <array>
 #include <limits>
 
 namespace {
 
-constexpr std::array<int, kQtdColunas> kLarguras = {60, 250, 250, 250, 50, 100, 50, 50, 50, 50, 80,
-                                                    80, 250, 150, 150, 77, 77, 77, 77, 77, 150, 50};
-constexpr int kColunaCols = 21;
+QVariant alinhamento(int coluna)
+{
+    return QVariant::fromValue(definicao(Coluna(coluna)).direita ? Qt::AlignRight | Qt::AlignVCenter
+                                                                 : Qt::AlignLeft | Qt::AlignVCenter);
+}
 
 } // namespace
 
 TModeloEstudantes::TModeloEstudantes(QObject *parent) : QAbstractTableModel(parent) {}
 
-int TModeloEstudantes::larguraColuna(int coluna)
-{
-    return coluna >= 0 && coluna < kQtdColunas ? kLarguras[std::size_t(coluna)] : 50;
-}
-
-void TModeloEstudantes::setRegistros(const TRegistros *registros)
+void TModeloEstudantes::setRemessa(const TRemessaCarregada *remessa)
 {
     beginResetModel();
-    m_registros = registros;
+    m_remessa = remessa;
     m_linhas = 0;
     endResetModel();
 }
@@ -34,7 +30,7 @@ void TModeloEstudantes::publica()
 {
     beginResetModel();
     // A view counts rows in int; a file beyond that is shown up to it.
-    const std::size_t total = m_registros ? m_registros->size() : 0;
+    const std::size_t total = m_remessa ? m_remessa->quantidade() : 0;
     m_linhas = int(std::min<std::size_t>(total, std::size_t(std::numeric_limits<int>::max())));
     endResetModel();
 }
@@ -60,22 +56,18 @@ int TModeloEstudantes::columnCount(const QModelIndex &parent) const
 
 QVariant TModeloEstudantes::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_linhas || !m_registros)
+    if (!index.isValid() || index.row() >= m_linhas || !m_remessa)
         return {};
+    const TNodeEstudante &registro = m_remessa->registro(std::size_t(index.row()));
     switch (role) {
-    case Qt::DisplayRole: {
-        TCellText buffer;
-        return Win1252::toUnicode(Texto_Celula((*m_registros)[std::size_t(index.row())], index.column(), buffer));
-    }
+    case Qt::DisplayRole:
+        return judgeCell(registro, Coluna(index.column())).text;
     case PapelComFalha: {
         TCellText buffer;
-        const int codigo = Primeiro_Marcador(
-            Texto_Celula((*m_registros)[std::size_t(index.row())], index.column(), buffer));
-        return codigo >= 0 && codigo <= 16; // the line-length marker keeps the normal style
+        return judgeCell(registro, Coluna(index.column()), buffer).shownAsFault();
     }
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(index.column() == kColunaCols ? Qt::AlignRight | Qt::AlignVCenter
-                                                                 : Qt::AlignLeft | Qt::AlignVCenter);
+        return alinhamento(index.column());
     default:
         return {};
     }
@@ -87,10 +79,9 @@ QVariant TModeloEstudantes::headerData(int section, Qt::Orientation orientation,
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return Titulo_Coluna(section);
+        return Titulo_Coluna(Coluna(section));
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(section == kColunaCols ? Qt::AlignRight | Qt::AlignVCenter
-                                                          : Qt::AlignLeft | Qt::AlignVCenter);
+        return alinhamento(section);
     default:
         return {};
     }

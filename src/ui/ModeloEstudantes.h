@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-class TRegistros;
+class TRemessaCarregada;
 
 // The rows of the student grid over the loaded records. Nothing is cached: data() asks the core
 // for the cell text every time. During a load the rows stay unpublished (the grid's batch state),
@@ -21,11 +21,8 @@ public:
 
     explicit TModeloEstudantes(QObject *parent = nullptr);
 
-    // Grid width of a column in pixels.
-    static int larguraColuna(int coluna);
-
-    // The records to show; none are shown until publica().
-    void setRegistros(const TRegistros *registros);
+    // The submission whose records are shown; none are shown until publica().
+    void setRemessa(const TRemessaCarregada *remessa);
     // Shows every record received so far (the end of the batch state).
     void publica();
     // No rows.
@@ -38,6 +35,6 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
-    const TRegistros *m_registros = nullptr;
+    const TRemessaCarregada *m_remessa = nullptr;
     int m_linhas = 0; // published rows
 };

@@ -11,13 +11,14 @@ TMostradorCarga::TMostradorCarga(QLabel *lb_Quantidade, QLabel *lb_NomeAluno, TR
 {
 }
 
-void TMostradorCarga::operator()(std::int64_t feitos, std::string_view nome)
+bool TMostradorCarga::operator()(std::int64_t feitos, std::string_view nome)
 {
     if (!m_pacer.due())
-        return;
+        return true;
     m_quantidade->setText(QString::number(feitos));
     m_nome->setText(Win1252::toUnicode(nome));
     m_relogio->avanca();
     ++m_repinturas;
     ProgressPacer::yield();
+    return true;
 }

@@ -16,8 +16,9 @@ class TMostradorCarga
 public:
     TMostradorCarga(QLabel *lb_Quantidade, QLabel *lb_NomeAluno, TRelogioCarga *lb_Carregando);
 
-    // One line about to be judged: lines done before it and its name (Windows-1252).
-    void operator()(std::int64_t feitos, std::string_view nome);
+    // One line about to be judged: lines done before it and its name (Windows-1252). Always
+    // lets the load go on.
+    bool operator()(std::int64_t feitos, std::string_view nome);
     // How many times the labels were repainted.
     int repinturas() const { return m_repinturas; }
 

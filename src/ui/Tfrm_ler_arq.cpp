@@ -11,7 +11,6 @@
 #include "PngSpeedButtonKeyLabel.h"
 #include "ProgressPacer.h"
 
-#include "pipeline/CriticaRemessa.h"
 #include "critique/ResumoCritica.h"
 #include "support/Sis.h"
 #include "support/SisException.h"
@@ -56,32 +55,6 @@ void pinta(QWidget *painel, const QColor &cor)
 
 } // namespace
 
-// The window keeps every record of the load; valid ones also go into cds_dados.
-class Tfrm_ler_arq::Destino final : public TDestinoCarga
-{
-public:
-    Destino(TRegistros &registros, TCdsDados &cdsDados, const TEstadoRemessa &estado)
-        : m_registros(registros), m_cdsDados(cdsDados), m_estado(estado)
-    {
-    }
-    TNodeEstudante &novoRegistro() override { return m_registros.adicionar(); }
-    void registroCarregado(TNodeEstudante &registro, bool valido) override
-    {
-        if (valido)
-            m_cdsDados.Insere(registro, m_estado.int_remessa);
-    }
-    void cargaDesfeita() override
-    {
-        m_cdsDados.Close();
-        m_registros.clear();
-    }
-
-private:
-    TRegistros &m_registros;
-    TCdsDados &m_cdsDados;
-    const TEstadoRemessa &m_estado;
-};
-
 // A load or a critique scan in progress: the other commands and closing wait for it to end.
 class Tfrm_ler_arq::Ocupacao
 {
@@ -105,7 +78,7 @@ Tfrm_ler_arq::Tfrm_ler_arq(QWidget *parent) : TForm(parent)
     montaBarraSuperior();
     vt_estudante = new TGradeEstudantes(this);
     vt_estudante->setObjectName(QStringLiteral("vt_estudante"));
-    vt_estudante->modelo()->setRegistros(&m_registros);
+    vt_estudante->modelo()->setRemessa(&m_remessa);
     montaBarraInferior();
     sb_Legenda = new QStatusBar(this);
     sb_Legenda->setObjectName(QStringLiteral("sb_Legenda"));
@@ -294,11 +267,12 @@ bool Tfrm_ler_arq::eventFilter(QObject *watched, QEvent *event)
     return TForm::eventFilter(watched, event);
 }
 
+// The grid's rows and their records go together; so does the valid-student table.
 void Tfrm_ler_arq::limpaGrade()
 {
     vt_estudante->clearSelection();
     vt_estudante->modelo()->limpa();
-    m_registros.clear();
+    m_remessa.limpa();
 }
 
 void Tfrm_ler_arq::setImpressao(bool habilitada)
@@ -314,7 +288,6 @@ void Tfrm_ler_arq::Limpar()
     limpaGrade();
     lb_Quantidade->setText(QStringLiteral("0"));
     lb_File->clear();
-    m_cdsDados.Close();
     bt_CriticarArquivo->setEnabled(false);
     setImpressao(false);
 }
@@ -323,17 +296,14 @@ void Tfrm_ler_arq::od_FileClose()
 {
     limpaGrade();
     lb_Quantidade->setText(QStringLiteral("0"));
-    m_cdsDados.Close();
 }
 
 void Tfrm_ler_arq::bt_AbrirArquivoClick()
 {
     if (m_ocupado)
         return;
-    m_estado.QtdRegistros = m_estado.QtdValidos = 0;
     limpaGrade();
     lb_File->clear();
-    m_cdsDados.Close();
     setImpressao(false);
     bt_CriticarArquivo->setEnabled(false);
     for (QLabel *rotulo : {lb_R1, lb_Quantidade, lb_R2, lb_NomeAluno})
@@ -379,7 +349,6 @@ void Tfrm_ler_arq::Carrega_Remessa()
     const QString caminho = caminhoArquivo();
     Ocupacao ocupacao(m_ocupado);
     limpaGrade();
-    m_cdsDados.Reset();
     m_repinturasCarga = 0;
     Sis.MouseHourGlass();
     lb_Carreg->setTexto(QStringLiteral("  Carregando...  "));
@@ -389,29 +358,18 @@ void Tfrm_ler_arq::Carrega_Remessa()
     lb_Carreg->repintaJa();
     lb_Quantidade->setText(QStringLiteral("0"));
 
-    Destino destino(m_registros, m_cdsDados, m_estado);
     TMostradorCarga mostrador(lb_Quantidade, lb_NomeAluno, lb_Carreg->relogio());
-    TResultadoCarga resultado;
-    try {
-        resultado = ::Carrega_Remessa(caminho, m_estado, destino, std::ref(mostrador));
-    } catch (...) {
-        // The rows made so far are shown; the critique stays off.
-        m_repinturasCarga = mostrador.repinturas();
-        vt_estudante->modelo()->publica();
-        throw;
-    }
+    const TResultadoCarga resultado = m_remessa.carrega(caminho, std::ref(mostrador));
     m_repinturasCarga = mostrador.repinturas();
     switch (resultado.situacao) {
     case TResultadoCarga::Situacao::Carregado:
         concluiCarga();
         return;
     case TResultadoCarga::Situacao::ArquivoAusente:
-        m_cdsDados.Close();
+    case TResultadoCarga::Situacao::Cancelado:
         return;
     case TResultadoCarga::Situacao::Recusado:
     case TResultadoCarga::Situacao::ErroLeitura:
-        limpaGrade();
-        m_cdsDados.Close();
         throw ESisErro(resultado.mensagem);
     }
 }
@@ -422,7 +380,7 @@ void Tfrm_ler_arq::concluiCarga()
     lb_Carreg->relogio()->limpa();
     ProgressPacer::yield();
     vt_estudante->modelo()->publica();
-    lb_Quantidade->setText(QString::number(m_estado.QtdRegistros));
+    lb_Quantidade->setText(QString::number(m_remessa.estado().QtdRegistros));
     lb_NomeAluno->clear();
     bt_CriticarArquivo->setEnabled(true);
 }
@@ -443,6 +401,8 @@ void Tfrm_ler_arq::bt_CriticarArquivoClick()
         return;
     if (Txt.IsEmpty(lb_File->text()))
         Sis.Die(QStringLiteral("Informe o local onde se encontra o arquivo!"));
+    if (!m_remessa.carregada())
+        return; // the button is off then; a stray call finds nothing to judge
     TResultadoCritica resultado;
     {
         Ocupacao ocupacao(m_ocupado);
@@ -455,8 +415,7 @@ void Tfrm_ler_arq::bt_CriticarArquivoClick()
             pBar->setValue(int(total > 0 ? feitos * 1000 / total : 0));
             ProgressPacer::yield();
         };
-        resultado = Critica_Remessa(m_registros, caminhoArquivo(), m_estado.Str_CodEsc, m_estado.QtdRegistros,
-                                    m_estado.QtdValidos, progresso);
+        resultado = m_remessa.critica(progresso);
         pBar->setValue(pBar->maximum());
     }
     if (!resultado.erro.isEmpty())
@@ -467,14 +426,14 @@ void Tfrm_ler_arq::bt_CriticarArquivoClick()
 
 void Tfrm_ler_arq::fimDaCritica(bool escrito)
 {
-    const QString resumo = Resumo_Critica(m_estado.QtdRegistros, m_estado.QtdValidos);
+    const QString resumo = Resumo_Critica(m_remessa.estado().QtdRegistros, m_remessa.estado().QtdValidos);
     if (escrito) {
         Dlg.Erro(resumo, 16);
-        setImpressao(m_cdsDados.TemRegistro());
+        setImpressao(m_remessa.cds_dados().TemRegistro());
         Sis.xOpen(m_strNomeCrit, kAbertoMaximizado);
     } else {
         Dlg.Informacao(resumo, 16);
-        setImpressao(m_cdsDados.RecordCount() == m_registros.size());
+        setImpressao(m_remessa.cds_dados().RecordCount() == m_remessa.quantidade());
     }
 }
 
@@ -482,7 +441,7 @@ void Tfrm_ler_arq::bt_ImprimirListagemClick()
 {
     if (m_ocupado)
         return;
-    if (!m_cdsDados.TemRegistro()) {
+    if (!m_remessa.cds_dados().TemRegistro()) {
         Dlg.Erro(QStringLiteral("Aluno não encontrado."), 16);
         return;
     }
@@ -494,7 +453,7 @@ void Tfrm_ler_arq::bt_ImprimirFolhaRostoClick()
 {
     if (m_ocupado)
         return;
-    if (!m_cdsDados.TemRegistro()) {
+    if (!m_remessa.cds_dados().TemRegistro()) {
         Dlg.Erro(QStringLiteral("Aluno não encontrado."), 16);
         return;
     }

@@ -2,9 +2,7 @@
 
 #include "FromForm.h"
 
-#include "pipeline/CargaRemessa.h"
-#include "submission/CdsDados.h"
-#include "submission/Registros.h"
+#include "pipeline/RemessaCarregada.h"
 
 #include <QString>
 
@@ -41,9 +39,9 @@ public:
 
     // The working state of the submission, for the report handlers.
     const QString &version() const { return m_version; }
-    const TEstadoRemessa &estado() const { return m_estado; }
-    const TCdsDados &cds_dados() const { return m_cdsDados; }
-    const TRegistros &registros() const { return m_registros; }
+    const TRemessaCarregada &remessa() const { return m_remessa; }
+    const TEstadoRemessa &estado() const { return m_remessa.estado(); }
+    const TCdsDados &cds_dados() const { return m_remessa.cds_dados(); }
     const QString &Str_Nome_Crit() const { return m_strNomeCrit; }
     // The file label's caption with its ends trimmed: the current submission, or empty.
     QString caminhoArquivo() const;
@@ -74,7 +72,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    class Destino;
     class Ocupacao;
 
     void montaBarraSuperior();
@@ -89,9 +86,7 @@ private:
     void setImpressao(bool habilitada);
 
     QString m_version;
-    TEstadoRemessa m_estado;
-    TRegistros m_registros;
-    TCdsDados m_cdsDados;
+    TRemessaCarregada m_remessa;
     QString m_strNomeCrit;
     bool m_ocupado = false;
     bool m_mostrada = false;
