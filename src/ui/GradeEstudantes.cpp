@@ -30,6 +30,9 @@ TGradeEstudantes::TGradeEstudantes(QWidget *parent)
     setAutoFillBackground(true);
     QPalette cores = palette();
     cores.setColor(QPalette::Base, Qt::white);
+    // The selected row shows only by its text colour: the style's row band is drawn in nothing.
+    for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        cores.setColor(grupo, QPalette::Highlight, Qt::transparent);
     setPalette(cores);
     setFont(TDelegadoEstudantes::fonte(false));
 
