@@ -3,8 +3,11 @@
 #include "support/Fmt.h"
 #include "support/Txt.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -64,9 +67,40 @@ void TCdsDados::Close()
     m_aberta = false;
 }
 
+namespace {
+
+constexpr std::size_t kEscola = 5;                 // bytes of the school code
+constexpr std::size_t kNome = 32 - kEscola - 2;    // bytes of the name held in the key
+constexpr unsigned char kNomeMaisLongo = 0xFF;     // the name goes on past the key
+
+} // namespace
+
+// The trimmed school code padded with zero bytes and its length, then the first bytes of the
+// trimmed name padded with zero bytes and its length (or 0xFF when longer), read as big-endian
+// numbers so that comparing the numbers compares the bytes. Where two keys differ they order the
+// rows as the full comparison does; equal keys of names that fit are equal rows.
+TCdsDados::Chave TCdsDados::chaveDe(const TNodeEstudante &registro)
+{
+    unsigned char bytes[sizeof(Chave)] = {};
+    const std::string_view escola = Txt.AllTrim(registro.str_escola.view());
+    const std::string_view nome = Txt.AllTrim(registro.str_nome.view());
+    std::memcpy(bytes, escola.data(), std::min(escola.size(), kEscola));
+    bytes[kEscola] = static_cast<unsigned char>(escola.size());
+    std::memcpy(bytes + kEscola + 1, nome.data(), std::min(nome.size(), kNome));
+    bytes[sizeof bytes - 1] = nome.size() <= kNome ? static_cast<unsigned char>(nome.size()) : kNomeMaisLongo;
+    Chave chave;
+    for (std::size_t i = 0; i < chave.size(); ++i)
+        chave[i] = qFromBigEndian<std::uint64_t>(bytes + 8 * i);
+    return chave;
+}
+
 // string_view compares like memcmp: by unsigned byte value.
 bool TCdsDados::antes(const Linha &a, const Linha &b)
 {
+    if (a.chave != b.chave)
+        return a.chave < b.chave;
+    if ((a.chave.back() & 0xFF) != kNomeMaisLongo)
+        return false; // the whole school code and name are in the key: the rows are equal
     const std::string_view escolaA = Txt.AllTrim(a.registro->str_escola.view());
     const std::string_view escolaB = Txt.AllTrim(b.registro->str_escola.view());
     if (escolaA != escolaB)
@@ -77,7 +111,7 @@ bool TCdsDados::antes(const Linha &a, const Linha &b)
 void TCdsDados::Insere(const TNodeEstudante &registro, std::int32_t num_remessa)
 {
     Q_ASSERT(m_aberta);
-    m_linhas.push_back({&registro, num_remessa});
+    m_linhas.push_back({&registro, num_remessa, chaveDe(registro)});
     // Rows that arrive in order need no sort at all.
     if (m_ordenada && m_linhas.size() > 1 && antes(m_linhas.back(), m_linhas[m_linhas.size() - 2]))
         m_ordenada = false;

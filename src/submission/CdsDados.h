@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -43,11 +44,16 @@ public:
     QString Valor(std::size_t linha, const QString &nomeColuna) const;
 
 private:
+    // The start of the sort key, kept in the row: most comparisons end here, without reaching
+    // into the records (a sort that follows the pointers of a million rows waits on memory).
+    using Chave = std::array<std::uint64_t, 4>;
     struct Linha
     {
         const TNodeEstudante *registro;
         std::int32_t num_remessa;
+        Chave chave;
     };
+    static Chave chaveDe(const TNodeEstudante &registro);
     static bool antes(const Linha &a, const Linha &b);
     const Linha &linhaOrdenada(std::size_t linha) const;
 
