@@ -31,7 +31,7 @@ public slots:
     void open(const QUrl &) {}
 };
 
-// Times between repaints of the count label while the load runs.
+// Times between repaints of the load's progress.
 class Repinturas : public QObject
 {
 public:
@@ -101,8 +101,9 @@ int main(int argc, char **argv)
     Tfrm_ler_arq janela;
     janela.show();
     QCoreApplication::processEvents();
+    // The clock turns on every repaint of the progress; the count label repaints when its text changes.
     Repinturas repinturas;
-    janela.findChild<QLabel *>(QStringLiteral("lb_Quantidade"))->installEventFilter(&repinturas);
+    janela.findChild<QWidget *>(QStringLiteral("lb_Carregando"))->installEventFilter(&repinturas);
 
     OpenFileDialog::setNextAnswer(caminho);
     repinturas.relogio.start();

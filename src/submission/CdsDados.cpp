@@ -119,12 +119,48 @@ void TCdsDados::Insere(const TNodeEstudante &registro, std::int32_t num_remessa)
 
 // Sorting once, stably, when the rows are all in gives the same order as keeping them sorted on
 // every insert, without moving rows around a million times.
-void TCdsDados::Ordena()
+// Runs of kTrecho rows sorted one by one, then merged in pairs into a second buffer: stable
+// throughout, and no step runs long without telling passo.
+void TCdsDados::Ordena(const std::function<void()> &passo)
 {
     if (m_ordenada)
         return;
-    std::stable_sort(m_linhas.begin(), m_linhas.end(), antes);
+    constexpr std::size_t kTrecho = std::size_t{1} << 16;
+    const std::size_t total = m_linhas.size();
+    const auto avisa = [&] {
+        if (passo)
+            passo();
+    };
+    for (std::size_t de = 0; de < total; de += kTrecho) {
+        const auto inicio = m_linhas.begin() + std::ptrdiff_t(de);
+        std::stable_sort(inicio, inicio + std::ptrdiff_t(std::min(kTrecho, total - de)), antes);
+        avisa();
+    }
+    std::vector<Linha> destino(total > kTrecho ? total : 0);
+    for (std::size_t largura = kTrecho; largura < total; largura *= 2) {
+        for (std::size_t de = 0; de < total; de += 2 * largura)
+            intercala(m_linhas, de, std::min(de + largura, total), std::min(de + 2 * largura, total), destino, avisa);
+        m_linhas.swap(destino);
+    }
     m_ordenada = true;
+}
+
+// Merges the sorted rows [de, meio) and [meio, fim) of origem into the same places of destino;
+// on equal keys the left row first.
+void TCdsDados::intercala(const std::vector<Linha> &origem, std::size_t de, std::size_t meio, std::size_t fim,
+                          std::vector<Linha> &destino, const std::function<void()> &avisa)
+{
+    constexpr std::size_t kAviso = (std::size_t{1} << 16) - 1;
+    std::size_t i = de;
+    std::size_t j = meio;
+    for (std::size_t k = de; k < fim; ++k) {
+        if (j < fim && (i >= meio || antes(origem[j], origem[i])))
+            destino[k] = origem[j++];
+        else
+            destino[k] = origem[i++];
+        if ((k & kAviso) == kAviso)
+            avisa();
+    }
 }
 
 const TCdsDados::Linha &TCdsDados::linhaOrdenada(std::size_t linha) const

@@ -2,7 +2,6 @@
 
 #include <QElapsedTimer>
 
-#include <cstdint>
 
 // Lets a long loop on the user-interface thread show progress by time, not by step: due() turns
 // true once the interval has passed since the last time it did, and the caller then repaints
@@ -14,11 +13,10 @@ public:
 
     explicit ProgressPacer(int intervalMs = kIntervalMs);
 
-    // Cheap enough for every step: the clock is read once every few calls.
+    // Cheap enough for every step: one read of the monotonic clock (some 20 ns). Steps may be
+    // uneven (a line, or a part of a sort), so the clock is read every time.
     bool due()
     {
-        if ((++m_calls & kCheckMask) != 0)
-            return false;
         if (!m_timer.hasExpired(m_intervalMs))
             return false;
         m_timer.restart();
@@ -28,9 +26,6 @@ public:
     static void yield();
 
 private:
-    static constexpr std::uint32_t kCheckMask = 31;
-
     QElapsedTimer m_timer;
     int m_intervalMs;
-    std::uint32_t m_calls = 0;
 };
