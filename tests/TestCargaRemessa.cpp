@@ -324,6 +324,25 @@ private slots:
         QCOMPARE(t.Valor(0, QStringLiteral("num_remessa")), s("0"));
     }
 
+    void table_ordersLongNamesAndShortCodesByTheirWholeText()
+    {
+        // Names alike in their first 25 characters, a name that is a prefix of another, a shorter code.
+        DestinoTabela destino;
+        TEstadoRemessa estado;
+        Carrega_Remessa(write(join({LinhaRemessa().escola("010").nome("MARIA APARECIDA DOS SANTOS Z").cpfValido(21),
+                                    LinhaRemessa().escola("0100").nome("MARIA APARECIDA DOS SANTOS ZZ").cpfValido(22),
+                                    LinhaRemessa().escola("0100").nome("MARIA APARECIDA DOS SANTOS AA").cpfValido(23),
+                                    LinhaRemessa().escola("0100").nome("MARIA APARECIDA DOS SANTOS Z").cpfValido(24),
+                                    LinhaRemessa().escola("0100").nome("MARIA APARECIDA DOS SANTOS").cpfValido(25),
+                                    LinhaRemessa().escola("0100").nome("MARIA APARECIDA DOS SANTOS AA").cpfValido(26)})),
+                        estado, destino);
+        const TCdsDados &t = destino.tabela;
+        QStringList ordem;
+        for (std::size_t i = 0; i < t.RecordCount(); ++i)
+            ordem.append(t.Valor(i, QStringLiteral("str_cpf")));
+        QCOMPARE(ordem, (QStringList{Fmt(21), Fmt(25), Fmt(23), Fmt(26), Fmt(24), Fmt(22)}));
+    }
+
     void table_resetAndClose()
     {
         TCdsDados t;

@@ -158,6 +158,25 @@ private slots:
         QCOMPARE(second.count(), 1);
     }
 
+    void keyFiresWhateverModifiersAreHeld_data()
+    {
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Shift") << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::newRow("Ctrl") << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("Alt") << Qt::KeyboardModifiers(Qt::AltModifier);
+        QTest::newRow("Ctrl+Shift+Alt") << (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    }
+
+    void keyFiresWhateverModifiersAreHeld()
+    {
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        Window window(QStringLiteral("line edit"));
+        QVERIFY(window.showActive());
+        QSignalSpy first(window.first, &QToolButton::clicked);
+        QTest::keyClick(window.focused, Qt::Key_F10, modifiers);
+        QCOMPARE(first.count(), 1);
+    }
+
     void disabledButtonLetsTheKeyPass()
     {
         Window window(QStringLiteral("recorder"));

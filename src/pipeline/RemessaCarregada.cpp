@@ -23,6 +23,11 @@ TResultadoCarga TRemessaCarregada::carrega(const QString &caminho, const TProgre
     m_estado.int_remessa = remessaAnterior; // a refused file keeps the previous number
     m_caminho = caminho;
     m_cds_dados.Reset();
+    struct Progresso // known to the sort at the end of the load, for this load only
+    {
+        const TProgressoCarga *&ativo;
+        ~Progresso() { ativo = nullptr; }
+    } progressoAtivo{m_progresso = &progresso};
     const TResultadoCarga resultado = Carrega_Remessa(caminho, m_estado, *this, progresso);
     if (resultado.situacao == TResultadoCarga::Situacao::ArquivoAusente)
         cargaDesfeita();
@@ -58,6 +63,10 @@ void TRemessaCarregada::cargaDesfeita()
 
 void TRemessaCarregada::cargaConcluida()
 {
-    m_cds_dados.Ordena();
+    // Every line is in; the sort's parts count as the last line done. Too late to cancel.
+    m_cds_dados.Ordena([this] {
+        if (m_progresso && *m_progresso)
+            (*m_progresso)(m_estado.QtdRegistros, std::string_view());
+    });
     m_carregada = true;
 }

@@ -59,4 +59,5 @@ private:
     TEstadoRemessa m_estado;
     QString m_caminho;
     bool m_carregada = false;
+    const TProgressoCarga *m_progresso = nullptr; // during carrega: the sort at the end reports too
 };

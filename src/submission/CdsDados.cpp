@@ -3,8 +3,11 @@
 #include "support/Fmt.h"
 #include "support/Txt.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -64,9 +67,40 @@ void TCdsDados::Close()
     m_aberta = false;
 }
 
+namespace {
+
+constexpr std::size_t kEscola = 5;                 // bytes of the school code
+constexpr std::size_t kNome = 32 - kEscola - 2;    // bytes of the name held in the key
+constexpr unsigned char kNomeMaisLongo = 0xFF;     // the name goes on past the key
+
+} // namespace
+
+// The trimmed school code padded with zero bytes and its length, then the first bytes of the
+// trimmed name padded with zero bytes and its length (or 0xFF when longer), read as big-endian
+// numbers so that comparing the numbers compares the bytes. Where two keys differ they order the
+// rows as the full comparison does; equal keys of names that fit are equal rows.
+TCdsDados::Chave TCdsDados::chaveDe(const TNodeEstudante &registro)
+{
+    unsigned char bytes[sizeof(Chave)] = {};
+    const std::string_view escola = Txt.AllTrim(registro.str_escola.view());
+    const std::string_view nome = Txt.AllTrim(registro.str_nome.view());
+    std::memcpy(bytes, escola.data(), std::min(escola.size(), kEscola));
+    bytes[kEscola] = static_cast<unsigned char>(escola.size());
+    std::memcpy(bytes + kEscola + 1, nome.data(), std::min(nome.size(), kNome));
+    bytes[sizeof bytes - 1] = nome.size() <= kNome ? static_cast<unsigned char>(nome.size()) : kNomeMaisLongo;
+    Chave chave;
+    for (std::size_t i = 0; i < chave.size(); ++i)
+        chave[i] = qFromBigEndian<std::uint64_t>(bytes + 8 * i);
+    return chave;
+}
+
 // string_view compares like memcmp: by unsigned byte value.
 bool TCdsDados::antes(const Linha &a, const Linha &b)
 {
+    if (a.chave != b.chave)
+        return a.chave < b.chave;
+    if ((a.chave.back() & 0xFF) != kNomeMaisLongo)
+        return false; // the whole school code and name are in the key: the rows are equal
     const std::string_view escolaA = Txt.AllTrim(a.registro->str_escola.view());
     const std::string_view escolaB = Txt.AllTrim(b.registro->str_escola.view());
     if (escolaA != escolaB)
@@ -77,7 +111,7 @@ bool TCdsDados::antes(const Linha &a, const Linha &b)
 void TCdsDados::Insere(const TNodeEstudante &registro, std::int32_t num_remessa)
 {
     Q_ASSERT(m_aberta);
-    m_linhas.push_back({&registro, num_remessa});
+    m_linhas.push_back({&registro, num_remessa, chaveDe(registro)});
     // Rows that arrive in order need no sort at all.
     if (m_ordenada && m_linhas.size() > 1 && antes(m_linhas.back(), m_linhas[m_linhas.size() - 2]))
         m_ordenada = false;
@@ -85,12 +119,48 @@ void TCdsDados::Insere(const TNodeEstudante &registro, std::int32_t num_remessa)
 
 // Sorting once, stably, when the rows are all in gives the same order as keeping them sorted on
 // every insert, without moving rows around a million times.
-void TCdsDados::Ordena()
+// Runs of kTrecho rows sorted one by one, then merged in pairs into a second buffer: stable
+// throughout, and no step runs long without telling passo.
+void TCdsDados::Ordena(const std::function<void()> &passo)
 {
     if (m_ordenada)
         return;
-    std::stable_sort(m_linhas.begin(), m_linhas.end(), antes);
+    constexpr std::size_t kTrecho = std::size_t{1} << 16;
+    const std::size_t total = m_linhas.size();
+    const auto avisa = [&] {
+        if (passo)
+            passo();
+    };
+    for (std::size_t de = 0; de < total; de += kTrecho) {
+        const auto inicio = m_linhas.begin() + std::ptrdiff_t(de);
+        std::stable_sort(inicio, inicio + std::ptrdiff_t(std::min(kTrecho, total - de)), antes);
+        avisa();
+    }
+    std::vector<Linha> destino(total > kTrecho ? total : 0);
+    for (std::size_t largura = kTrecho; largura < total; largura *= 2) {
+        for (std::size_t de = 0; de < total; de += 2 * largura)
+            intercala(m_linhas, de, std::min(de + largura, total), std::min(de + 2 * largura, total), destino, avisa);
+        m_linhas.swap(destino);
+    }
     m_ordenada = true;
+}
+
+// Merges the sorted rows [de, meio) and [meio, fim) of origem into the same places of destino;
+// on equal keys the left row first.
+void TCdsDados::intercala(const std::vector<Linha> &origem, std::size_t de, std::size_t meio, std::size_t fim,
+                          std::vector<Linha> &destino, const std::function<void()> &avisa)
+{
+    constexpr std::size_t kAviso = (std::size_t{1} << 16) - 1;
+    std::size_t i = de;
+    std::size_t j = meio;
+    for (std::size_t k = de; k < fim; ++k) {
+        if (j < fim && (i >= meio || antes(origem[j], origem[i])))
+            destino[k] = origem[j++];
+        else
+            destino[k] = origem[i++];
+        if ((k & kAviso) == kAviso)
+            avisa();
+    }
 }
 
 const TCdsDados::Linha &TCdsDados::linhaOrdenada(std::size_t linha) const

@@ -5,7 +5,9 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // The valid-student table: the only data source of the printed outputs. In memory, ordered by
@@ -29,7 +31,9 @@ public:
     void Insere(const TNodeEstudante &registro, std::int32_t num_remessa);
     // Puts the rows in table order; called once when the rows are all in. Reading rows inserted
     // out of order before that is a programming error.
-    void Ordena();
+    // passo is called between parts of the sort (each a few tens of milliseconds for a
+    // million rows), so a window can repaint while it runs.
+    void Ordena(const std::function<void()> &passo = {});
     bool Ordenada() const { return m_ordenada; }
     std::size_t RecordCount() const { return m_linhas.size(); }
     // Open and holding at least one row.
@@ -43,11 +47,18 @@ public:
     QString Valor(std::size_t linha, const QString &nomeColuna) const;
 
 private:
+    // The start of the sort key, kept in the row: most comparisons end here, without reaching
+    // into the records (a sort that follows the pointers of a million rows waits on memory).
+    using Chave = std::array<std::uint64_t, 4>;
     struct Linha
     {
         const TNodeEstudante *registro;
         std::int32_t num_remessa;
+        Chave chave;
     };
+    static Chave chaveDe(const TNodeEstudante &registro);
+    static void intercala(const std::vector<Linha> &origem, std::size_t de, std::size_t meio, std::size_t fim,
+                          std::vector<Linha> &destino, const std::function<void()> &avisa);
     static bool antes(const Linha &a, const Linha &b);
     const Linha &linhaOrdenada(std::size_t linha) const;
 

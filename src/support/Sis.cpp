@@ -65,9 +65,12 @@ void fillTitles(rInfo &info)
     const QCoreApplication *app = QCoreApplication::instance();
     if (!app)
         return;
-    // The display name belongs to the GUI application; read it without linking Qt Gui.
-    const QString display = app->property("applicationDisplayName").toString();
-    info.ProgramTitle = display.isEmpty() ? QCoreApplication::applicationName() : display;
+    // The desktop program keeps its title in "Title"; the display name belongs to the GUI
+    // application. Both are read without linking Qt Gui.
+    QString title = app->property("Title").toString();
+    if (title.isEmpty())
+        title = app->property("applicationDisplayName").toString();
+    info.ProgramTitle = title.isEmpty() ? QCoreApplication::applicationName() : title;
 }
 
 void fillStamps(rInfo &info, const QFileInfo &file)

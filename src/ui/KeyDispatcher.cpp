@@ -40,9 +40,27 @@ void dispatch(int key)
     }
 }
 
+// The key fires its button whatever Shift, Ctrl or Alt are held with it.
+QList<QKeySequence> withAnyModifiers(int key)
+{
+    const QKeyCombination plain = QKeyCombination::fromCombined(key);
+    const Qt::KeyboardModifiers held[] = {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier};
+    QList<QKeySequence> sequences;
+    for (int mask = 0; mask < 8; ++mask) {
+        Qt::KeyboardModifiers modifiers = plain.keyboardModifiers();
+        for (int bit = 0; bit < 3; ++bit) {
+            if (mask & (1 << bit))
+                modifiers |= held[bit];
+        }
+        sequences.append(QKeySequence(QKeyCombination(modifiers, plain.key())));
+    }
+    return sequences;
+}
+
 QShortcut *newShortcut(int key, QWidget *window)
 {
-    auto *shortcut = new QShortcut(QKeySequence(QKeyCombination::fromCombined(key)), window);
+    auto *shortcut = new QShortcut(window);
+    shortcut->setKeys(withAnyModifiers(key));
     shortcut->setContext(Qt::ApplicationShortcut);
     shortcut->setAutoRepeat(false); // once per press
     QObject::connect(shortcut, &QShortcut::activated, shortcut, [key] { dispatch(key); });

@@ -14,5 +14,12 @@ QPixmap close(int side);
 // Button glyphs: a green tick (confirm) and a red cross (deny).
 QPixmap tick(int side);
 QPixmap cross(int side);
+// Command buttons of the main window: open a file, view it, critique it, print the listing and
+// the cover sheet.
+QPixmap openFile(int side);
+QPixmap viewFile(int side);
+QPixmap critique(int side);
+QPixmap listing(int side);
+QPixmap coverSheet(int side);
 
 } // namespace Pictures

@@ -75,7 +75,19 @@ void TSisApplication::report(const char *senderClass, const QString &message)
     if (g_intercepting)
         TSisException::OnException(QString::fromLatin1(senderClass), message);
     else
-        SisMessageBox::show(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message);
+        SisMessageBox::show(QMessageBox::Critical, title(), message);
+}
+
+void TSisApplication::setTitle(const QString &title)
+{
+    if (qApp)
+        qApp->setProperty("Title", title);
+}
+
+QString TSisApplication::title()
+{
+    const QString own = qApp ? qApp->property("Title").toString() : QString();
+    return own.isEmpty() ? QGuiApplication::applicationDisplayName() : own;
 }
 
 void TSisApplication::setIntercepting(bool on)

@@ -22,6 +22,11 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
+    // The application's title: the caption of its message boxes, rInfo.ProgramTitle. Not Qt's
+    // display name, which the platform would append to every window caption.
+    static void setTitle(const QString &title);
+    static QString title();
+
     // Sis.Intercept turns this on.
     static void setIntercepting(bool on);
     static bool isIntercepting();

@@ -1,0 +1,139 @@
+// bench_janela: the desktop program's window driven offscreen on one submission file. One run
+// per process, so the peak memory is the run's own:
+//   QT_QPA_PLATFORM=offscreen bench_janela FILE
+// prints "carga_s maior_intervalo_ms repinturas pintura_topo_ms pintura_meio_ms pintura_fim_ms critica_s pico_kb".
+
+#include "DlgSistema.h"
+#include "GradeEstudantes.h"
+#include "OpenFileDialog.h"
+#include "SisWindow.h"
+#include "Tfrm_ler_arq.h"
+
+#include <QAbstractItemModel>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Swallows the report's "open" so no viewer starts.
+class Desktop : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void open(const QUrl &) {}
+};
+
+// Times between repaints of the load's progress.
+class Repinturas : public QObject
+{
+public:
+    std::vector<qint64> instantes;
+    QElapsedTimer relogio;
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            instantes.push_back(relogio.nsecsElapsed());
+        return false;
+    }
+    double maiorIntervaloMs(qint64 fim) const
+    {
+        qint64 anterior = 0;
+        qint64 maior = 0;
+        for (const qint64 t : instantes) {
+            maior = std::max(maior, t - anterior);
+            anterior = t;
+        }
+        return double(std::max(maior, fim - anterior)) / 1e6;
+    }
+};
+
+long picoKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &linha : status.readAll().split('\n')) {
+        if (linha.startsWith("VmHWM:"))
+            return linha.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// Median time of repainting the whole grid viewport with the given row at the top.
+double pinturaMs(TGradeEstudantes *grade, int linha)
+{
+    grade->scrollTo(grade->model()->index(linha, 0), QAbstractItemView::PositionAtTop);
+    QCoreApplication::processEvents();
+    std::vector<double> tempos;
+    for (int i = 0; i < 15; ++i) {
+        QElapsedTimer t;
+        t.start();
+        grade->viewport()->repaint();
+        tempos.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(tempos.begin(), tempos.end());
+    return tempos[tempos.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    TSisApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "uso: bench_janela ARQUIVO\n");
+        return 64;
+    }
+    const QString caminho = QString::fromLocal8Bit(argv[1]);
+    Desktop desktop;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
+
+    Tfrm_ler_arq janela;
+    janela.show();
+    QCoreApplication::processEvents();
+    // The clock turns on every repaint of the progress; the count label repaints when its text changes.
+    Repinturas repinturas;
+    janela.findChild<QWidget *>(QStringLiteral("lb_Carregando"))->installEventFilter(&repinturas);
+
+    OpenFileDialog::setNextAnswer(caminho);
+    repinturas.relogio.start();
+    janela.bt_AbrirArquivoClick();
+    const qint64 fimCarga = repinturas.relogio.nsecsElapsed();
+    const int linhas = janela.grade()->model()->rowCount();
+    if (linhas == 0) {
+        std::fprintf(stderr, "o arquivo não carregou\n");
+        return 2;
+    }
+    const double topo = pinturaMs(janela.grade(), 0);
+    const double meio = pinturaMs(janela.grade(), linhas / 2);
+    const double fim = pinturaMs(janela.grade(), linhas - 1);
+
+    TDlgSistema::setNextAnswer(true);
+    QElapsedTimer critica;
+    critica.start();
+    janela.bt_CriticarArquivoClick();
+    const double criticaS = double(critica.nsecsElapsed()) / 1e9;
+
+    if (qEnvironmentVariableIsSet("BENCH_JANELA_INSTANTES")) {
+        for (const qint64 t : repinturas.instantes)
+            std::fprintf(stderr, "%.1f ", double(t) / 1e6);
+        std::fprintf(stderr, "\n");
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    std::printf("%.3f %.1f %d %.2f %.2f %.2f %.3f %ld\n", double(fimCarga) / 1e9,
+                repinturas.maiorIntervaloMs(fimCarga), int(repinturas.instantes.size()), topo, meio, fim, criticaS,
+                picoKb());
+    return 0;
+}
+
+#include "bench_janela.moc"

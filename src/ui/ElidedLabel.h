@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QLabel>
+
+// A one-line label that shortens a text too long for it in the middle with an ellipsis; text()
+// keeps the whole text.
+class ElidedLabel final : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit ElidedLabel(QWidget *parent = nullptr);
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};

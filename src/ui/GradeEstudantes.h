@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QTableView>
+
+class TDelegadoEstudantes;
+class TModeloEstudantes;
+
+// The student grid: a flat, read-only list of rows with the 22 columns, one fixed row height,
+// vertical grid lines down to the bottom of the view, single full-row selection.
+class TGradeEstudantes final : public QTableView
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kAlturaLinha = 16;
+    static constexpr int kAlturaCabecalho = 20;
+    static const QColor kCorLinhas;
+
+    explicit TGradeEstudantes(QWidget *parent = nullptr);
+
+    TModeloEstudantes *modelo() const { return m_modelo; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
+private:
+    void configuraCabecalho();
+    void pintaLinhasVerticais();
+
+    TModeloEstudantes *m_modelo;
+    TDelegadoEstudantes *m_delegado;
+};

@@ -1,0 +1,24 @@
+#include "MostradorCarga.h"
+
+#include "IndicadorCarga.h"
+
+#include "support/Win1252.h"
+
+#include <QLabel>
+
+TMostradorCarga::TMostradorCarga(QLabel *lb_Quantidade, QLabel *lb_NomeAluno, TRelogioCarga *lb_Carregando)
+    : m_quantidade(lb_Quantidade), m_nome(lb_NomeAluno), m_relogio(lb_Carregando)
+{
+}
+
+bool TMostradorCarga::operator()(std::int64_t feitos, std::string_view nome)
+{
+    if (!m_pacer.due())
+        return true;
+    m_quantidade->setText(QString::number(feitos));
+    m_nome->setText(Win1252::toUnicode(nome));
+    m_relogio->avanca();
+    ++m_repinturas;
+    ProgressPacer::yield();
+    return true;
+}

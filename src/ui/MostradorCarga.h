@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ProgressPacer.h"
+
+#include <cstdint>
+#include <string_view>
+
+class QLabel;
+class TRelogioCarga;
+
+// The load's progress on screen: the count, the current name and the clock, repainted and the
+// event loop run about every 30 ms (a repaint per line would cost the load more than it does).
+// The clock moves one face per repaint.
+class TMostradorCarga
+{
+public:
+    TMostradorCarga(QLabel *lb_Quantidade, QLabel *lb_NomeAluno, TRelogioCarga *lb_Carregando);
+
+    // One line about to be judged: lines done before it and its name (Windows-1252). Always
+    // lets the load go on.
+    bool operator()(std::int64_t feitos, std::string_view nome);
+    // How many times the labels were repainted.
+    int repinturas() const { return m_repinturas; }
+
+private:
+    ProgressPacer m_pacer;
+    QLabel *m_quantidade;
+    QLabel *m_nome;
+    TRelogioCarga *m_relogio;
+    int m_repinturas = 0;
+};

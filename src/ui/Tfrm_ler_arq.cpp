@@ -1,0 +1,464 @@
+#include "Tfrm_ler_arq.h"
+#include "view_u.h"
+
+#include "DlgSistema.h"
+#include "ElidedLabel.h"
+#include "GradeEstudantes.h"
+#include "IndicadorCarga.h"
+#include "ModeloEstudantes.h"
+#include "MostradorCarga.h"
+#include "OpenFileDialog.h"
+#include "Pictures.h"
+#include "PngSpeedButtonKeyLabel.h"
+#include "ProgressPacer.h"
+
+#include "critique/ResumoCritica.h"
+#include "support/Sis.h"
+#include "support/SisException.h"
+#include "support/Txt.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kAzulEscuro(31, 73, 125);
+constexpr int kAbertoMaximizado = 3; // the shell's maximised window state
+
+QLabel *rotuloInferior(QWidget *parent, const char *nome, const QString &texto)
+{
+    auto *rotulo = new QLabel(texto, parent);
+    rotulo->setObjectName(QString::fromLatin1(nome));
+    QFont fonte(QStringLiteral("Arial"));
+    fonte.setPixelSize(13);
+    fonte.setBold(true);
+    rotulo->setFont(fonte);
+    QPalette cores = rotulo->palette();
+    cores.setColor(QPalette::WindowText, kAzulEscuro);
+    rotulo->setPalette(cores);
+    return rotulo;
+}
+
+void pinta(QWidget *painel, const QColor &cor)
+{
+    painel->setAutoFillBackground(true);
+    QPalette cores = painel->palette();
+    cores.setColor(QPalette::Window, cor);
+    painel->setPalette(cores);
+}
+
+} // namespace
+
+// A load or a critique scan in progress: the other commands and closing wait for it to end.
+class Tfrm_ler_arq::Ocupacao
+{
+public:
+    explicit Ocupacao(bool &ocupado) : m_ocupado(ocupado) { m_ocupado = true; }
+    ~Ocupacao() { m_ocupado = false; }
+    Ocupacao(const Ocupacao &) = delete;
+    Ocupacao &operator=(const Ocupacao &) = delete;
+
+private:
+    bool &m_ocupado;
+};
+
+Tfrm_ler_arq::Tfrm_ler_arq(QWidget *parent) : TForm(parent)
+{
+    setObjectName(QStringLiteral("frm_ler_arq"));
+    pinta(this, Qt::white);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    montaBarraSuperior();
+    vt_estudante = new TGradeEstudantes(this);
+    vt_estudante->setObjectName(QStringLiteral("vt_estudante"));
+    vt_estudante->modelo()->setRemessa(&m_remessa);
+    montaBarraInferior();
+    sb_Legenda = new QStatusBar(this);
+    sb_Legenda->setObjectName(QStringLiteral("sb_Legenda"));
+    sb_Legenda->setSizeGripEnabled(false);
+    layout->addWidget(pl_1);
+    layout->addWidget(vt_estudante, 1);
+    layout->addWidget(Panel3);
+    layout->addWidget(sb_Legenda);
+    lb_Carreg = new TIndicadorCarga(this);
+    resize(863, 504);
+    setMinimumSize(400, 250);
+    vt_estudante->setFocus();
+
+    m_version = Sis.Info(QString()).FileVersion;
+    setWindowTitle(QStringLiteral(" QLDO - Quildovar - Módulo Crítica - v") + m_version);
+    Sis.Intercept();
+    m_visualizador = [](Tfrm_ler_arq &, const QString &caminho) { TView::open(caminho); };
+}
+
+Tfrm_ler_arq::~Tfrm_ler_arq() = default;
+
+TPngSpeedButtonKeyLabel *Tfrm_ler_arq::novoBotao(const char *nome, const QString &tecla, const QString &dica,
+                                                 const QPixmap &figura, QSize tamanho)
+{
+    auto *botao = new TPngSpeedButtonKeyLabel(this);
+    botao->setObjectName(QString::fromLatin1(nome));
+    botao->CaptionKey()->setCaption(tecla);
+    botao->CaptionKey()->setMargimY(3);
+    botao->setPngImage(figura);
+    botao->setIconSize(figura.size() / figura.devicePixelRatio());
+    botao->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    botao->setFixedSize(tamanho);
+    botao->setToolTip(dica);
+    botao->setStatusTip(dica);
+    botao->setFocusPolicy(Qt::NoFocus); // speed buttons: Tab walks the grid, never the buttons
+    return botao;
+}
+
+void Tfrm_ler_arq::montaBarraSuperior()
+{
+    pl_1 = new QFrame(this);
+    pl_1->setObjectName(QStringLiteral("pl_1"));
+    pl_1->setFixedHeight(41);
+    pinta(pl_1, QColor(249, 249, 249));
+    lb_2 = rotuloInferior(pl_1, "lb_2", QStringLiteral("Arquivo"));
+    lb_File_b = new QFrame(pl_1);
+    lb_File_b->setObjectName(QStringLiteral("lb_File_b"));
+    lb_File_b->setFrameShape(QFrame::Box);
+    lb_File_b->setFrameShadow(QFrame::Plain);
+    pinta(lb_File_b, Qt::white);
+    QPalette borda = lb_File_b->palette();
+    borda.setColor(QPalette::WindowText, QColor(171, 173, 179));
+    lb_File_b->setPalette(borda);
+    lb_File_b->installEventFilter(this);
+    lb_File = new ElidedLabel(lb_File_b);
+    lb_File->setObjectName(QStringLiteral("lb_File"));
+    QPalette texto = lb_File->palette();
+    texto.setColor(QPalette::WindowText, Qt::black); // not the box's border colour
+    lb_File->setPalette(texto);
+    auto *caixa = new QHBoxLayout(lb_File_b);
+    caixa->setContentsMargins(4, 3, 4, 3);
+    caixa->addWidget(lb_File);
+    bt_AbrirArquivo = novoBotao("bt_AbrirArquivo", QStringLiteral("F8"),
+                                QStringLiteral("Clique aqui para abrir o arquivo texto da sua remessa"),
+                                Pictures::openFile(26), QSize(58, 37));
+    bt_View = novoBotao("bt_View", QStringLiteral("F9"),
+                        QStringLiteral("Clique aqui para visualizar o arquivo texto da sua remessa"),
+                        Pictures::viewFile(26), QSize(58, 37));
+    auto *linha = new QHBoxLayout(pl_1);
+    linha->setContentsMargins(8, 2, 4, 2);
+    linha->setSpacing(6);
+    linha->addWidget(lb_2);
+    linha->addWidget(lb_File_b, 1);
+    linha->addWidget(bt_AbrirArquivo);
+    linha->addWidget(bt_View);
+    connect(bt_AbrirArquivo, &QToolButton::clicked, this, &Tfrm_ler_arq::bt_AbrirArquivoClick);
+    connect(bt_View, &QToolButton::clicked, this, &Tfrm_ler_arq::bt_ViewClick);
+}
+
+void Tfrm_ler_arq::montaBarraInferior()
+{
+    Panel3 = new QFrame(this);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setFixedHeight(55);
+    pinta(Panel3, QColor(249, 249, 249));
+    Panel4 = new QFrame(Panel3);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    lb_R1 = rotuloInferior(Panel4, "lb_R1", QStringLiteral("Registros ( "));
+    lb_Quantidade = rotuloInferior(Panel4, "lb_Quantidade", QStringLiteral("0"));
+    lb_R2 = rotuloInferior(Panel4, "lb_R2", QStringLiteral(") :: "));
+    lb_NomeAluno = rotuloInferior(Panel4, "lb_NomeAluno", QString());
+    for (QLabel *rotulo : {lb_R1, lb_R2})
+        rotulo->setTextFormat(Qt::PlainText);
+    pBar = new QProgressBar(Panel4);
+    pBar->setObjectName(QStringLiteral("pBar"));
+    pBar->setTextVisible(false);
+    pBar->setFixedHeight(14);
+    pBar->setRange(0, 100);
+    pBar->setValue(0);
+    auto *linha = new QHBoxLayout;
+    linha->setSpacing(0);
+    for (QLabel *rotulo : {lb_R1, lb_Quantidade, lb_R2})
+        linha->addWidget(rotulo);
+    linha->addWidget(lb_NomeAluno, 1);
+    auto *coluna = new QVBoxLayout(Panel4);
+    coluna->setContentsMargins(8, 4, 8, 4);
+    coluna->addLayout(linha);
+    coluna->addStretch(1);
+    coluna->addWidget(pBar);
+    bt_CriticarArquivo = novoBotao("bt_CriticarArquivo", QStringLiteral("F10"),
+                                   QStringLiteral("Clique aqui para criticar o arquivo texto da sua remessa"),
+                                   Pictures::critique(34), QSize(72, 49));
+    bt_ImprimirListagem = novoBotao("bt_ImprimirListagem", QStringLiteral("F11"),
+                                    QStringLiteral("Clique aqui para visualizar a Listagem da sua remessa"),
+                                    Pictures::listing(34), QSize(72, 49));
+    bt_ImprimirFolhaRosto = novoBotao("bt_ImprimirFolhaRosto", QStringLiteral("F12"),
+                                      QStringLiteral("Clique aqui para visualizar a Folha de Rosto da sua remessa"),
+                                      Pictures::coverSheet(34), QSize(72, 49));
+    auto *barra = new QHBoxLayout(Panel3);
+    barra->setContentsMargins(0, 3, 4, 3);
+    barra->setSpacing(2);
+    barra->addWidget(Panel4, 1);
+    for (auto *botao : {bt_CriticarArquivo, bt_ImprimirListagem, bt_ImprimirFolhaRosto}) {
+        botao->setEnabled(false);
+        barra->addWidget(botao);
+    }
+    connect(bt_CriticarArquivo, &QToolButton::clicked, this, &Tfrm_ler_arq::bt_CriticarArquivoClick);
+    connect(bt_ImprimirListagem, &QToolButton::clicked, this, &Tfrm_ler_arq::bt_ImprimirListagemClick);
+    connect(bt_ImprimirFolhaRosto, &QToolButton::clicked, this, &Tfrm_ler_arq::bt_ImprimirFolhaRostoClick);
+}
+
+QString Tfrm_ler_arq::caminhoArquivo() const
+{
+    return Txt.AllTrim(lb_File->text());
+}
+
+void Tfrm_ler_arq::showEvent(QShowEvent *event)
+{
+    TForm::showEvent(event);
+    lb_Carreg->centraliza();
+    // Qt shows the window again after it was minimised: that must not wipe a load.
+    if (m_mostrada)
+        return;
+    m_mostrada = true;
+    if (const QScreen *tela = screen())
+        move(tela->availableGeometry().center() - rect().center());
+    Limpar();
+    setWindowTitle(QStringLiteral(" QLDO - Quildovar - Módulo Crítica - Versão: ") + m_version +
+                   QStringLiteral(" - Atualizado: ") + Sis.Info(QString()).Date);
+}
+
+void Tfrm_ler_arq::resizeEvent(QResizeEvent *event)
+{
+    TForm::resizeEvent(event);
+    lb_Carreg->centraliza();
+}
+
+void Tfrm_ler_arq::closeEvent(QCloseEvent *event)
+{
+    if (m_ocupado) {
+        event->ignore(); // the load or the scan would go on in a window that is gone
+        return;
+    }
+    TForm::closeEvent(event);
+}
+
+bool Tfrm_ler_arq::event(QEvent *event)
+{
+    // The hint of the control under the pointer goes to the status bar.
+    if (event->type() == QEvent::StatusTip) {
+        sb_Legenda->showMessage(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return TForm::event(event);
+}
+
+bool Tfrm_ler_arq::eventFilter(QObject *watched, QEvent *event)
+{
+    // A click on the file box outside its label is the clear command.
+    if (watched == lb_File_b && event->type() == QEvent::MouseButtonPress) {
+        const auto *clique = static_cast<QMouseEvent *>(event);
+        if (clique->button() == Qt::LeftButton && !lb_File->geometry().contains(clique->position().toPoint())) {
+            Limpar();
+            return true;
+        }
+    }
+    return TForm::eventFilter(watched, event);
+}
+
+// The grid's rows and their records go together; so does the valid-student table.
+void Tfrm_ler_arq::limpaGrade()
+{
+    vt_estudante->clearSelection();
+    vt_estudante->modelo()->limpa();
+    m_remessa.limpa();
+}
+
+void Tfrm_ler_arq::setImpressao(bool habilitada)
+{
+    bt_ImprimirListagem->setEnabled(habilitada);
+    bt_ImprimirFolhaRosto->setEnabled(bt_ImprimirListagem->isEnabled());
+}
+
+void Tfrm_ler_arq::Limpar()
+{
+    if (m_ocupado)
+        return;
+    limpaGrade();
+    lb_Quantidade->setText(QStringLiteral("0"));
+    lb_File->clear();
+    bt_CriticarArquivo->setEnabled(false);
+    setImpressao(false);
+}
+
+void Tfrm_ler_arq::od_FileClose()
+{
+    limpaGrade();
+    lb_Quantidade->setText(QStringLiteral("0"));
+}
+
+void Tfrm_ler_arq::bt_AbrirArquivoClick()
+{
+    if (m_ocupado)
+        return;
+    limpaGrade();
+    lb_File->clear();
+    setImpressao(false);
+    bt_CriticarArquivo->setEnabled(false);
+    for (QLabel *rotulo : {lb_R1, lb_Quantidade, lb_R2, lb_NomeAluno})
+        rotulo->clear();
+
+    const std::optional<QString> escolhido = OpenFileDialog::getFile(
+        this, {QStringLiteral("Selecionar arquivo da remessa"), QStringLiteral("Arquivo remessa (*.txt)"),
+               QStringLiteral("txt")});
+    od_FileClose();
+    if (!escolhido)
+        return;
+    carregaArquivo(*escolhido);
+}
+
+void Tfrm_ler_arq::carregaArquivo(const QString &caminho)
+{
+    // Whatever way the load ends: the indicator goes and the pointer comes back.
+    struct Limpeza
+    {
+        TIndicadorCarga *indicador;
+        ~Limpeza()
+        {
+            indicador->hide();
+            indicador->setTexto(QString());
+            Sis.MouseDefault();
+        }
+    } limpeza{lb_Carreg};
+
+    lb_File->setText(QStringLiteral(" ") + caminho);
+    if (Txt.IsEmpty(lb_File->text())) {
+        Dlg.Aviso(QStringLiteral("Selecione um arquivo texto colunado para continuar!"), 16);
+        return;
+    }
+    lb_R1->setText(QStringLiteral("Registros ( "));
+    lb_Quantidade->setText(QStringLiteral("0"));
+    lb_R2->setText(QStringLiteral(")::"));
+    lb_NomeAluno->clear();
+    Carrega_Remessa();
+}
+
+void Tfrm_ler_arq::Carrega_Remessa()
+{
+    const QString caminho = caminhoArquivo();
+    Ocupacao ocupacao(m_ocupado);
+    limpaGrade();
+    m_repinturasCarga = 0;
+    Sis.MouseHourGlass();
+    lb_Carreg->setTexto(QStringLiteral("  Carregando...  "));
+    lb_Carreg->relogio()->setPosicao(1);
+    lb_Carreg->centraliza();
+    lb_Carreg->show();
+    lb_Carreg->repintaJa();
+    lb_Quantidade->setText(QStringLiteral("0"));
+
+    TMostradorCarga mostrador(lb_Quantidade, lb_NomeAluno, lb_Carreg->relogio());
+    const TResultadoCarga resultado = m_remessa.carrega(caminho, std::ref(mostrador));
+    m_repinturasCarga = mostrador.repinturas();
+    switch (resultado.situacao) {
+    case TResultadoCarga::Situacao::Carregado:
+        concluiCarga();
+        return;
+    case TResultadoCarga::Situacao::ArquivoAusente:
+    case TResultadoCarga::Situacao::Cancelado:
+        return;
+    case TResultadoCarga::Situacao::Recusado:
+    case TResultadoCarga::Situacao::ErroLeitura:
+        throw ESisErro(resultado.mensagem);
+    }
+}
+
+void Tfrm_ler_arq::concluiCarga()
+{
+    lb_Carreg->setTexto(QStringLiteral("  Carregado...  "));
+    lb_Carreg->relogio()->limpa();
+    ProgressPacer::yield();
+    vt_estudante->modelo()->publica();
+    lb_Quantidade->setText(QString::number(m_remessa.estado().QtdRegistros));
+    lb_NomeAluno->clear();
+    bt_CriticarArquivo->setEnabled(true);
+}
+
+void Tfrm_ler_arq::bt_ViewClick()
+{
+    if (m_ocupado)
+        return;
+    if (Txt.IsEmpty(lb_File->text()))
+        Sis.Die(QStringLiteral("Informe o local onde se encontra o arquivo!"));
+    if (m_visualizador)
+        m_visualizador(*this, caminhoArquivo());
+}
+
+void Tfrm_ler_arq::bt_CriticarArquivoClick()
+{
+    if (m_ocupado)
+        return;
+    if (Txt.IsEmpty(lb_File->text()))
+        Sis.Die(QStringLiteral("Informe o local onde se encontra o arquivo!"));
+    if (!m_remessa.carregada())
+        return; // the button is off then; a stray call finds nothing to judge
+    TResultadoCritica resultado;
+    {
+        Ocupacao ocupacao(m_ocupado);
+        ProgressPacer pacer;
+        pBar->setRange(0, 1000);
+        pBar->setValue(0);
+        const auto progresso = [&](std::int64_t feitos, std::int64_t total) {
+            if (!pacer.due())
+                return;
+            pBar->setValue(int(total > 0 ? feitos * 1000 / total : 0));
+            ProgressPacer::yield();
+        };
+        resultado = m_remessa.critica(progresso);
+        pBar->setValue(pBar->maximum());
+    }
+    if (!resultado.erro.isEmpty())
+        throw ESisErro(resultado.erro);
+    m_strNomeCrit = resultado.Str_Nome_Crit;
+    fimDaCritica(resultado.escrito);
+}
+
+void Tfrm_ler_arq::fimDaCritica(bool escrito)
+{
+    const QString resumo = Resumo_Critica(m_remessa.estado().QtdRegistros, m_remessa.estado().QtdValidos);
+    if (escrito) {
+        Dlg.Erro(resumo, 16);
+        setImpressao(m_remessa.cds_dados().TemRegistro());
+        Sis.xOpen(m_strNomeCrit, kAbertoMaximizado);
+    } else {
+        Dlg.Informacao(resumo, 16);
+        setImpressao(m_remessa.cds_dados().RecordCount() == m_remessa.quantidade());
+    }
+}
+
+void Tfrm_ler_arq::bt_ImprimirListagemClick()
+{
+    if (m_ocupado)
+        return;
+    if (!m_remessa.cds_dados().TemRegistro()) {
+        Dlg.Erro(QStringLiteral("Aluno não encontrado."), 16);
+        return;
+    }
+    if (m_listagem)
+        m_listagem(*this);
+}
+
+void Tfrm_ler_arq::bt_ImprimirFolhaRostoClick()
+{
+    if (m_ocupado)
+        return;
+    if (!m_remessa.cds_dados().TemRegistro()) {
+        Dlg.Erro(QStringLiteral("Aluno não encontrado."), 16);
+        return;
+    }
+    if (m_folhaRosto)
+        m_folhaRosto(*this);
+}

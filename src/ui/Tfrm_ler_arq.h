@@ -1,0 +1,118 @@
+#pragma once
+
+#include "FromForm.h"
+
+#include "pipeline/RemessaCarregada.h"
+
+#include <QString>
+
+#include <functional>
+
+class ElidedLabel;
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QStatusBar;
+class TGradeEstudantes;
+class TIndicadorCarga;
+class TMostradorCarga;
+class TPngSpeedButtonKeyLabel;
+
+// The main window: open a submission (F8), see it in the grid, critique it (F10), view the raw
+// file (F9) and preview the listing and the cover sheet (F11, F12). It wires the parts together;
+// the grid, the indicator and the load's progress are units of their own.
+class Tfrm_ler_arq final : public TForm
+{
+    Q_OBJECT
+
+public:
+    explicit Tfrm_ler_arq(QWidget *parent = nullptr);
+    ~Tfrm_ler_arq() override;
+
+    // Where the viewer and the two previews plug in. Each is called only after its command's
+    // own checks passed: a file chosen (F9), or a valid-student table with rows (F11, F12).
+    using TVisualizador = std::function<void(Tfrm_ler_arq &janela, const QString &caminho)>;
+    using TRelatorio = std::function<void(Tfrm_ler_arq &janela)>;
+    void setVisualizador(TVisualizador visualizador) { m_visualizador = std::move(visualizador); }
+    void setListagem(TRelatorio listagem) { m_listagem = std::move(listagem); }
+    void setFolhaRosto(TRelatorio folhaRosto) { m_folhaRosto = std::move(folhaRosto); }
+
+    // The working state of the submission, for the report handlers.
+    const QString &version() const { return m_version; }
+    const TRemessaCarregada &remessa() const { return m_remessa; }
+    const TEstadoRemessa &estado() const { return m_remessa.estado(); }
+    const TCdsDados &cds_dados() const { return m_remessa.cds_dados(); }
+    const QString &Str_Nome_Crit() const { return m_strNomeCrit; }
+    // The file label's caption with its ends trimmed: the current submission, or empty.
+    QString caminhoArquivo() const;
+    // A load or a critique scan is running.
+    bool ocupado() const { return m_ocupado; }
+
+    // Commands.
+    void bt_AbrirArquivoClick();
+    void bt_ViewClick();
+    void bt_CriticarArquivoClick();
+    void bt_ImprimirListagemClick();
+    void bt_ImprimirFolhaRostoClick();
+    void Limpar();
+    // The load of the file named by the file label; errors leave it as exceptions.
+    void Carrega_Remessa();
+
+    // The parts, for the tests and the benchmark.
+    TGradeEstudantes *grade() const { return vt_estudante; }
+    TIndicadorCarga *indicador() const { return lb_Carreg; }
+    // How often the last load repainted its progress.
+    int repinturasDaCarga() const { return m_repinturasCarga; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    class Ocupacao;
+
+    void montaBarraSuperior();
+    void montaBarraInferior();
+    TPngSpeedButtonKeyLabel *novoBotao(const char *nome, const QString &tecla, const QString &dica,
+                                       const QPixmap &figura, QSize tamanho);
+    void od_FileClose();
+    void limpaGrade();
+    void carregaArquivo(const QString &caminho);
+    void concluiCarga();
+    void fimDaCritica(bool escrito);
+    void setImpressao(bool habilitada);
+
+    QString m_version;
+    TRemessaCarregada m_remessa;
+    QString m_strNomeCrit;
+    bool m_ocupado = false;
+    bool m_mostrada = false;
+    int m_repinturasCarga = 0;
+
+    TVisualizador m_visualizador;
+    TRelatorio m_listagem;
+    TRelatorio m_folhaRosto;
+
+    QFrame *pl_1 = nullptr;
+    QLabel *lb_2 = nullptr;
+    QFrame *lb_File_b = nullptr;
+    ElidedLabel *lb_File = nullptr;
+    TPngSpeedButtonKeyLabel *bt_AbrirArquivo = nullptr;
+    TPngSpeedButtonKeyLabel *bt_View = nullptr;
+    TGradeEstudantes *vt_estudante = nullptr;
+    QFrame *Panel3 = nullptr;
+    QFrame *Panel4 = nullptr;
+    QLabel *lb_R1 = nullptr;
+    QLabel *lb_Quantidade = nullptr;
+    QLabel *lb_R2 = nullptr;
+    QLabel *lb_NomeAluno = nullptr;
+    QProgressBar *pBar = nullptr;
+    TPngSpeedButtonKeyLabel *bt_CriticarArquivo = nullptr;
+    TPngSpeedButtonKeyLabel *bt_ImprimirListagem = nullptr;
+    TPngSpeedButtonKeyLabel *bt_ImprimirFolhaRosto = nullptr;
+    QStatusBar *sb_Legenda = nullptr;
+    TIndicadorCarga *lb_Carreg = nullptr;
+};
