@@ -1,5 +1,4 @@
 #include "Tfrm_ler_arq.h"
-#include "view_u.h"
 
 #include "DlgSistema.h"
 #include "ElidedLabel.h"
@@ -11,6 +10,7 @@
 #include "Pictures.h"
 #include "PngSpeedButtonKeyLabel.h"
 #include "ProgressPacer.h"
+#include "view_u.h"
 
 #include "critique/ResumoCritica.h"
 #include "support/Sis.h"
