@@ -8,7 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libqscintilla2-qt6-dev
-          libqpdf-dev libssl-dev libgl-dev fonts-dejavu-core time)
+          libqpdf-dev qpdf libssl-dev libgl-dev fonts-dejavu-core fonts-liberation
+          fonts-crosextra-caladea poppler-utils time)
 
 install_missing() {
     local missing=()

@@ -34,6 +34,14 @@ public:
     // The stored value: trimmed text; str_cpf in the form 999.999.999-99; num_remessa in decimal.
     QString Valor(std::size_t linha, int coluna) const;
     QString Valor(std::size_t linha, const QString &nomeColuna) const;
+    // The displayed text: the stored value, the two dates through the mask "!99/99/9999;0;_"
+    // (01022003 shows as 01/02/2003). An unknown column name throws std::out_of_range.
+    QString Texto(std::size_t linha, int coluna) const;
+    QString Texto(std::size_t linha, const QString &nomeColuna) const;
+    // The current row in table order (-1: none): after a load the last row inserted; readers
+    // that walk the table leave it where they stop.
+    std::ptrdiff_t LinhaAtual() const;
+    void SetLinhaAtual(std::size_t linha);
 
 private:
     struct Linha
@@ -45,5 +53,6 @@ private:
 
     mutable std::vector<Linha> m_linhas;
     mutable bool m_ordenada = true;
+    const TNodeEstudante *m_atual = nullptr;
     bool m_aberta = false;
 };

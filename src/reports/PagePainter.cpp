@@ -1,0 +1,219 @@
+#include "PagePainter.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextDocument>
+
+#include <cmath>
+
+namespace report {
+
+namespace {
+
+constexpr double U = PagePainter::kUnitsPerMm;
+
+QRectF units(const QRectF &mm) { return {mm.x() * U, mm.y() * U, mm.width() * U, mm.height() * U}; }
+
+// The text's box inside the object's inner gaps.
+QRectF innerBox(const Primitive &item)
+{
+    const ReportObject &o = *item.object;
+    const double gx = o.gapXPx * kMmPerPx96;
+    const double gy = o.gapYPx * kMmPerPx96;
+    return units(item.rect.adjusted(gx, gy, -gx, -gy));
+}
+
+QString decodeEntities(QString s)
+{
+    s.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    s.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    s.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    s.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+    s.replace(QStringLiteral("&nbsp;"), QString(QChar(0xA0)));
+    s.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return s;
+}
+
+} // namespace
+
+std::vector<TextRun> parseSimpleHtml(const QString &html)
+{
+    std::vector<TextRun> runs;
+    TextRun current;
+    const auto flush = [&] {
+        if (!current.text.isEmpty())
+            runs.push_back(current);
+        current.text.clear();
+    };
+    qsizetype i = 0;
+    while (i < html.size()) {
+        const qsizetype open = html.indexOf(u'<', i);
+        const qsizetype close = open < 0 ? -1 : html.indexOf(u'>', open);
+        if (open < 0 || close < 0) {
+            current.text += decodeEntities(html.mid(i));
+            break;
+        }
+        current.text += decodeEntities(html.mid(i, open - i));
+        const QString tag = html.mid(open + 1, close - open - 1).trimmed().toLower();
+        const bool end = tag.startsWith(u'/');
+        const QString name = end ? tag.mid(1) : tag;
+        if (name == u"b" || name == u"i" || name == u"u") {
+            flush();
+            bool &flag = name == u"b" ? current.bold : name == u"i" ? current.italic : current.underline;
+            flag = !end;
+        }
+        i = close + 1;
+    }
+    flush();
+    return runs;
+}
+
+PagePainter::PagePainter() : m_layoutDevice(1, 1, QImage::Format_RGB32)
+{
+    m_layoutDevice.setDotsPerMeterX(int(std::lround(U * 1000)));
+    m_layoutDevice.setDotsPerMeterY(int(std::lround(U * 1000)));
+}
+
+QFont PagePainter::font(const FontSpec &spec, bool bold)
+{
+    QFont f(spec.family);
+    f.setPixelSize(int(std::lround(spec.sizePx * kMmPerPx96 * U)));
+    f.setBold(bold);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    return f;
+}
+
+const QFont &PagePainter::fontOf(const ReportObject &object, bool bold)
+{
+    auto &cache = m_fonts[bold ? 1 : 0];
+    auto it = cache.find(&object);
+    if (it == cache.end())
+        it = cache.emplace(&object, font(object.font, bold)).first;
+    return it->second;
+}
+
+void PagePainter::paint(QPainter &painter, const Page &page, double dotsPerMm)
+{
+    painter.save();
+    painter.scale(dotsPerMm / U, dotsPerMm / U);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const Primitive &item : page.items) {
+        switch (item.kind) {
+        case Primitive::Kind::Fill: painter.fillRect(units(item.rect), item.color); break;
+        case Primitive::Kind::Line: {
+            QPen pen(item.color, item.widthMm * U, Qt::SolidLine, Qt::SquareCap);
+            painter.setPen(pen);
+            painter.drawLine(QLineF(item.line.p1() * U, item.line.p2() * U));
+            break;
+        }
+        case Primitive::Kind::Text: drawText(painter, item); break;
+        case Primitive::Kind::Picture: drawPicture(painter, item); break;
+        case Primitive::Kind::RichText: drawRichText(painter, item); break;
+        }
+    }
+    painter.restore();
+}
+
+void PagePainter::drawText(QPainter &painter, const Primitive &item)
+{
+    const ReportObject &o = *item.object;
+    const QRectF box = innerBox(item);
+    if (o.html) {
+        drawHtmlText(painter, item, box);
+        return;
+    }
+    const QFont &f = fontOf(o, o.font.bold);
+    painter.setFont(f);
+    painter.setPen(item.color);
+    if (o.wordWrap) {
+        painter.save();
+        if (o.clip)
+            painter.setClipRect(units(item.rect), Qt::IntersectClip);
+        const int flags = int(o.alignment) | Qt::TextWordWrap;
+        painter.drawText(box.adjusted(o.paragraphGapPx * kMmPerPx96 * U, 0, 0, 0), flags, item.text);
+        painter.restore();
+        return;
+    }
+    const QFontMetricsF metrics(f);
+    const double width = metrics.horizontalAdvance(item.text);
+    double x = box.left() + o.paragraphGapPx * kMmPerPx96 * U;
+    if (o.alignment & Qt::AlignRight)
+        x = box.right() - width;
+    else if (o.alignment & Qt::AlignHCenter)
+        x = box.left() + (box.width() - width) / 2;
+    double baseline = box.top() + metrics.ascent();
+    if (o.alignment & Qt::AlignVCenter)
+        baseline = box.top() + (box.height() - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent();
+    else if (o.alignment & Qt::AlignBottom)
+        baseline = box.bottom() - metrics.descent();
+    const bool cut = o.clip && (x < box.left() - 0.5 || x + width > box.right() + 0.5);
+    if (cut) {
+        painter.save();
+        painter.setClipRect(units(item.rect), Qt::IntersectClip);
+    }
+    painter.drawText(QPointF(x, baseline), item.text);
+    if (cut)
+        painter.restore();
+}
+
+// One line of runs; the box is never wrapped and the runs keep the object's alignment.
+void PagePainter::drawHtmlText(QPainter &painter, const Primitive &item, const QRectF &box)
+{
+    const ReportObject &o = *item.object;
+    const std::vector<TextRun> runs = parseSimpleHtml(item.text);
+    std::vector<double> widths;
+    double width = 0;
+    for (const TextRun &run : runs) {
+        widths.push_back(QFontMetricsF(fontOf(o, o.font.bold || run.bold)).horizontalAdvance(run.text));
+        width += widths.back();
+    }
+    const QFontMetricsF metrics(fontOf(o, o.font.bold));
+    double x = box.left() + o.paragraphGapPx * kMmPerPx96 * U;
+    if (o.alignment & Qt::AlignRight)
+        x = box.right() - width;
+    else if (o.alignment & Qt::AlignHCenter)
+        x = box.left() + (box.width() - width) / 2;
+    double baseline = box.top() + metrics.ascent();
+    if (o.alignment & Qt::AlignVCenter)
+        baseline = box.top() + (box.height() - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent();
+    painter.setPen(item.color);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        QFont f = fontOf(o, o.font.bold || runs[i].bold);
+        f.setItalic(runs[i].italic);
+        f.setUnderline(runs[i].underline);
+        painter.setFont(f);
+        painter.drawText(QPointF(x, baseline), runs[i].text);
+        x += widths[i];
+    }
+}
+
+void PagePainter::drawRichText(QPainter &painter, const Primitive &item)
+{
+    const QRectF box = innerBox(item);
+    QTextDocument doc;
+    doc.documentLayout()->setPaintDevice(&m_layoutDevice);
+    doc.setDocumentMargin(0);
+    doc.setDefaultFont(fontOf(*item.object, item.object->font.bold));
+    doc.setHtml(item.text);
+    doc.setTextWidth(box.width());
+    painter.save();
+    painter.translate(box.topLeft());
+    painter.setClipRect(QRectF(QPointF(0, 0), box.size()), Qt::IntersectClip);
+    doc.drawContents(&painter, QRectF(QPointF(0, 0), box.size()));
+    painter.restore();
+}
+
+void PagePainter::drawPicture(QPainter &painter, const Primitive &item)
+{
+    const QImage &image = item.object->picture;
+    if (image.isNull())
+        return;
+    const QRectF box = units(item.rect);
+    QSizeF size = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
+    const QRectF target(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    painter.drawImage(target, image);
+}
+
+} // namespace report
