@@ -1,6 +1,6 @@
 #include "fixtures/LinhaRemessa.h"
 
-#include "submission/CargaRemessa.h"
+#include "pipeline/CargaRemessa.h"
 #include "submission/CdsDados.h"
 #include "submission/Registros.h"
 #include "support/Clock.h"

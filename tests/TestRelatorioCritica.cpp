@@ -1,5 +1,6 @@
 #include "critique/RelatorioCritica.h"
 #include "critique/ResumoCritica.h"
+#include "pipeline/CriticaRemessa.h"
 #include "submission/LeitorRemessa.h"
 #include "submission/Registros.h"
 #include "support/Clock.h"

@@ -1,4 +1,4 @@
-#include "reports/Signature.h"
+#include "submission/Signature.h"
 
 #include <QCryptographicHash>
 #include <QDir>

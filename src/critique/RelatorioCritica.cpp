@@ -1,6 +1,5 @@
 #include "RelatorioCritica.h"
 
-#include "submission/Registros.h"
 #include "support/Txt.h"
 #include "support/Win1252.h"
 
@@ -290,22 +289,4 @@ void TRelatorioCritica::descartar()
 {
     m_arquivo.reset(); // removes the temporary file
     m_pendente.clear();
-}
-
-TResultadoCritica Critica_Remessa(TRegistros &registros, const QString &caminhoRemessa, const QString &Str_CodEsc,
-                                  std::int64_t QtdRegistros, std::int64_t QtdValidos,
-                                  const TProgressoCritica &progresso)
-{
-    TResultadoCritica resultado;
-    resultado.Str_Nome_Crit = NomeRelatorioCritica(caminhoRemessa, Str_CodEsc);
-    TRelatorioCritica relatorio(QFileInfo(caminhoRemessa).absolutePath());
-    const std::int64_t total = std::int64_t(registros.size());
-    for (std::size_t i = 0; i < registros.size(); ++i) {
-        relatorio.adicionar(registros[i]);
-        if (progresso)
-            progresso(std::int64_t(i) + 1, total);
-    }
-    resultado.escrito = relatorio.concluir(resultado.Str_Nome_Crit, QtdRegistros, QtdValidos);
-    resultado.erro = relatorio.erro();
-    return resultado;
 }

@@ -7,11 +7,8 @@
 #include <QTemporaryFile>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
-
-class TRegistros;
 
 // An empty cell (by Txt.IsEmpty) becomes iTam full stops; any other text stays as it is.
 QString Verifica_Ponto(const QString &s, int iTam);
@@ -57,18 +54,3 @@ private:
     std::int64_t m_comErro = 0;
     QString m_erro;
 };
-
-struct TResultadoCritica
-{
-    bool escrito = false;  // a report was written (some record is faulty)
-    QString Str_Nome_Crit; // set on every run
-    QString erro;          // the report could not be written
-};
-
-using TProgressoCritica = std::function<void(std::int64_t feitos, std::int64_t total)>;
-
-// Judges every record in order and writes the report when any is faulty. The path is taken as
-// given (the window trims its label).
-TResultadoCritica Critica_Remessa(TRegistros &registros, const QString &caminhoRemessa, const QString &Str_CodEsc,
-                                  std::int64_t QtdRegistros, std::int64_t QtdValidos,
-                                  const TProgressoCritica &progresso = {});

@@ -1,7 +1,7 @@
 #include "CargaRemessa.h"
 
 #include "critique/DateRules.h"
-#include "reports/Signature.h"
+#include "submission/Signature.h"
 #include "submission/LeitorRemessa.h"
 #include "submission/RecordLayout.h"
 #include "submission/Utf8LineReader.h"

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class TRegistros;
+
+struct TResultadoCritica
+{
+    bool escrito = false;  // a report was written (some record is faulty)
+    QString Str_Nome_Crit; // set on every run
+    QString erro;          // the report could not be written
+};
+
+using TProgressoCritica = std::function<void(std::int64_t feitos, std::int64_t total)>;
+
+// Judges every record in order and writes the report when any is faulty. The path is taken as
+// given (the window trims its label).
+TResultadoCritica Critica_Remessa(TRegistros &registros, const QString &caminhoRemessa, const QString &Str_CodEsc,
+                                  std::int64_t QtdRegistros, std::int64_t QtdValidos,
+                                  const TProgressoCritica &progresso = {});
