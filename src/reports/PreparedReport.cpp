@@ -1,7 +1,7 @@
 #include "PreparedReport.h"
 
 #include <QTextDocument>
-#include <QTextDocumentFragment>
+#include "PagePainter.h"
 
 namespace report {
 
@@ -15,6 +15,15 @@ double chainHeight(const Band &band)
     for (const Band &child : band.children)
         h += chainHeight(child);
     return h;
+}
+
+// As the painter shows it: blanks kept.
+QString plainText(const QString &html)
+{
+    QString text;
+    for (const TextRun &run : parseSimpleHtml(html))
+        text += run.text;
+    return text;
 }
 
 const Band *single(const std::vector<Band> &bands) { return bands.empty() ? nullptr : &bands.front(); }
@@ -251,7 +260,7 @@ QStringList PreparedReport::pageTexts(int index) const
     QStringList texts;
     for (const Primitive &item : page(index).items) {
         if (item.kind == Primitive::Kind::Text) {
-            texts.append(item.object->html ? QTextDocumentFragment::fromHtml(item.text).toPlainText() : item.text);
+            texts.append(item.object->html ? plainText(item.text) : item.text);
         } else if (item.kind == Primitive::Kind::RichText) {
             QTextDocument doc;
             doc.setHtml(item.text);

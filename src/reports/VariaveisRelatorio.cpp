@@ -38,8 +38,13 @@ QString DataExtenso(const QString &caminho)
     QDateTime criado = info.birthTime();
     if (!criado.isValid())
         criado = info.lastModified();
+    return DataPorExtenso(criado.date());
+}
+
+QString DataPorExtenso(const QDate &data)
+{
     const QLocale ptBr(QLocale::Portuguese, QLocale::Brazil);
-    return MaiusculasAscii(ptBr.toString(criado.date(), QStringLiteral("dd 'DE' MMMM 'DE' yyyy")));
+    return MaiusculasAscii(ptBr.toString(data, QStringLiteral("dd 'DE' MMMM 'DE' yyyy")));
 }
 
 void PreencheVariaveis(const std::function<void(const QString &, const QString &)> &define,

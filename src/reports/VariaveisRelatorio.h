@@ -27,6 +27,10 @@ private:
 // Upper case of the letters a-z only: "março" gives "MARçO".
 QString MaiusculasAscii(QString texto);
 
+// "DD DE MMMM DE YYYY" with Brazilian month names, whatever the system's locale, upper-cased
+// a-z only: "05 DE MARçO DE 2019".
+QString DataPorExtenso(const QDate &data);
+
 // The file's creation time (its last-modification time where the file system keeps none),
 // as "DD DE MMMM DE YYYY" with Brazilian month names, upper-cased a-z only. Throws ESisErro
 // with the path when no file is there.
