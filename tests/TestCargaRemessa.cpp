@@ -16,10 +16,11 @@ namespace {
 
 QString s(const char *utf8) { return QString::fromUtf8(utf8); }
 
-// Keeps every record and fills the valid-student table, as the desktop program does.
+// Keeps every record and fills the valid-student table, opened before the load and sorted after.
 class DestinoTabela final : public TDestinoCarga
 {
 public:
+    DestinoTabela() { tabela.Reset(); }
     TNodeEstudante &novoRegistro() override { return registros.adicionar(); }
     void registroCarregado(TNodeEstudante &registro, bool valido) override
     {
@@ -34,11 +35,17 @@ public:
         validos.clear();
         desfeita = true;
     }
+    void cargaConcluida() override
+    {
+        tabela.Ordena();
+        concluida = true;
+    }
 
     TRegistros registros;
     TCdsDados tabela;
     QList<bool> validos;
     bool desfeita = false;
+    bool concluida = false;
 };
 
 } // namespace
@@ -129,8 +136,11 @@ private slots:
                                        LinhaRemessa().escola("0999").cpfValido(3)});
         const QString path = write(bytes, QStringLiteral("QLDO_REM_2026_0456_X_05.txt"));
         QList<qint64> progresso;
-        Carrega_Remessa(path, estado, destino,
-                        [&](std::int64_t feitos, std::string_view) { progresso.append(feitos); });
+        Carrega_Remessa(path, estado, destino, [&](std::int64_t feitos, std::string_view) {
+            progresso.append(feitos);
+            return true;
+        });
+        QVERIFY(destino.concluida);
         QCOMPARE(progresso, (QList<qint64>{0, 1, 2}));
         QCOMPARE(estado.QtdRegistros, 3);
         QCOMPARE(estado.QtdValidos, 2);
@@ -154,9 +164,35 @@ private slots:
         QCOMPARE(r.mensagem, s("Este sistema suporta apenas arquivo no formato UTF8") + path);
         QVERIFY(!r.erro.isEmpty());
         QVERIFY(destino.desfeita);
+        QVERIFY(!destino.concluida);
         QVERIFY(destino.registros.empty());
         QCOMPARE(estado.QtdRegistros, 0);
         QCOMPARE(estado.digital_signature.size(), 49);
+    }
+
+    // Lines past one read chunk, cancelled on the second: nothing kept, no signature, no number.
+    void cancelled_keepsNothing()
+    {
+        DestinoTabela destino;
+        TEstadoRemessa estado;
+        estado.int_remessa = 41;
+        QList<LinhaRemessa> lines;
+        for (int i = 0; i < 1500; ++i)
+            lines.append(LinhaRemessa().cpfValido(i + 1));
+        int chamadas = 0;
+        const TResultadoCarga r = Carrega_Remessa(write(join(lines), QStringLiteral("A_B_C_D_E_9.txt")), estado,
+                                                  destino, [&](std::int64_t, std::string_view) { return ++chamadas < 2; });
+        QCOMPARE(r.situacao, TResultadoCarga::Situacao::Cancelado);
+        QVERIFY(r.mensagem.isEmpty());
+        QCOMPARE(chamadas, 2);
+        QVERIFY(destino.desfeita);
+        QVERIFY(!destino.concluida);
+        QVERIFY(destino.registros.empty());
+        QCOMPARE(destino.tabela.RecordCount(), std::size_t(0));
+        QCOMPARE(estado.QtdRegistros, 0);
+        QCOMPARE(estado.QtdValidos, 0);
+        QCOMPARE(estado.int_remessa, 41);
+        QVERIFY(estado.digital_signature.isEmpty());
     }
 
     void emptyFile_isRefused()
@@ -217,7 +253,6 @@ private slots:
     {
         DestinoTabela destino;
         TEstadoRemessa estado;
-        destino.tabela.Reset();
         Carrega_Remessa(write(join({LinhaRemessa().escola("0200").nome("ZECA SILVA").cpfValido(11),
                                     LinhaRemessa().escola("0100").nome("BETO SILVA").cpfValido(12),
                                     LinhaRemessa().escola("0200").nome("ANA SILVA").cpfValido(13),
@@ -246,6 +281,7 @@ private slots:
         QVERIFY(!t.TemRegistro());
         TNodeEstudante r;
         t.Insere(r, 4);
+        QVERIFY(t.Ordenada()); // one row is in order
         QVERIFY(t.TemRegistro());
         QCOMPARE(t.Valor(0, 0), s("4"));
         QCOMPARE(t.Valor(0, 21), QString());

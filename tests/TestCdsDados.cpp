@@ -63,6 +63,7 @@ private slots:
         t.Reset();
         t.Insere(b, 1);
         t.Insere(a, 1);
+        t.Ordena();
         QCOMPARE(t.LinhaAtual(), std::ptrdiff_t(0));
         t.SetLinhaAtual(1);
         QCOMPARE(t.Texto(std::size_t(t.LinhaAtual()), s("str_escola")), s("0457"));

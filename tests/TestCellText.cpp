@@ -179,7 +179,11 @@ private slots:
         QFETCH(int, column);
         QFETCH(QByteArray, expected);
         TCellText buffer;
-        QCOMPARE(bytes(Texto_Celula(record(line), column, buffer)), expected);
+        const CellVerdict cell = judgeCell(record(line), Coluna(column), buffer);
+        QCOMPARE(bytes(cell.text), expected);
+        // The verdict carries the code the text shows; only the line-length marker is drawn plainly.
+        QCOMPARE(cell.code, Primeiro_Marcador(sv(expected)));
+        QCOMPARE(cell.shownAsFault(), cell.code >= 0 && column != int(Coluna::QtdColunas));
     }
 
     void duplicateCorrectCpf()
@@ -254,7 +258,7 @@ private slots:
         QCOMPARE(Registro_Com_Erro(record(line)), faulty);
     }
 
-    // The quick test must agree with the scan of the 22 cell texts on every record of both samples.
+    // The quick test and the verdicts must agree with the scan of the 22 cell texts on every record of both samples.
     void registroComErro_agreesWithTheMarkerScan()
     {
         int faulty = 0;
@@ -267,8 +271,12 @@ private slots:
                 reader.Verifica_CPF_Duplicado(r);
                 bool scan = false;
                 TCellText buffer;
-                for (int column = 0; column < kQtdColunas; ++column)
-                    scan = scan || Primeiro_Marcador(Texto_Celula(r, column, buffer)) >= 0;
+                for (const Coluna column : kTodasColunas) {
+                    const CellVerdict cell = judgeCell(r, column, buffer);
+                    QCOMPARE(cell.code, Primeiro_Marcador(cell.text));
+                    QCOMPARE(cellCode(r, column), cell.code);
+                    scan = scan || cell.marked();
+                }
                 QCOMPARE(Registro_Com_Erro(r), scan);
                 faulty += scan;
             }

@@ -15,7 +15,7 @@ QByteArray bytes(std::string_view text)
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
-constexpr int kCpfColumn = 20;
+constexpr Coluna kCpfColumn = Coluna::Cpf;
 
 } // namespace
 

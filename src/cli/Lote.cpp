@@ -62,6 +62,12 @@ public:
             m_cds->Insere(registro, m_estado.int_remessa);
     }
 
+    void cargaConcluida() override
+    {
+        if (m_cds)
+            m_cds->Ordena();
+    }
+
     void cargaDesfeita() override
     {
         m_relatorio.descartar();
@@ -155,8 +161,8 @@ void imprimeCelulas(std::FILE *out, const DestinoLote &destino)
         j += "{\"linha\":" + numero(std::int64_t(i) + 1) + ",\"valido\":";
         j += destino.validos()[i] ? "true" : "false";
         j += ",\"celulas\":[";
-        for (int coluna = 0; coluna < kQtdColunas; ++coluna) {
-            if (coluna > 0)
+        for (const Coluna coluna : kTodasColunas) {
+            if (coluna != Coluna::Escola)
                 j.push_back(',');
             Json::appendWin1252String(j, Texto_Celula(destino.registros()[i], coluna, buffer));
         }
@@ -190,7 +196,7 @@ void imprimeTexto(std::FILE *out, const Resultado &r)
 }
 
 // The printed outputs asked for, as the preview would export them.
-int exporta(const Opcoes &opcoes, TCdsDados &cds_dados, const Resultado &r, std::FILE *err)
+int exporta(const Opcoes &opcoes, const TCdsDados &cds_dados, const Resultado &r, std::FILE *err)
 {
     if (!cds_dados.TemRegistro()) {
         escreve(err, MensagemSemAlunos() + u'\n');
@@ -233,6 +239,7 @@ int processa(const QString &arquivo, const Opcoes &opcoes, std::FILE *out, std::
         break;
     case TResultadoCarga::Situacao::Recusado:
     case TResultadoCarga::Situacao::ErroLeitura:
+    case TResultadoCarga::Situacao::Cancelado: // never: no progress callback here
         r.recusado = true;
         r.mensagem = carga.mensagem;
         r.status = Lote::Recusado;

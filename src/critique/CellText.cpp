@@ -7,7 +7,7 @@
 #include "support/Win1252.h"
 
 #include <cstring>
-#include <optional>
+#include <array>
 
 void TCellText::append(std::string_view bytes)
 {
@@ -41,12 +41,6 @@ void appendMarker(TCellText &saida, int codigo)
 
 namespace {
 
-constexpr std::u16string_view kTitulos[kQtdColunas] = {
-    u"Escola",        u"Nome",        u"M\u00E3e", u"Pai",   u"Sexo",           u"Curso",
-    u"Grau",          u"S\u00E9rie",  u"Turno",    u"Turma", u"Matr\u00EDcula", u"Nascimento",
-    u"Endere\u00E7o", u"Bairro",      u"Cidade",   u"CEP",   u"Fone",           u"N\u00FAm. RG",
-    u"Org\u00E3o RG", u"Data Exp RG", u"CPF",      u"Cols"};
-
 std::string_view trimStart(std::string_view text)
 {
     while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)
@@ -54,118 +48,153 @@ std::string_view trimStart(std::string_view text)
     return text;
 }
 
-// The trimmed text of a verdict: a passing value is shown from the record itself; a marker
-// closes the text, so only the blanks before the value go.
-std::string_view cellOf(Verdict verdict, const FieldValue &valor, int codigo, TCellText &buffer)
+struct Judgement
 {
-    if (verdict == Verdict::Value)
+    Verdict verdict = Verdict::Value;
+    int code = -1;
+};
+
+Judgement withCode(Verdict verdict, const TDefinicaoColuna &d)
+{
+    return {verdict, verdict == Verdict::Value ? -1 : int(d.codigos[0])};
+}
+
+// The rules that may throw are run through judgeSafely; sex, grade and shift are judged as the
+// field's character. An empty field's character is 0 (the record is zero-filled), which trims
+// away like the empty field, so judging the field itself gives the same cell.
+Verdict judgeRule(const TNodeEstudante &r, const TDefinicaoColuna &d, const FieldValue &valor)
+{
+    switch (d.regra) {
+    case Regra::Obrigatorio:
+        return judgeRequired(valor);
+    case Regra::Nome:
+        return judgeName(valor);
+    case Regra::Lista:
+        return judgeList(valor, d.lista);
+    case Regra::Serie:
+        return judgeSeries(valor, r.str_grau.view());
+    case Regra::Data:
+        return Data_Invalida(valor.raw) ? Verdict::ValueMarked : Verdict::Value;
+    default:
+        return Verdict::Value;
+    }
+}
+
+Judgement judge(const TNodeEstudante &r, const TDefinicaoColuna &d, const FieldValue &valor)
+{
+    switch (d.regra) {
+    case Regra::Nenhuma:
+        return {};
+    case Regra::Cpf: {
+        const int code = cpfMarkerCode(valor.raw, r.boo_cpf_duplicado);
+        return {code < 0 ? Verdict::Value : Verdict::ValueMarked, code};
+    }
+    case Regra::QtdColunas:
+        return withCode(r.boo_qtd_colunas ? Verdict::ValueMarked : Verdict::Value, d);
+    default:
+        return withCode(judgeSafely([&] { return judgeRule(r, d, valor); }), d);
+    }
+}
+
+// The trimmed text of a judgement: a passing value is shown from the record itself; a marker
+// closes the text, so only the blanks before the value go.
+std::string_view textOf(const Judgement &j, const FieldValue &valor, TCellText &buffer)
+{
+    if (j.verdict == Verdict::Value)
         return valor.trimmed();
     buffer.clear();
-    if (verdict == Verdict::ValueMarked)
+    if (j.verdict == Verdict::ValueMarked)
         buffer.append(trimStart(valor.raw));
-    appendMarker(buffer, codigo);
+    appendMarker(buffer, j.code);
     return buffer.view();
 }
 
-template <typename Judge> std::string_view cell(std::string_view field, int codigo, TCellText &buffer, Judge &&judge)
+bool validColumn(int coluna)
 {
-    const FieldValue valor(field);
-    return cellOf(judgeSafely([&] { return judge(valor); }), valor, codigo, buffer);
+    Q_ASSERT(coluna >= 0 && coluna < kQtdColunas);
+    return coluna >= 0 && coluna < kQtdColunas;
 }
 
-std::string_view cpfCell(const TNodeEstudante &r, TCellText &buffer)
+// Cheap rules first, so a faulty record is usually found before the CPF and date rules run.
+constexpr int costOf(Regra regra)
 {
-    const int code = cpfMarkerCode(r.str_cpf.view(), r.boo_cpf_duplicado);
-    return cellOf(code < 0 ? Verdict::Value : Verdict::ValueMarked, FieldValue(r.str_cpf.view()), code, buffer);
-}
-
-// Sex, grade and shift are judged as the field's character. An empty field's character is 0 (the
-// record is zero-filled), which trims away like the empty field, so judging the field itself
-// gives the same cell.
-std::string_view judgedCell(const TNodeEstudante &r, int coluna, TCellText &buffer)
-{
-    switch (coluna) {
-    case 0:
-        return cell(r.str_escola.view(), 0, buffer, judgeRequired);
-    case 1:
-        return cell(r.str_nome.view(), 1, buffer, judgeName);
-    case 2:
-        return cell(r.str_mae.view(), 2, buffer, judgeName);
-    case 4:
-        return cell(r.str_sexo.view(), 3, buffer, [](const FieldValue &v) { return judgeList(v, "M,F"); });
-    case 5:
-        return cell(r.str_curso.view(), 4, buffer, judgeRequired);
-    case 6:
-        return cell(r.str_grau.view(), 5, buffer, [](const FieldValue &v) { return judgeList(v, "1,2,3"); });
-    case 7:
-        return cell(r.str_serie.view(), 6, buffer,
-                    [&](const FieldValue &v) { return judgeSeries(v, r.str_grau.view()); });
-    case 8:
-        return cell(r.str_turno.view(), 7, buffer, [](const FieldValue &v) { return judgeList(v, "M,V,N,I"); });
-    case 10:
-        return cell(r.str_matricula.view(), 8, buffer, judgeRequired);
-    case 11:
-        return cell(r.str_nascimento.view(), 9, buffer,
-                    [](const FieldValue &v) { return Data_Invalida(v.raw) ? Verdict::ValueMarked : Verdict::Value; });
-    case 12:
-        return cell(r.str_endereco.view(), 10, buffer, judgeRequired);
-    case 13:
-        return cell(r.str_bairro.view(), 11, buffer, judgeRequired);
-    case 14:
-        return cell(r.str_cidade.view(), 12, buffer, judgeRequired);
-    case 20:
-        return cpfCell(r, buffer);
-    case 21:
-        return cellOf(r.boo_qtd_colunas ? Verdict::ValueMarked : Verdict::Value, FieldValue(r.str_qtd_colunas.view()),
-                      17, buffer);
+    switch (regra) {
+    case Regra::QtdColunas:
+        return 0;
+    case Regra::Obrigatorio:
+    case Regra::Lista:
+        return 1;
+    case Regra::Serie:
+    case Regra::Nome:
+        return 2;
+    case Regra::Cpf:
+        return 3;
     default:
-        Q_ASSERT(false);
-        return {};
+        return 4;
     }
 }
 
-// The field shown as stored, for the columns no rule judges.
-std::optional<std::string_view> unjudgedField(const TNodeEstudante &r, int coluna)
-{
-    switch (coluna) {
-    case 3:
-        return r.str_pai.view();
-    case 9:
-        return r.str_turma.view();
-    case 15:
-        return r.str_cep.view();
-    case 16:
-        return r.str_fone.view();
-    case 17:
-        return r.str_rg_num.view();
-    case 18:
-        return r.str_rg_orgao.view();
-    case 19:
-        return r.str_rg_data.view();
-    default:
-        return std::nullopt;
+constexpr int kQtdJulgadas = [] {
+    int n = 0;
+    for (const TDefinicaoColuna &d : kColunas)
+        n += d.julgada() ? 1 : 0;
+    return n;
+}();
+
+constexpr std::array<Coluna, kQtdJulgadas> kOrdemTeste = [] {
+    std::array<Coluna, kQtdJulgadas> ordem{};
+    std::size_t n = 0;
+    for (int cost = 0; cost <= 4; ++cost) {
+        for (const TDefinicaoColuna &d : kColunas) {
+            if (d.julgada() && costOf(d.regra) == cost)
+                ordem[n++] = d.coluna;
+        }
     }
-}
+    return ordem;
+}();
 
 } // namespace
 
+CellVerdict judgeCell(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer)
+{
+    const TDefinicaoColuna &d = definicao(coluna);
+    const FieldValue valor(d.valor(registro));
+    const Judgement j = judge(registro, d, valor);
+    return {textOf(j, valor, buffer), j.code};
+}
+
+CellValue judgeCell(const TNodeEstudante &registro, Coluna coluna)
+{
+    TCellText buffer;
+    const CellVerdict cell = judgeCell(registro, coluna, buffer);
+    return {Win1252::toUnicode(cell.text), cell.code};
+}
+
+int cellCode(const TNodeEstudante &registro, Coluna coluna)
+{
+    const TDefinicaoColuna &d = definicao(coluna);
+    return judge(registro, d, FieldValue(d.valor(registro))).code;
+}
+
+QString Titulo_Coluna(Coluna coluna)
+{
+    const std::u16string_view titulo = definicao(coluna).titulo;
+    return QString(reinterpret_cast<const QChar *>(titulo.data()), qsizetype(titulo.size()));
+}
+
 QString Titulo_Coluna(int coluna)
 {
-    Q_ASSERT(coluna >= 0 && coluna < kQtdColunas);
-    if (coluna < 0 || coluna >= kQtdColunas)
-        return {};
-    const std::u16string_view titulo = kTitulos[coluna];
-    return QString(reinterpret_cast<const QChar *>(titulo.data()), qsizetype(titulo.size()));
+    return validColumn(coluna) ? Titulo_Coluna(Coluna(coluna)) : QString();
+}
+
+std::string_view Texto_Celula(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer)
+{
+    return judgeCell(registro, coluna, buffer).text;
 }
 
 std::string_view Texto_Celula(const TNodeEstudante &registro, int coluna, TCellText &buffer)
 {
-    Q_ASSERT(coluna >= 0 && coluna < kQtdColunas);
-    if (coluna < 0 || coluna >= kQtdColunas)
-        return {};
-    if (const std::optional<std::string_view> field = unjudgedField(registro, coluna))
-        return Txt.AllTrim(*field);
-    return judgedCell(registro, coluna, buffer);
+    return validColumn(coluna) ? Texto_Celula(registro, Coluna(coluna), buffer) : std::string_view();
 }
 
 QString Texto_Celula(const TNodeEstudante &registro, int coluna)
@@ -193,21 +222,12 @@ int Primeiro_Marcador(std::string_view texto)
 }
 
 // The verdicts alone, without building any text: a marker only ever comes from a failing rule,
-// since the reader turns every hyphen of the file into a blank. Cheap tests first.
+// since the reader turns every hyphen of the file into a blank.
 bool Registro_Com_Erro(const TNodeEstudante &r)
 {
-    const auto marked = [](std::string_view field, auto &&judge) {
-        const FieldValue valor(field);
-        return judgeSafely([&] { return judge(valor); }) != Verdict::Value;
-    };
-    const auto list = [](std::string_view lista) { return [lista](const FieldValue &v) { return judgeList(v, lista); }; };
-    if (r.boo_qtd_colunas || marked(r.str_escola, judgeRequired) || marked(r.str_curso, judgeRequired) ||
-        marked(r.str_matricula, judgeRequired) || marked(r.str_endereco, judgeRequired) ||
-        marked(r.str_bairro, judgeRequired) || marked(r.str_cidade, judgeRequired) || marked(r.str_sexo, list("M,F")) ||
-        marked(r.str_grau, list("1,2,3")) || marked(r.str_turno, list("M,V,N,I")))
-        return true;
-    if (marked(r.str_serie, [&](const FieldValue &v) { return judgeSeries(v, r.str_grau.view()); }) ||
-        marked(r.str_nome, judgeName) || marked(r.str_mae, judgeName))
-        return true;
-    return cpfMarkerCode(r.str_cpf.view(), r.boo_cpf_duplicado) >= 0 || Data_Invalida(r.str_nascimento.view());
+    for (const Coluna coluna : kOrdemTeste) {
+        if (cellCode(r, coluna) >= 0)
+            return true;
+    }
+    return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "submission/Colunas.h"
 #include "submission/TNodeEstudante.h"
 
 #include <QString>
@@ -28,18 +29,43 @@ private:
 // Appends the error marker of a code: "(-", two digits, "-)".
 void appendMarker(TCellText &saida, int codigo);
 
-inline constexpr int kQtdColunas = 22;
+// A cell as the grid and the report see it: its text (rule applied, trimmed at both ends) and the
+// code of the marker it carries, so nobody has to search the text for "(-nn-)" again. The text
+// points into the buffer given or into the record.
+struct CellVerdict
+{
+    std::string_view text;
+    int code = -1; // -1: no marker
+
+    bool marked() const { return code >= 0; }
+    // The grid draws a marked cell red and bold, except for the line-length marker.
+    bool shownAsFault() const { return code >= 0 && code != 17; }
+};
+
+// The cell of a column, and the same as Unicode text.
+CellVerdict judgeCell(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer);
+struct CellValue
+{
+    QString text;
+    int code = -1;
+};
+CellValue judgeCell(const TNodeEstudante &registro, Coluna coluna);
+
+// The code of the marker a column's cell carries (-1 for none), without building its text.
+int cellCode(const TNodeEstudante &registro, Coluna coluna);
 
 // Header text of a grid column ("Escola", "Nome", "Mãe", ... "Cols").
+QString Titulo_Coluna(Coluna coluna);
 QString Titulo_Coluna(int coluna);
 
-// The cell text of grid column 0..21: rule applied, then trimmed at both ends. Windows-1252; the
-// returned view points into buffer or into the record (unjudged columns and passing values).
+// The cell text of a column: rule applied, then trimmed at both ends. Windows-1252; the returned
+// view points into buffer or into the record (unjudged columns and passing values).
+std::string_view Texto_Celula(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer);
 std::string_view Texto_Celula(const TNodeEstudante &registro, int coluna, TCellText &buffer);
 QString Texto_Celula(const TNodeEstudante &registro, int coluna);
 
 // Code of the first marker "(-00-)" .. "(-17-)" found in the text, searched in code order; -1 when none.
 int Primeiro_Marcador(std::string_view texto);
 
-// True when any of the 22 cell texts carries a marker (a faulty record).
+// True when any of the 22 cells carries a marker (a faulty record).
 bool Registro_Com_Erro(const TNodeEstudante &registro);

@@ -6,25 +6,18 @@
 #include <QFileInfo>
 
 #include <array>
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
-
-#include <unistd.h>
 
 namespace {
 
 constexpr std::size_t kColunasRegua = 484;
 constexpr std::size_t kLarguraLegenda = 84;
 constexpr std::size_t kLimiteBuffer = 256 * 1024;
-// A new report is readable by everyone, as a file created by the program normally would be.
-constexpr QFile::Permissions kPermissoesNovas =
-    QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
 
+// The report's own order and widths; each slot shows the cell of one column.
 struct Slot
 {
-    int coluna;    // grid column whose cell text fills the slot
+    Coluna coluna;
     int largura;   // slot width; a longer text widens it
     bool esquerda; // left-aligned (blanks on the right)
     int pontos;    // full stops for an empty cell
@@ -32,54 +25,33 @@ struct Slot
 };
 
 constexpr std::array<Slot, 18> kSlots = {{
-    {0, 12, true, 12, "Cod_Esc"},
-    {20, 21, true, 11, "CPF"},
-    {1, 55, true, 55, "Nome"},
-    {2, 55, true, 55, "Mae"},
-    {4, 10, false, 10, "Sexo"},
-    {5, 30, true, 30, "Curso"},
-    {6, 10, false, 10, "Grau"},
-    {7, 10, false, 10, "Serie"},
-    {8, 10, false, 10, "Turno"},
-    {9, 5, true, 5, "Turma"},
-    {10, 12, true, 12, "Matricula"},
-    {11, 17, false, 17, "Nascimento"},
-    {12, 55, true, 55, "Endereço"},
-    {13, 35, true, 35, "Bairro"},
-    {14, 25, true, 25, "Cidade"},
-    {15, 8, true, 8, "CEP"},
-    {16, 10, true, 10, "Fone"},
-    {21, 10, true, 10, "Cols"},
+    {Coluna::Escola, 12, true, 12, "Cod_Esc"},
+    {Coluna::Cpf, 21, true, 11, "CPF"},
+    {Coluna::Nome, 55, true, 55, "Nome"},
+    {Coluna::Mae, 55, true, 55, "Mae"},
+    {Coluna::Sexo, 10, false, 10, "Sexo"},
+    {Coluna::Curso, 30, true, 30, "Curso"},
+    {Coluna::Grau, 10, false, 10, "Grau"},
+    {Coluna::Serie, 10, false, 10, "Serie"},
+    {Coluna::Turno, 10, false, 10, "Turno"},
+    {Coluna::Turma, 5, true, 5, "Turma"},
+    {Coluna::Matricula, 12, true, 12, "Matricula"},
+    {Coluna::Nascimento, 17, false, 17, "Nascimento"},
+    {Coluna::Endereco, 55, true, 55, "Endereço"},
+    {Coluna::Bairro, 35, true, 35, "Bairro"},
+    {Coluna::Cidade, 25, true, 25, "Cidade"},
+    {Coluna::Cep, 8, true, 8, "CEP"},
+    {Coluna::Fone, 10, true, 10, "Fone"},
+    {Coluna::QtdColunas, 10, true, 10, "Cols"},
 }};
 
-constexpr std::array<const char *, 18> kLegenda = {
-    "0  - ESCOLA DEVE SER INFORMADA E DEVER SER UM NUMERO INTEIRO",
-    "1  - NOME DO ALUNO DEVE SER INFORMADO",
-    "2  - NOME DA MAE DO ALUNO DEVER SER INFORMADO",
-    "3  - SEXO DEVE SER INFORMADO E DEVE SER M OU F",
-    "4  - CURSO DEVE SER INFORMADO",
-    "5  - GRAU DEVE SER INFORMADO E PODE TER OS VALORES ATRIBUIDOS DE 1 A 3",
-    "6  - SERIE/PERIODO DEVER SER INFORMADO E DEVE TER OS VALORES ATRIBUIDOS DE 1 A 9",
-    "7  - TURNO DEVE SER INFORMADO E DEVE SER M OU V OU N OU I",
-    "8  - MATRICULA DEVE SER INFORMADA",
-    "9  - DATA DE NASCIMENTO DEVE SER INFORMADA E DEVE SER UMA DATA VALIDA COM 8 DIGITOS",
-    "10 - ENDERECO DEVE SER INFORMADO",
-    "11 - BAIRRO DEVE SER INFORMADO",
-    "12 - CIDADE DEVE SER INFORMADA",
-    "13 - NOME DO PAI INVALIDO",
-    "14 - CPF É REQUERIDO",
-    "15 - CPF DUPLICADO",
-    "16 - CPF INVALIDO.",
-    "17 - QUANTIDADE DE COLUNAS DIFERENTE DO LAYOUT",
-};
-
-std::string win1252(const char *utf8)
+std::string win1252(std::string_view utf8)
 {
-    const QByteArray bytes = Win1252::fromUnicode(QString::fromUtf8(utf8));
+    const QByteArray bytes = Win1252::fromUnicode(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
     return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
 
-std::string padded(const char *utf8, std::size_t largura)
+std::string padded(std::string_view utf8, std::size_t largura)
 {
     std::string linha = win1252(utf8);
     if (linha.size() < largura)
@@ -146,8 +118,8 @@ std::string rodape(std::int64_t QtdRegistros, std::int64_t QtdValidos)
     linha(regua());
     linha("LEGENDA EXPLICATIVA");
     linha(regua());
-    for (const char *legenda : kLegenda)
-        linha(padded(legenda, kLarguraLegenda));
+    for (const TCodigoErro &codigo : kCodigosErro)
+        linha(padded(codigo.legenda, kLarguraLegenda));
     linha(regua());
     linha("TOTAL DE REGISTROS..: " + numero(QtdRegistros));
     linha("   REGISTROS OK.....: " + numero(QtdValidos));
@@ -183,7 +155,8 @@ QString NomeRelatorioCritica(const QString &caminhoRemessa, const QString &Str_C
     return caminhoRemessa.left(caminhoRemessa.size() - info.fileName().size()) + nome;
 }
 
-TRelatorioCritica::TRelatorioCritica(QString pasta) : m_pasta(std::move(pasta))
+TRelatorioCritica::TRelatorioCritica(QString pasta)
+    : m_pasta(std::move(pasta)), m_arquivo(m_pasta, QStringLiteral(".CRITICA_XXXXXX.tmp"))
 {
     m_linha.reserve(1024);
 }
@@ -198,16 +171,15 @@ bool TRelatorioCritica::adicionar(TNodeEstudante &registro)
     if (!Registro_Com_Erro(registro))
         return false;
     std::string_view textos[kQtdColunas];
-    for (int coluna = 0; coluna < kQtdColunas; ++coluna)
-        textos[coluna] = Texto_Celula(registro, coluna, m_celulas[coluna]);
+    for (const Coluna coluna : kTodasColunas)
+        textos[std::size_t(coluna)] = Texto_Celula(registro, coluna, m_celulas[std::size_t(coluna)]);
     registro.boo_criticado = true;
     ++m_comErro;
     if (falhou())
         return true;
-    if (!m_arquivo) {
-        m_arquivo = std::make_unique<QTemporaryFile>(m_pasta + QStringLiteral("/.CRITICA_XXXXXX.tmp"));
-        if (!m_arquivo->open()) {
-            falha(m_arquivo->errorString());
+    if (!m_arquivo.isOpen()) {
+        if (!m_arquivo.open()) {
+            falha(m_arquivo.errorString());
             return true;
         }
         m_pendente = cabecalho();
@@ -216,7 +188,7 @@ bool TRelatorioCritica::adicionar(TNodeEstudante &registro)
     for (std::size_t i = 0; i < kSlots.size(); ++i) {
         if (i > 0)
             m_linha.push_back(' ');
-        appendSlot(m_linha, Verifica_Ponto(textos[kSlots[i].coluna], kSlots[i].pontos), kSlots[i]);
+        appendSlot(m_linha, Verifica_Ponto(textos[std::size_t(kSlots[i].coluna)], kSlots[i].pontos), kSlots[i]);
     }
     escreveLinha(m_linha);
     return true;
@@ -232,61 +204,40 @@ void TRelatorioCritica::escreveLinha(std::string_view linha)
 
 void TRelatorioCritica::descarrega()
 {
-    if (!m_arquivo || falhou() || m_pendente.empty())
+    if (!m_arquivo.isOpen() || falhou() || m_pendente.empty())
         return;
-    const qint64 tamanho = qint64(m_pendente.size());
-    if (m_arquivo->write(m_pendente.data(), tamanho) != tamanho)
-        falha(m_arquivo->errorString());
+    if (!m_arquivo.write(m_pendente))
+        falha(m_arquivo.errorString());
     m_pendente.clear();
 }
 
 void TRelatorioCritica::falha(const QString &motivo)
 {
     m_erro = QStringLiteral("Não foi possível gravar o relatório de crítica na pasta %1: %2").arg(m_pasta, motivo);
-    m_arquivo.reset(); // removes the temporary file
+    m_arquivo.discard();
     m_pendente.clear();
 }
 
 bool TRelatorioCritica::concluir(const QString &Str_Nome_Crit, std::int64_t QtdRegistros, std::int64_t QtdValidos)
 {
-    if (m_comErro == 0 || falhou() || !m_arquivo)
+    if (m_comErro == 0 || falhou() || !m_arquivo.isOpen())
         return false;
     m_pendente.append(rodape(QtdRegistros, QtdValidos));
     descarrega();
     if (falhou())
         return false;
-    return colocaNoLugar(Str_Nome_Crit);
-}
-
-// Flushed to the disk first, then renamed over the report in one step.
-bool TRelatorioCritica::colocaNoLugar(const QString &destino)
-{
-    // A NUL (from the school code) would cut the name short and replace another file.
-    if (destino.contains(QChar(u'\0'))) {
-        falha(QStringLiteral("o nome %1 contém um caractere nulo").arg(QString(destino).replace(QChar(u'\0'), u'?')));
-        return false;
-    }
-    if (!m_arquivo->flush() || ::fsync(m_arquivo->handle()) != 0) {
-        falha(m_arquivo->errorString());
-        return false;
-    }
-    const QFile::Permissions anteriores = QFile::permissions(destino);
-    m_arquivo->setPermissions(anteriores ? anteriores : kPermissoesNovas);
-    m_arquivo->close();
-    if (std::rename(QFile::encodeName(m_arquivo->fileName()).constData(), QFile::encodeName(destino).constData()) !=
-        0) {
+    if (m_arquivo.commit(Str_Nome_Crit))
+        return true;
+    if (m_arquivo.failure() == AtomicFile::Failure::Replace)
         m_erro = QStringLiteral("Não foi possível gravar o relatório de crítica %1: %2")
-                     .arg(destino, QString::fromLocal8Bit(std::strerror(errno)));
-        m_arquivo.reset();
-        return false;
-    }
-    m_arquivo->setAutoRemove(false);
-    m_arquivo.reset();
-    return true;
+                     .arg(Str_Nome_Crit, m_arquivo.errorString());
+    else
+        falha(m_arquivo.errorString());
+    return false;
 }
 
 void TRelatorioCritica::descartar()
 {
-    m_arquivo.reset(); // removes the temporary file
+    m_arquivo.discard();
     m_pendente.clear();
 }

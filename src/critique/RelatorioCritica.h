@@ -2,12 +2,11 @@
 
 #include "critique/CellText.h"
 #include "submission/TNodeEstudante.h"
+#include "support/AtomicFile.h"
 
 #include <QString>
-#include <QTemporaryFile>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 // An empty cell (by Txt.IsEmpty) becomes iTam full stops; any other text stays as it is.
@@ -44,10 +43,9 @@ private:
     void escreveLinha(std::string_view linha);
     void descarrega();
     void falha(const QString &motivo);
-    bool colocaNoLugar(const QString &destino);
 
     QString m_pasta;
-    std::unique_ptr<QTemporaryFile> m_arquivo;
+    AtomicFile m_arquivo;
     std::string m_pendente;
     std::string m_linha;
     TCellText m_celulas[kQtdColunas];

@@ -26,11 +26,15 @@ public:
 
     void line(std::string_view win1252, std::int64_t colunas) override
     {
+        if (m_cancelada)
+            return; // the rest of the chunk at hand
         m_leitor.Antecipa_CPF(win1252); // the table lookup overlaps with cutting the line
         TNodeEstudante &registro = m_destino.novoRegistro();
         TLeitorRemessa::Monta_Registro(win1252, colunas, registro);
-        if (m_progresso)
-            m_progresso(m_estado.QtdRegistros, registro.str_nome.view());
+        if (m_progresso && !m_progresso(m_estado.QtdRegistros, registro.str_nome.view())) {
+            m_cancelada = true;
+            return;
+        }
         m_leitor.Verifica_CPF_Duplicado(registro);
         m_leitor.Guarda_Cod_Escola(registro);
         const bool valido = Registro_Valido(registro);
@@ -40,6 +44,8 @@ public:
         ++m_estado.QtdRegistros;
     }
 
+    bool cancelled() const override { return m_cancelada; }
+
     QString digest() { return m_sha1.hexDigest(); }
 
 private:
@@ -48,6 +54,7 @@ private:
     TDestinoCarga &m_destino;
     const TProgressoCarga &m_progresso;
     TSha1 m_sha1;
+    bool m_cancelada = false;
 };
 
 } // namespace
@@ -129,6 +136,8 @@ TResultadoCarga Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, 
         resultado.erro = erro;
         return resultado;
     };
+    if (lido.status == TUtf8LineReader::Status::Cancelled || passagem.cancelled())
+        return desfaz(TResultadoCarga::Situacao::Cancelado, {}, QStringLiteral("Carga cancelada."));
     if (lido.status == TUtf8LineReader::Status::ReadError) // no signature: the file error ends the load
         return desfaz(TResultadoCarga::Situacao::ErroLeitura, lido.message, lido.message);
     estado.digital_signature = AssinaturaDoDigest(passagem.digest());
@@ -144,5 +153,6 @@ TResultadoCarga Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, 
         return desfaz(TResultadoCarga::Situacao::Recusado, MensagemRecusaUtf8(caminho), erro);
     }
     estado.Str_CodEsc = Win1252::toUnicode(Txt.AllTrim(leitor.Str_CodEsc.view()));
+    destino.cargaConcluida();
     return resultado;
 }

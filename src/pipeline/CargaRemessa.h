@@ -26,6 +26,7 @@ struct TResultadoCarga
         ArquivoAusente, // no file at the path: nothing happened, nothing to say
         Recusado,       // not UTF-8, or no line
         ErroLeitura,    // the file could not be read (the signature failed)
+        Cancelado,      // the progress callback asked to stop: nothing of the file was kept
     };
     Situacao situacao = Situacao::Carregado;
     QString mensagem; // what the user is told (Recusado, ErroLeitura)
@@ -42,12 +43,15 @@ public:
     virtual TNodeEstudante &novoRegistro() = 0;
     // The record is complete: cut, duplicate flag set, validity decided.
     virtual void registroCarregado(TNodeEstudante &registro, bool valido) = 0;
-    // The file turned out not to be UTF-8 after some lines: forget every record received.
+    // The load failed or was cancelled after some lines: forget every record received.
     virtual void cargaDesfeita() = 0;
+    // Every line went through (only after a successful load; never after cargaDesfeita).
+    virtual void cargaConcluida() {}
 };
 
 // Called once per line before it is judged: lines done so far and the line's name (Windows-1252).
-using TProgressoCarga = std::function<void(std::int64_t feitos, std::string_view nome)>;
+// Answers whether to go on; false cancels the load, which then keeps nothing of the file.
+using TProgressoCarga = std::function<bool(std::int64_t feitos, std::string_view nome)>;
 
 // The load: signature, strict UTF-8, records, duplicate and school-code steps, validity test.
 // One pass over the file's bytes. The path is taken as given (the window trims its label).

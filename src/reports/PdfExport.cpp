@@ -2,11 +2,13 @@
 
 #include "PagePainter.h"
 
+#include "support/AtomicFile.h"
+
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -86,15 +88,8 @@ QString exportPdf(const PreparedReport &report, const QString &path, const PdfIn
     } catch (const std::exception &e) {
         return failure(path, QString::fromLocal8Bit(e.what()));
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failure(path, file.errorString());
-    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return failure(path, reason);
-    }
-    if (!file.commit())
+    AtomicFile file(QFileInfo(path).absolutePath(), QStringLiteral(".pdf_XXXXXX.tmp"));
+    if (!file.open() || !file.write(bytes) || !file.commit(path))
         return failure(path, file.errorString());
     return {};
 }

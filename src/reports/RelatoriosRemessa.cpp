@@ -20,7 +20,7 @@ report::PdfInfo InfoPdfListagem()
 
 QString MensagemSemAlunos() { return QStringLiteral("Aluno não encontrado."); }
 
-QString ExportaRelatorioPdf(TTipoRelatorio tipo, TCdsDados &cds_dados, const QString &digital_signature,
+QString ExportaRelatorioPdf(TTipoRelatorio tipo, const TCdsDados &cds_dados, const QString &digital_signature,
                             const QString &caminhoRemessa, const QString &saida)
 {
     if (!cds_dados.TemRegistro())

@@ -20,5 +20,5 @@ QString MensagemSemAlunos();
 // The batch export: the same variables as the preview (the program's version), prepared and
 // written to saida. Returns an empty text, or the message to show. Throws ESisErro when the
 // submission file has gone (its date cannot be read).
-QString ExportaRelatorioPdf(TTipoRelatorio tipo, TCdsDados &cds_dados, const QString &digital_signature,
+QString ExportaRelatorioPdf(TTipoRelatorio tipo, const TCdsDados &cds_dados, const QString &digital_signature,
                             const QString &caminhoRemessa, const QString &saida);

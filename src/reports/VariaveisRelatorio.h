@@ -13,7 +13,7 @@ class TCdsDados;
 class TFonteCdsDados final : public report::ReportDataSource
 {
 public:
-    explicit TFonteCdsDados(TCdsDados &tabela) : m_tabela(tabela) {}
+    explicit TFonteCdsDados(const TCdsDados &tabela) : m_tabela(tabela) {}
     int rowCount() const override;
     bool hasField(const QString &field) const override;
     QString fieldText(int row, const QString &field) const override;
@@ -21,7 +21,7 @@ public:
     void setCurrentRow(int row) override;
 
 private:
-    TCdsDados &m_tabela;
+    const TCdsDados &m_tabela;
 };
 
 // Upper case of the letters a-z only: "março" gives "MARçO".

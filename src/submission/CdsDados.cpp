@@ -10,51 +10,41 @@
 
 namespace {
 
-constexpr std::array<const char *, TCdsDados::kQtdColunas> kNomes = {
-    "num_remessa",   "str_escola",     "str_nome",     "str_mae",     "str_pai",    "str_sexo",
-    "str_curso",     "str_grau",       "str_serie",    "str_turno",   "str_turma",  "str_matricula",
-    "str_nascimento", "str_endereco",  "str_bairro",   "str_cidade",  "str_cep",    "str_fone",
-    "str_rg_num",    "str_rg_data",    "str_rg_orgao", "str_cpf"};
+// num_remessa, then the record's fields; the issue date comes before the issuing body here.
+constexpr std::array<Coluna, TCdsDados::kQtdColunas - 1> kCampos = {
+    Coluna::Escola,     Coluna::Nome,     Coluna::Mae,    Coluna::Pai,     Coluna::Sexo,     Coluna::Curso,
+    Coluna::Grau,       Coluna::Serie,    Coluna::Turno,  Coluna::Turma,   Coluna::Matricula, Coluna::Nascimento,
+    Coluna::Endereco,   Coluna::Bairro,   Coluna::Cidade, Coluna::Cep,     Coluna::Fone,     Coluna::RgNum,
+    Coluna::RgData,     Coluna::RgOrgao,  Coluna::Cpf};
 
-std::string_view campo(const TNodeEstudante &r, int coluna)
+constexpr std::string_view kNumRemessa = "num_remessa";
+
+std::string_view nomeDe(int coluna)
 {
-    switch (coluna) {
-    case 1: return r.str_escola;
-    case 2: return r.str_nome;
-    case 3: return r.str_mae;
-    case 4: return r.str_pai;
-    case 5: return r.str_sexo;
-    case 6: return r.str_curso;
-    case 7: return r.str_grau;
-    case 8: return r.str_serie;
-    case 9: return r.str_turno;
-    case 10: return r.str_turma;
-    case 11: return r.str_matricula;
-    case 12: return r.str_nascimento;
-    case 13: return r.str_endereco;
-    case 14: return r.str_bairro;
-    case 15: return r.str_cidade;
-    case 16: return r.str_cep;
-    case 17: return r.str_fone;
-    case 18: return r.str_rg_num;
-    case 19: return r.str_rg_data;
-    case 20: return r.str_rg_orgao;
-    case 21: return r.str_cpf;
-    default: return {};
-    }
+    return coluna == 0 ? kNumRemessa : definicao(kCampos[std::size_t(coluna - 1)]).campo;
 }
 
 } // namespace
 
 QString TCdsDados::NomeColuna(int coluna)
 {
-    return (coluna >= 0 && coluna < kQtdColunas) ? QString::fromLatin1(kNomes[std::size_t(coluna)]) : QString();
+    if (coluna < 0 || coluna >= kQtdColunas)
+        return {};
+    const std::string_view nome = nomeDe(coluna);
+    return QString::fromLatin1(nome.data(), qsizetype(nome.size()));
+}
+
+Coluna TCdsDados::ColunaDoCampo(int coluna)
+{
+    Q_ASSERT(coluna > 0 && coluna < kQtdColunas);
+    return kCampos[std::size_t(coluna - 1)];
 }
 
 int TCdsDados::IndiceColuna(const QString &nome)
 {
     for (int i = 0; i < kQtdColunas; ++i) {
-        if (nome == QLatin1StringView(kNomes[std::size_t(i)]))
+        const std::string_view candidato = nomeDe(i);
+        if (nome == QLatin1StringView(candidato.data(), qsizetype(candidato.size())))
             return i;
     }
     return -1;
@@ -77,41 +67,50 @@ void TCdsDados::Close()
     m_atual = nullptr;
 }
 
+// string_view compares like memcmp: by unsigned byte value.
+bool TCdsDados::antes(const Linha &a, const Linha &b)
+{
+    const std::string_view escolaA = Txt.AllTrim(a.registro->str_escola.view());
+    const std::string_view escolaB = Txt.AllTrim(b.registro->str_escola.view());
+    if (escolaA != escolaB)
+        return escolaA < escolaB;
+    return Txt.AllTrim(a.registro->str_nome.view()) < Txt.AllTrim(b.registro->str_nome.view());
+}
+
 void TCdsDados::Insere(const TNodeEstudante &registro, std::int32_t num_remessa)
 {
     Q_ASSERT(m_aberta);
     m_linhas.push_back({&registro, num_remessa});
     m_atual = &registro;
-    m_ordenada = false;
+    // Rows that arrive in order need no sort at all.
+    if (m_ordenada && m_linhas.size() > 1 && antes(m_linhas.back(), m_linhas[m_linhas.size() - 2]))
+        m_ordenada = false;
 }
 
-// Sorting once, stably, when the rows are first read gives the same order as keeping them
-// sorted on every insert, without moving rows around a million times.
-void TCdsDados::ordena() const
+// Sorting once, stably, when the rows are all in gives the same order as keeping them sorted on
+// every insert, without moving rows around a million times.
+void TCdsDados::Ordena()
 {
     if (m_ordenada)
         return;
-    // string_view compares like memcmp: by unsigned byte value.
-    std::stable_sort(m_linhas.begin(), m_linhas.end(), [](const Linha &a, const Linha &b) {
-        const std::string_view escolaA = Txt.AllTrim(a.registro->str_escola.view());
-        const std::string_view escolaB = Txt.AllTrim(b.registro->str_escola.view());
-        if (escolaA != escolaB)
-            return escolaA < escolaB;
-        return Txt.AllTrim(a.registro->str_nome.view()) < Txt.AllTrim(b.registro->str_nome.view());
-    });
+    std::stable_sort(m_linhas.begin(), m_linhas.end(), antes);
     m_ordenada = true;
+}
+
+const TCdsDados::Linha &TCdsDados::linhaOrdenada(std::size_t linha) const
+{
+    Q_ASSERT(m_ordenada);
+    return m_linhas.at(linha);
 }
 
 const TNodeEstudante &TCdsDados::Registro(std::size_t linha) const
 {
-    ordena();
-    return *m_linhas.at(linha).registro;
+    return *linhaOrdenada(linha).registro;
 }
 
 std::int32_t TCdsDados::NumRemessa(std::size_t linha) const
 {
-    ordena();
-    return m_linhas.at(linha).num_remessa;
+    return linhaOrdenada(linha).num_remessa;
 }
 
 QString TCdsDados::Valor(std::size_t linha, int coluna) const
@@ -119,9 +118,12 @@ QString TCdsDados::Valor(std::size_t linha, int coluna) const
     if (coluna == 0)
         return QString::number(NumRemessa(linha));
     const TNodeEstudante &r = Registro(linha);
-    if (coluna == 21)
+    if (coluna < 0 || coluna >= kQtdColunas)
+        return {};
+    const Coluna campo = ColunaDoCampo(coluna);
+    if (campo == Coluna::Cpf)
         return Fmt.CPF(r.str_cpf.toString(), false);
-    return Win1252::toUnicode(Txt.AllTrim(campo(r, coluna)));
+    return Win1252::toUnicode(Txt.AllTrim(definicao(campo).valor(r)));
 }
 
 QString TCdsDados::Valor(std::size_t linha, const QString &nomeColuna) const
@@ -166,7 +168,6 @@ std::ptrdiff_t TCdsDados::LinhaAtual() const
 {
     if (m_atual == nullptr)
         return -1;
-    ordena();
     for (std::size_t i = 0; i < m_linhas.size(); ++i) {
         if (m_linhas[i].registro == m_atual)
             return std::ptrdiff_t(i);
@@ -174,4 +175,4 @@ std::ptrdiff_t TCdsDados::LinhaAtual() const
     return -1;
 }
 
-void TCdsDados::SetLinhaAtual(std::size_t linha) { m_atual = &Registro(linha); }
+void TCdsDados::SetLinhaAtual(std::size_t linha) const { m_atual = &Registro(linha); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "submission/Colunas.h"
 #include "submission/TNodeEstudante.h"
 
 #include <QString>
@@ -16,14 +17,20 @@ public:
     // "num_remessa", "str_escola", "str_nome", ... "str_cpf", in the table's column order.
     static QString NomeColuna(int coluna);
     static int IndiceColuna(const QString &nome); // -1 when unknown
+    // The record column behind a table column other than num_remessa (1 .. kQtdColunas-1).
+    static Coluna ColunaDoCampo(int coluna);
 
     // Open and empty.
     void Reset();
     // No rows, no current row.
     void Close();
     bool Active() const { return m_aberta; }
-    // The record must outlive the table's use of it.
+    // The record must outlive the table's use of it (TRemessaCarregada owns both).
     void Insere(const TNodeEstudante &registro, std::int32_t num_remessa);
+    // Puts the rows in table order; called once when the rows are all in. Reading rows inserted
+    // out of order before that is a programming error.
+    void Ordena();
+    bool Ordenada() const { return m_ordenada; }
     std::size_t RecordCount() const { return m_linhas.size(); }
     // Open and holding at least one row.
     bool TemRegistro() const { return m_aberta && !m_linhas.empty(); }
@@ -39,9 +46,9 @@ public:
     QString Texto(std::size_t linha, int coluna) const;
     QString Texto(std::size_t linha, const QString &nomeColuna) const;
     // The current row in table order (-1: none): after a load the last row inserted; readers
-    // that walk the table leave it where they stop.
+    // that walk the table leave it where they stop (the rows themselves never change).
     std::ptrdiff_t LinhaAtual() const;
-    void SetLinhaAtual(std::size_t linha);
+    void SetLinhaAtual(std::size_t linha) const;
 
 private:
     struct Linha
@@ -49,10 +56,11 @@ private:
         const TNodeEstudante *registro;
         std::int32_t num_remessa;
     };
-    void ordena() const;
+    static bool antes(const Linha &a, const Linha &b);
+    const Linha &linhaOrdenada(std::size_t linha) const;
 
-    mutable std::vector<Linha> m_linhas;
-    mutable bool m_ordenada = true;
-    const TNodeEstudante *m_atual = nullptr;
+    std::vector<Linha> m_linhas;
+    bool m_ordenada = true;
+    mutable const TNodeEstudante *m_atual = nullptr; // a cursor: reading the table moves it
     bool m_aberta = false;
 };

@@ -1,19 +1,18 @@
 #pragma once
 
+#include "submission/Colunas.h"
 #include "submission/TNodeEstudante.h"
 
 #include <string_view>
+#include <utility>
 
-// The 375-column layout of a submission line (columns from 1, inclusive).
+// The 375-column layout of a submission line (columns from 1, inclusive), as the column table
+// places the fields.
 namespace RecordLayout {
 
 inline constexpr std::size_t kColumns = 375;
 
-struct Field
-{
-    std::size_t first; // 1-based column
-    std::size_t width;
-};
+using Field = TPosicao;
 
 // The characters of a field; fewer or none when the line ends early.
 constexpr std::string_view piece(std::string_view line, Field f)
@@ -22,34 +21,46 @@ constexpr std::string_view piece(std::string_view line, Field f)
     return begin >= line.size() ? std::string_view() : line.substr(begin, f.width);
 }
 
-inline constexpr Field escola{1, 4}, nome{5, 50}, mae{55, 50}, pai{105, 50}, sexo{155, 1}, curso{156, 25},
-    grau{181, 1}, serie{182, 1}, turno{183, 1}, turma{184, 5}, matricula{189, 12}, nascimento{201, 8},
-    endereco{209, 50}, bairro{259, 30}, cidade{289, 20}, cep{309, 8}, fone{317, 10}, rg_num{327, 20},
-    rg_orgao{347, 10}, rg_data{357, 8}, cpf{365, 11};
+constexpr Field of(Coluna coluna)
+{
+    return definicao(coluna).posicao;
+}
+
+inline constexpr Field escola = of(Coluna::Escola), nome = of(Coluna::Nome), mae = of(Coluna::Mae),
+                       pai = of(Coluna::Pai), sexo = of(Coluna::Sexo), curso = of(Coluna::Curso),
+                       grau = of(Coluna::Grau), serie = of(Coluna::Serie), turno = of(Coluna::Turno),
+                       turma = of(Coluna::Turma), matricula = of(Coluna::Matricula),
+                       nascimento = of(Coluna::Nascimento), endereco = of(Coluna::Endereco),
+                       bairro = of(Coluna::Bairro), cidade = of(Coluna::Cidade), cep = of(Coluna::Cep),
+                       fone = of(Coluna::Fone), rg_num = of(Coluna::RgNum), rg_orgao = of(Coluna::RgOrgao),
+                       rg_data = of(Coluna::RgData), cpf = of(Coluna::Cpf);
+
+namespace detail {
+template <std::size_t I> inline void cutOne(std::string_view line, TNodeEstudante &r)
+{
+    if constexpr (kColunas[I].posicao.width != 0) // the line length is not cut from the line
+        kColunas[I].atribui(r, piece(line, kColunas[I].posicao));
+}
+// Unrolled over the table, so every field's copy is inlined as if written out.
+template <std::size_t... I> inline void cutAll(std::string_view line, TNodeEstudante &r, std::index_sequence<I...>)
+{
+    (cutOne<I>(line, r), ...);
+}
+} // namespace detail
+
+constexpr bool fitsTheLine()
+{
+    for (const TDefinicaoColuna &d : kColunas) {
+        if (d.posicao.width != 0 && (d.posicao.first == 0 || d.posicao.first - 1 + d.posicao.width > kColumns))
+            return false;
+    }
+    return true;
+}
+static_assert(fitsTheLine());
 
 inline void cut(std::string_view line, TNodeEstudante &r)
 {
-    r.str_escola.assign(piece(line, escola));
-    r.str_nome.assign(piece(line, nome));
-    r.str_mae.assign(piece(line, mae));
-    r.str_pai.assign(piece(line, pai));
-    r.str_sexo.assign(piece(line, sexo));
-    r.str_curso.assign(piece(line, curso));
-    r.str_grau.assign(piece(line, grau));
-    r.str_serie.assign(piece(line, serie));
-    r.str_turno.assign(piece(line, turno));
-    r.str_turma.assign(piece(line, turma));
-    r.str_matricula.assign(piece(line, matricula));
-    r.str_nascimento.assign(piece(line, nascimento));
-    r.str_endereco.assign(piece(line, endereco));
-    r.str_bairro.assign(piece(line, bairro));
-    r.str_cidade.assign(piece(line, cidade));
-    r.str_cep.assign(piece(line, cep));
-    r.str_fone.assign(piece(line, fone));
-    r.str_rg_num.assign(piece(line, rg_num));
-    r.str_rg_orgao.assign(piece(line, rg_orgao));
-    r.str_rg_data.assign(piece(line, rg_data));
-    r.str_cpf.assign(piece(line, cpf));
+    detail::cutAll(line, r, std::make_index_sequence<kColunas.size()>());
 }
 
 } // namespace RecordLayout

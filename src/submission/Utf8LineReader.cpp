@@ -253,6 +253,10 @@ TUtf8LineReader::Result TUtf8LineReader::readDevice(QIODevice &file, Sink &sink,
             result.message = QStringLiteral("Erro ao ler o arquivo %1: %2").arg(path, file.errorString());
             return result;
         }
+        if (sink.cancelled()) {
+            result.status = Status::Cancelled;
+            return result;
+        }
         const bool atEof = got == 0;
         sink.bytes(reinterpret_cast<const char *>(buffer.get()) + carried, std::size_t(got));
         if (!valid) {

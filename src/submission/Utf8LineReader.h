@@ -25,9 +25,12 @@ public:
         // One line, without its line end; the view is valid during the call only. It holds at
         // least the first keepColumns characters; columns is the line's whole length.
         virtual void line(std::string_view win1252, std::int64_t columns) = 0;
+        // Asked after every chunk: true ends the reading at once (lines of the chunk at hand may
+        // still arrive).
+        virtual bool cancelled() const { return false; }
     };
 
-    enum class Status { Ok, ReadError, InvalidUtf8 };
+    enum class Status { Ok, ReadError, InvalidUtf8, Cancelled };
     struct Result
     {
         Status status = Status::Ok;

@@ -1,0 +1,63 @@
+#include "RemessaCarregada.h"
+
+TRemessaCarregada::~TRemessaCarregada()
+{
+    m_cds_dados.Close(); // no row may point at a freed record, even for a moment
+}
+
+void TRemessaCarregada::limpa()
+{
+    m_cds_dados.Close();
+    m_registros.clear();
+    m_validos.clear();
+    m_validos.shrink_to_fit();
+    m_estado = TEstadoRemessa();
+    m_caminho.clear();
+    m_carregada = false;
+}
+
+TResultadoCarga TRemessaCarregada::carrega(const QString &caminho, const TProgressoCarga &progresso)
+{
+    const std::int32_t remessaAnterior = m_estado.int_remessa;
+    limpa();
+    m_estado.int_remessa = remessaAnterior; // a refused file keeps the previous number
+    m_caminho = caminho;
+    m_cds_dados.Reset();
+    const TResultadoCarga resultado = Carrega_Remessa(caminho, m_estado, *this, progresso);
+    if (resultado.situacao == TResultadoCarga::Situacao::ArquivoAusente)
+        cargaDesfeita();
+    return resultado;
+}
+
+TResultadoCritica TRemessaCarregada::critica(const TProgressoCritica &progresso)
+{
+    Q_ASSERT(m_carregada);
+    return Critica_Remessa(m_registros, m_caminho, m_estado.Str_CodEsc, m_estado.QtdRegistros, m_estado.QtdValidos,
+                           progresso);
+}
+
+TNodeEstudante &TRemessaCarregada::novoRegistro()
+{
+    return m_registros.adicionar();
+}
+
+void TRemessaCarregada::registroCarregado(TNodeEstudante &registro, bool valido)
+{
+    if (valido)
+        m_cds_dados.Insere(registro, m_estado.int_remessa);
+    m_validos.push_back(valido);
+}
+
+void TRemessaCarregada::cargaDesfeita()
+{
+    m_cds_dados.Close();
+    m_registros.clear();
+    m_validos.clear();
+    m_carregada = false;
+}
+
+void TRemessaCarregada::cargaConcluida()
+{
+    m_cds_dados.Ordena();
+    m_carregada = true;
+}

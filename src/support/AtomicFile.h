@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include <memory>
+#include <string_view>
+
+class QTemporaryFile;
+
+// A file written whole or not at all. The bytes go to a temporary file in the target's folder;
+// commit() flushes them to the disk and renames the temporary file over the target in one step,
+// so a failure never leaves a torn file nor destroys the older one. The temporary file is removed
+// on every path that does not commit, the destructor included. The target's name may be given
+// only at commit (a report learns its name at the end).
+class AtomicFile
+{
+public:
+    // Where it failed: before anything reached the target, or while replacing it.
+    enum class Failure { None, Prepare, Replace };
+
+    // nameTemplate: the temporary file's name, its XXXXXX replaced by random characters.
+    explicit AtomicFile(QString folder, QString nameTemplate = QStringLiteral(".tmp_XXXXXX"));
+    ~AtomicFile();
+    AtomicFile(const AtomicFile &) = delete;
+    AtomicFile &operator=(const AtomicFile &) = delete;
+
+    // Creates the temporary file. False, with errorString(), when the folder does not take it.
+    bool open();
+    bool isOpen() const;
+    // For writers that want a device (QPdfWriter, QTextStream); null until open().
+    QIODevice *device();
+    bool write(std::string_view bytes);
+
+    // Puts the file in place under target (a path in the same folder). An existing target keeps
+    // its permissions; a new one is readable by everyone and writable by its owner.
+    bool commit(const QString &target);
+    // Drops what was written; the disk stays as it was.
+    void discard();
+
+    Failure failure() const { return m_failure; }
+    const QString &errorString() const { return m_error; }
+
+private:
+    void fail(Failure failure, const QString &reason);
+    bool syncToDisk();
+    bool replace(const QString &target);
+
+    QString m_folder;
+    QString m_template;
+    std::unique_ptr<QTemporaryFile> m_file;
+    Failure m_failure = Failure::None;
+    QString m_error;
+};

@@ -1,0 +1,151 @@
+#include "fixtures/LinhaRemessa.h"
+
+#include "pipeline/RemessaCarregada.h"
+#include "support/Clock.h"
+#include "support/Txt.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString s(const char *utf8) { return QString::fromUtf8(utf8); }
+
+QStringList nomesDaTabela(const TCdsDados &t)
+{
+    QStringList nomes;
+    for (std::size_t i = 0; i < t.RecordCount(); ++i)
+        nomes.append(t.Valor(i, QStringLiteral("str_escola")) + u' ' + t.Valor(i, QStringLiteral("str_nome")));
+    return nomes;
+}
+
+} // namespace
+
+class TestRemessaCarregada : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString write(const QList<LinhaRemessa> &lines, const QString &name = QStringLiteral("A_B_C_0456_E_12.txt"))
+    {
+        return escreveArquivo(m_dir, name, juntaLinhas(lines));
+    }
+
+    static QList<LinhaRemessa> tresEscolas()
+    {
+        return {LinhaRemessa().escola("0200").nome("ZECA SILVA").cpfValido(11),
+                LinhaRemessa().escola("0100").nome("BETO SILVA").cpfValido(12),
+                LinhaRemessa().escola("0100").nome("ALICE SILVA").mae("MARIA"),
+                LinhaRemessa().escola("0100").nome("ALICE SILVA").cpfValido(14)};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Clock::setNowForTests(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+        Txt.SetRegionalDateSeparator(u'/');
+    }
+
+    void load_keepsRowsInFileOrderAndTheTableSorted()
+    {
+        TRemessaCarregada remessa;
+        const TResultadoCarga r = remessa.carrega(write(tresEscolas()));
+        QCOMPARE(r.situacao, TResultadoCarga::Situacao::Carregado);
+        QVERIFY(remessa.carregada());
+        QCOMPARE(remessa.quantidade(), std::size_t(4));
+        QCOMPARE(remessa.registro(0).str_escola.toString(), s("0200"));
+        QVERIFY(!remessa.valido(2));
+        QVERIFY(remessa.cds_dados().Ordenada());
+        QCOMPARE(nomesDaTabela(remessa.cds_dados()),
+                 (QStringList{s("0100 ALICE SILVA"), s("0100 BETO SILVA"), s("0200 ZECA SILVA")}));
+        QCOMPARE(remessa.cds_dados().Valor(0, QStringLiteral("num_remessa")), s("12"));
+        QCOMPARE(remessa.estado().QtdRegistros, 4);
+        QCOMPARE(remessa.estado().QtdValidos, 3);
+        QCOMPARE(remessa.estado().Str_CodEsc, s("0200"));
+        QCOMPARE(remessa.estado().digital_signature.size(), 49);
+    }
+
+    void secondLoad_replacesTheFirst()
+    {
+        TRemessaCarregada remessa;
+        remessa.carrega(write(tresEscolas()));
+        remessa.carrega(write({LinhaRemessa().escola("0300")}, QStringLiteral("outro.txt")));
+        QCOMPARE(remessa.quantidade(), std::size_t(1));
+        QCOMPARE(remessa.cds_dados().RecordCount(), std::size_t(1));
+        QCOMPARE(remessa.estado().QtdRegistros, 1);
+        QCOMPARE(remessa.estado().Str_CodEsc, s("0300"));
+    }
+
+    // A load that does not go through leaves no record and no row, whatever was loaded before.
+    void failedLoad_keepsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("paraNaLinha"); // -1: never cancelled
+        QTest::addColumn<int>("situacao");
+        const QByteArray valido = juntaLinhas(tresEscolas());
+        QTest::newRow("not UTF-8 after some lines")
+            << valido + "JOS\xC9\r\n" << -1 << int(TResultadoCarga::Situacao::Recusado);
+        QTest::newRow("empty file") << QByteArray() << -1 << int(TResultadoCarga::Situacao::Recusado);
+        QTest::newRow("cancelled on the first line") << valido << 0 << int(TResultadoCarga::Situacao::Cancelado);
+        QTest::newRow("cancelled on the last line") << valido << 3 << int(TResultadoCarga::Situacao::Cancelado);
+    }
+    void failedLoad_keepsNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, paraNaLinha);
+        QFETCH(int, situacao);
+        TRemessaCarregada remessa;
+        remessa.carrega(write(tresEscolas()));
+        const QString path = escreveArquivo(m_dir, QStringLiteral("falha.txt"), bytes);
+        const TResultadoCarga r = remessa.carrega(path, [&](std::int64_t feitos, std::string_view) {
+            return feitos != paraNaLinha;
+        });
+        QCOMPARE(int(r.situacao), situacao);
+        QVERIFY(!remessa.carregada());
+        QCOMPARE(remessa.quantidade(), std::size_t(0));
+        QCOMPARE(remessa.cds_dados().RecordCount(), std::size_t(0));
+        QVERIFY(!remessa.cds_dados().TemRegistro());
+        QCOMPARE(remessa.estado().QtdRegistros, 0);
+        QCOMPARE(remessa.estado().QtdValidos, 0);
+    }
+
+    void missingFile_leavesNoFile()
+    {
+        TRemessaCarregada remessa;
+        remessa.carrega(write(tresEscolas()));
+        const TResultadoCarga r = remessa.carrega(m_dir.filePath(QStringLiteral("nao-existe.txt")));
+        QCOMPARE(r.situacao, TResultadoCarga::Situacao::ArquivoAusente);
+        QVERIFY(!remessa.carregada());
+        QCOMPARE(remessa.quantidade(), std::size_t(0));
+        QVERIFY(!remessa.cds_dados().Active());
+    }
+
+    void limpa_emptiesEverything()
+    {
+        TRemessaCarregada remessa;
+        remessa.carrega(write(tresEscolas()));
+        remessa.limpa();
+        QVERIFY(!remessa.carregada());
+        QVERIFY(remessa.caminho().isEmpty());
+        QCOMPARE(remessa.quantidade(), std::size_t(0));
+        QVERIFY(!remessa.cds_dados().Active());
+        QVERIFY(remessa.estado().digital_signature.isEmpty());
+    }
+
+    void critica_marksFaultyRecordsAndWritesTheReport()
+    {
+        TRemessaCarregada remessa;
+        remessa.carrega(write(tresEscolas(), QStringLiteral("critica.txt")));
+        const TResultadoCritica r = remessa.critica();
+        QVERIFY(r.escrito);
+        QCOMPARE(r.Str_Nome_Crit, m_dir.filePath(QStringLiteral("CRITICA_0200_critica.txt")));
+        QVERIFY(QFile::exists(r.Str_Nome_Crit));
+        QVERIFY(remessa.registro(2).boo_criticado);
+        QVERIFY(!remessa.registro(0).boo_criticado);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRemessaCarregada)
+#include "TestRemessaCarregada.moc"
