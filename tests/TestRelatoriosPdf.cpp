@@ -126,6 +126,26 @@ private slots:
         QVERIFY(p[1].contains(s("48 ALUNO 047")));
     }
 
+    // Long listings are drawn in parts on several cores and joined: every page in order.
+    void listing_longExportJoinedInOrder()
+    {
+        QByteArray bytes;
+        for (int i = 0; i < 6400; ++i)
+            bytes += aluno("0456", QStringLiteral("ALUNO %1").arg(i, 4, 10, QChar(u'0')).toUtf8().constData(), 10000 + i)
+                         .utf8() +
+                     "\r\n";
+        const QString pdf = m_dir.filePath(s("muitas.pdf"));
+        QCOMPARE(executa({s("--listagem"), pdf, escreveArquivo(m_dir, s("muitas.txt"), bytes)}).status,
+                 int(Lote::SemFalhas));
+        QVERIFY(poppler(s("pdfinfo"), {pdf}).contains(QRegularExpression(s("Pages:\\s+131\n"))));
+        for (int pagina : {1, 66, 67, 131}) {
+            const QString texto =
+                poppler(s("pdftotext"), {s("-f"), QString::number(pagina), s("-l"), QString::number(pagina), pdf, s("-")})
+                    .simplified();
+            QVERIFY2(texto.contains(QStringLiteral("PÁGINA: %1 de 131").arg(pagina)), qPrintable(texto.right(200)));
+        }
+    }
+
     void listing_metadataAndEmbeddedFonts()
     {
         const QString pdf = m_dir.filePath(s("meta.pdf"));

@@ -1,7 +1,7 @@
 #include "PagePainter.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QTextDocument>
 
@@ -33,6 +33,22 @@ QString decodeEntities(QString s)
     s.replace(QStringLiteral("&nbsp;"), QString(QChar(0xA0)));
     s.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     return s;
+}
+
+// Where a single line starts (baseline, left end) for the object's alignment.
+QPointF lineOrigin(const ReportObject &o, const QRectF &box, const QRawFont &raw, double width)
+{
+    double x = box.left() + o.paragraphGapPx * kMmPerPx96 * U;
+    if (o.alignment & Qt::AlignRight)
+        x = box.right() - width;
+    else if (o.alignment & Qt::AlignHCenter)
+        x = box.left() + (box.width() - width) / 2;
+    double baseline = box.top() + raw.ascent();
+    if (o.alignment & Qt::AlignVCenter)
+        baseline = box.top() + (box.height() - raw.ascent() - raw.descent()) / 2 + raw.ascent();
+    else if (o.alignment & Qt::AlignBottom)
+        baseline = box.bottom() - raw.descent();
+    return {x, baseline};
 }
 
 } // namespace
@@ -85,13 +101,38 @@ QFont PagePainter::font(const FontSpec &spec, bool bold)
     return f;
 }
 
-const QFont &PagePainter::fontOf(const ReportObject &object, bool bold)
+const PagePainter::Face &PagePainter::faceOf(const ReportObject &object, bool bold)
 {
-    auto &cache = m_fonts[bold ? 1 : 0];
+    auto &cache = m_faces[bold ? 1 : 0];
     auto it = cache.find(&object);
-    if (it == cache.end())
-        it = cache.emplace(&object, font(object.font, bold)).first;
+    if (it == cache.end()) {
+        QFont f = font(object.font, bold);
+        QRawFont raw = QRawFont::fromFont(f);
+        it = cache.emplace(&object, Face{f, raw}).first;
+    }
     return it->second;
+}
+
+double PagePainter::drawLine(QPainter &painter, const Face &face, QPointF origin, const QString &text, bool draw)
+{
+    const QList<quint32> glyphs = face.raw.glyphIndexesForString(text);
+    const QList<QPointF> advances = face.raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+    QList<QPointF> positions;
+    positions.reserve(glyphs.size());
+    double x = 0;
+    for (const QPointF &advance : advances) {
+        positions.append(QPointF(x, 0));
+        x += advance.x();
+    }
+    if (draw && !glyphs.isEmpty()) {
+        QGlyphRun run;
+        run.setRawFont(face.raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        run.setUnderline(face.font.underline());
+        painter.drawGlyphRun(origin, run);
+    }
+    return x;
 }
 
 void PagePainter::paint(QPainter &painter, const Page &page, double dotsPerMm)
@@ -124,11 +165,11 @@ void PagePainter::drawText(QPainter &painter, const Primitive &item)
         drawHtmlText(painter, item, box);
         return;
     }
-    const QFont &f = fontOf(o, o.font.bold);
-    painter.setFont(f);
+    const Face &face = faceOf(o, o.font.bold);
     painter.setPen(item.color);
     if (o.wordWrap) {
         painter.save();
+        painter.setFont(face.font);
         if (o.clip)
             painter.setClipRect(units(item.rect), Qt::IntersectClip);
         const int flags = int(o.alignment) | Qt::TextWordWrap;
@@ -136,24 +177,14 @@ void PagePainter::drawText(QPainter &painter, const Primitive &item)
         painter.restore();
         return;
     }
-    const QFontMetricsF metrics(f);
-    const double width = metrics.horizontalAdvance(item.text);
-    double x = box.left() + o.paragraphGapPx * kMmPerPx96 * U;
-    if (o.alignment & Qt::AlignRight)
-        x = box.right() - width;
-    else if (o.alignment & Qt::AlignHCenter)
-        x = box.left() + (box.width() - width) / 2;
-    double baseline = box.top() + metrics.ascent();
-    if (o.alignment & Qt::AlignVCenter)
-        baseline = box.top() + (box.height() - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent();
-    else if (o.alignment & Qt::AlignBottom)
-        baseline = box.bottom() - metrics.descent();
-    const bool cut = o.clip && (x < box.left() - 0.5 || x + width > box.right() + 0.5);
+    const double width = drawLine(painter, face, {}, item.text, false);
+    const QPointF origin = lineOrigin(o, box, face.raw, width);
+    const bool cut = o.clip && (origin.x() < box.left() - 0.5 || origin.x() + width > box.right() + 0.5);
     if (cut) {
         painter.save();
         painter.setClipRect(units(item.rect), Qt::IntersectClip);
     }
-    painter.drawText(QPointF(x, baseline), item.text);
+    drawLine(painter, face, origin, item.text);
     if (cut)
         painter.restore();
 }
@@ -166,26 +197,20 @@ void PagePainter::drawHtmlText(QPainter &painter, const Primitive &item, const Q
     std::vector<double> widths;
     double width = 0;
     for (const TextRun &run : runs) {
-        widths.push_back(QFontMetricsF(fontOf(o, o.font.bold || run.bold)).horizontalAdvance(run.text));
+        widths.push_back(drawLine(painter, faceOf(o, o.font.bold || run.bold), {}, run.text, false));
         width += widths.back();
     }
-    const QFontMetricsF metrics(fontOf(o, o.font.bold));
-    double x = box.left() + o.paragraphGapPx * kMmPerPx96 * U;
-    if (o.alignment & Qt::AlignRight)
-        x = box.right() - width;
-    else if (o.alignment & Qt::AlignHCenter)
-        x = box.left() + (box.width() - width) / 2;
-    double baseline = box.top() + metrics.ascent();
-    if (o.alignment & Qt::AlignVCenter)
-        baseline = box.top() + (box.height() - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent();
+    QPointF origin = lineOrigin(o, box, faceOf(o, o.font.bold).raw, width);
     painter.setPen(item.color);
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        QFont f = fontOf(o, o.font.bold || runs[i].bold);
-        f.setItalic(runs[i].italic);
-        f.setUnderline(runs[i].underline);
-        painter.setFont(f);
-        painter.drawText(QPointF(x, baseline), runs[i].text);
-        x += widths[i];
+        Face face = faceOf(o, o.font.bold || runs[i].bold);
+        if (runs[i].italic || runs[i].underline) {
+            face.font.setItalic(runs[i].italic);
+            face.font.setUnderline(runs[i].underline);
+            face.raw = QRawFont::fromFont(face.font);
+        }
+        drawLine(painter, face, origin, runs[i].text);
+        origin.rx() += widths[i];
     }
 }
 
@@ -195,7 +220,7 @@ void PagePainter::drawRichText(QPainter &painter, const Primitive &item)
     QTextDocument doc;
     doc.documentLayout()->setPaintDevice(&m_layoutDevice);
     doc.setDocumentMargin(0);
-    doc.setDefaultFont(fontOf(*item.object, item.object->font.bold));
+    doc.setDefaultFont(faceOf(*item.object, item.object->font.bold).font);
     doc.setHtml(item.text);
     doc.setTextWidth(box.width());
     painter.save();

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QRawFont>
 
 #include <unordered_map>
 
@@ -31,9 +32,17 @@ private:
     void drawHtmlText(QPainter &painter, const Primitive &item, const QRectF &box);
     void drawRichText(QPainter &painter, const Primitive &item);
     void drawPicture(QPainter &painter, const Primitive &item);
-    const QFont &fontOf(const ReportObject &object, bool bold);
+    struct Face
+    {
+        QFont font;
+        QRawFont raw;
+    };
+    const Face &faceOf(const ReportObject &object, bool bold);
+    // Draws one line of text from its baseline's left end; returns its width. Glyphs are looked up
+    // directly: report text needs no shaping, and skipping it halves the cost of a PDF page.
+    static double drawLine(QPainter &painter, const Face &face, QPointF origin, const QString &text, bool draw = true);
 
-    std::unordered_map<const ReportObject *, QFont> m_fonts[2];
+    std::unordered_map<const ReportObject *, Face> m_faces[2];
     QImage m_layoutDevice; // the resolution rich text is laid out at
 };
 

@@ -9,9 +9,16 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <future>
+#include <memory>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 namespace report {
@@ -22,7 +29,9 @@ struct Cancelled
 {
 };
 
-QByteArray drawPdf(const PreparedReport &report, const PdfInfo &info, const ExportProgress &progress)
+// Pages [first, last) in one PDF in memory; done counts the pages drawn.
+QByteArray drawPdf(const PreparedReport &report, const PdfInfo &info, int first, int last, std::atomic<int> &done,
+                   const std::atomic<bool> &cancel)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -36,22 +45,60 @@ QByteArray drawPdf(const PreparedReport &report, const PdfInfo &info, const Expo
     QPainter painter(&writer);
     PagePainter pages;
     const double dotsPerMm = writer.resolution() / 25.4;
-    for (int i = 0; i < report.pageCount(); ++i) {
-        if (i > 0)
+    for (int i = first; i < last && !cancel; ++i) {
+        if (i > first)
             writer.newPage();
         pages.paint(painter, report.page(i), dotsPerMm);
-        if (progress && !progress(i + 1, report.pageCount()))
-            throw Cancelled{};
+        ++done;
     }
     painter.end();
     return bytes;
 }
 
-// QPdfWriter sets only the title and the creator.
-std::string setInfo(const QByteArray &pdfBytes, const PdfInfo &info)
+// Long reports are drawn in parts on every core and joined afterwards; progress is told from the
+// calling thread, which may stop the work.
+std::vector<QByteArray> drawParts(const PreparedReport &report, const PdfInfo &info, const ExportProgress &progress)
 {
-    QPDF pdf;
-    pdf.processMemoryFile("relatorio.pdf", pdfBytes.constData(), std::size_t(pdfBytes.size()));
+    constexpr int kMinPagesPerPart = 64;
+    const int total = report.pageCount();
+    const int parts = std::clamp(std::min(QThread::idealThreadCount(), total / kMinPagesPerPart), 1, 8);
+    std::atomic<int> done = 0;
+    std::atomic<bool> cancel = false;
+    std::vector<std::future<QByteArray>> futures;
+    for (int p = 0; p < parts; ++p) {
+        const int first = int(std::int64_t(total) * p / parts);
+        const int last = int(std::int64_t(total) * (p + 1) / parts);
+        futures.push_back(std::async(std::launch::async, drawPdf, std::cref(report), std::cref(info), first, last,
+                                     std::ref(done), std::cref(cancel)));
+    }
+    for (std::size_t f = 0; f < futures.size();) {
+        if (futures[f].wait_for(std::chrono::milliseconds(40)) == std::future_status::ready)
+            ++f;
+        if (progress && !cancel && !progress(done, total))
+            cancel = true;
+    }
+    std::vector<QByteArray> pdfs;
+    for (auto &f : futures)
+        pdfs.push_back(f.get());
+    if (cancel)
+        throw Cancelled{};
+    return pdfs;
+}
+
+// Joins the parts and sets the Info entries (QPdfWriter sets only the title and the creator).
+std::string assemble(const std::vector<QByteArray> &parts, const PdfInfo &info)
+{
+    std::vector<std::unique_ptr<QPDF>> sources;
+    for (const QByteArray &bytes : parts) {
+        sources.push_back(std::make_unique<QPDF>());
+        sources.back()->processMemoryFile("relatorio.pdf", bytes.constData(), std::size_t(bytes.size()));
+    }
+    QPDF &pdf = *sources.front();
+    QPDFPageDocumentHelper pages(pdf);
+    for (std::size_t i = 1; i < sources.size(); ++i) {
+        for (QPDFPageObjectHelper &page : QPDFPageDocumentHelper(*sources[i]).getAllPages())
+            pages.addPage(page, false);
+    }
     QPDFObjectHandle trailer = pdf.getTrailer();
     QPDFObjectHandle dict = trailer.getKey("/Info");
     if (!dict.isDictionary()) {
@@ -64,7 +111,9 @@ std::string setInfo(const QByteArray &pdfBytes, const PdfInfo &info)
     dict.replaceKey("/Creator", QPDFObjectHandle::newUnicodeString(info.creator.toStdString()));
     QPDFWriter writer(pdf);
     writer.setOutputMemory();
-    writer.setStaticID(false);
+    // The page streams are already compressed: copied as they are, not decoded and packed again.
+    writer.setDecodeLevel(qpdf_dl_none);
+    writer.setCompressStreams(false);
     writer.write();
     auto buffer = writer.getBufferSharedPointer();
     return std::string(reinterpret_cast<const char *>(buffer->getBuffer()), buffer->getSize());
@@ -82,7 +131,7 @@ QString exportPdf(const PreparedReport &report, const QString &path, const PdfIn
 {
     std::string bytes;
     try {
-        bytes = setInfo(drawPdf(report, info, progress), info);
+        bytes = assemble(drawParts(report, info, progress), info);
     } catch (const Cancelled &) {
         return QStringLiteral("Exportação cancelada.");
     } catch (const std::exception &e) {
