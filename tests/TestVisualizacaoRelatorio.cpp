@@ -86,6 +86,30 @@ private slots:
         QCOMPARE(m_impressao.fr_dados().zoomPreview, 1.0); // the zoom is put back
     }
 
+    // The cover sheet prints the school of the table's current row: after a load the last valid
+    // line added (0456 here), after a listing preview the last row in table order (0457).
+    void coverSheet_schoolOfTheCurrentRow()
+    {
+        TRemessaCarregada remessa;
+        remessa.carrega(m_arquivo);
+        QStringList escolas;
+        TVisualizacaoRelatorio::setAoExibir([&](TVisualizacaoRelatorio &janela) {
+            escolas.append(janela.preparado().pageTexts(0).join(u' '));
+            janela.reject();
+        });
+        const auto rosto = [&] {
+            m_impressao.bt_ImprimirFolhaRostoClick(remessa.cds_dados(), QString(), m_arquivo, nullptr);
+        };
+        rosto();
+        m_impressao.bt_ImprimirListagemClick(remessa.cds_dados(), QString(), m_arquivo, nullptr);
+        rosto();
+        TVisualizacaoRelatorio::setAoExibir({});
+        QCOMPARE(escolas.size(), 3);
+        QVERIFY(escolas[0].contains(s("(CODIGO–0456).")));
+        QVERIFY(escolas[0].contains(s("CONTENDO 61 ESTUDANTES.")));
+        QVERIFY(escolas[2].contains(s("(CODIGO–0457).")));
+    }
+
     void find_movesToTheHit()
     {
         previewListagem([](TVisualizacaoRelatorio &janela) {

@@ -19,6 +19,7 @@ ReportPageView::ReportPageView(QWidget *parent) : QAbstractScrollArea(parent)
     viewport()->setAutoFillBackground(true);
     QPalette p = viewport()->palette();
     p.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+    p.setColor(QPalette::Base, QColor(0x80, 0x80, 0x80));
     viewport()->setPalette(p);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         const int page = currentPage();

@@ -28,6 +28,7 @@ public:
 
     ReportPageView *paginas() const { return m_view; }
     int quantidadePaginas() const { return m_preparado ? m_preparado->pageCount() : 0; }
+    const report::PreparedReport &preparado() const { return *m_preparado; }
 
     // Tests: called once each preview is showing (to look at it and close it).
     static void setAoExibir(std::function<void(TVisualizacaoRelatorio &)> gancho);
