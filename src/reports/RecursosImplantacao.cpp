@@ -1,6 +1,7 @@
 #include "RecursosImplantacao.h"
 
 #include "support/AppPaths.h"
+#include "support/Log.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -70,4 +71,15 @@ QStringList FontesAusentes()
             ausentes.append(familia);
     }
     return ausentes;
+}
+
+bool VerificaFontesRelatorios()
+{
+    const QStringList ausentes = FontesAusentes();
+    if (ausentes.isEmpty())
+        return true;
+    GravarLogDiario(QStringLiteral("Fontes dos relatórios ausentes: %1 (instale fonts-liberation e "
+                                   "fonts-crosextra-caladea); o texto impresso sairá em outra fonte.")
+                        .arg(ausentes.join(QStringLiteral(", "))));
+    return false;
 }

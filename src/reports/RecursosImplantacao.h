@@ -23,3 +23,6 @@ struct TRecursosImplantacao
 // The font families the reports use; the ones that do not resolve to themselves are returned
 // (and logged by the caller), so a missing package is noticed before text comes out wrong.
 QStringList FontesAusentes();
+// For the program's start: writes one line to the daily log naming the missing families and the
+// packages that bring them; false when some is missing.
+bool VerificaFontesRelatorios();
