@@ -2,9 +2,11 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QGlyphRun>
+#include <QPainterPath>
 #include <QPainter>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 
 namespace report {
@@ -140,21 +142,46 @@ void PagePainter::paint(QPainter &painter, const Page &page, double dotsPerMm)
     painter.save();
     painter.scale(dotsPerMm / U, dotsPerMm / U);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Fills under everything, lines over the texts: grouped by kind, so a PDF page changes its
+    // pen a few times instead of at every cell. Lines of one pen go out as one path.
+    for (const Primitive &item : page.items) {
+        if (item.kind == Primitive::Kind::Fill)
+            painter.fillRect(units(item.rect), item.color);
+    }
     for (const Primitive &item : page.items) {
         switch (item.kind) {
-        case Primitive::Kind::Fill: painter.fillRect(units(item.rect), item.color); break;
-        case Primitive::Kind::Line: {
-            QPen pen(item.color, item.widthMm * U, Qt::SolidLine, Qt::SquareCap);
-            painter.setPen(pen);
-            painter.drawLine(QLineF(item.line.p1() * U, item.line.p2() * U));
-            break;
-        }
         case Primitive::Kind::Text: drawText(painter, item); break;
         case Primitive::Kind::Picture: drawPicture(painter, item); break;
         case Primitive::Kind::RichText: drawRichText(painter, item); break;
+        case Primitive::Kind::Fill:
+        case Primitive::Kind::Line: break;
         }
     }
+    drawLines(painter, page);
     painter.restore();
+}
+
+void PagePainter::drawLines(QPainter &painter, const Page &page)
+{
+    std::vector<const Primitive *> lines;
+    for (const Primitive &item : page.items) {
+        if (item.kind == Primitive::Kind::Line)
+            lines.push_back(&item);
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const Primitive *a, const Primitive *b) {
+        return std::pair(a->color.rgba(), a->widthMm) < std::pair(b->color.rgba(), b->widthMm);
+    });
+    painter.setBrush(Qt::NoBrush);
+    for (std::size_t i = 0; i < lines.size();) {
+        const Primitive &first = *lines[i];
+        QPainterPath path;
+        for (; i < lines.size() && lines[i]->color == first.color && lines[i]->widthMm == first.widthMm; ++i) {
+            path.moveTo(lines[i]->line.p1() * U);
+            path.lineTo(lines[i]->line.p2() * U);
+        }
+        painter.setPen(QPen(first.color, first.widthMm * U, Qt::SolidLine, Qt::SquareCap));
+        painter.drawPath(path);
+    }
 }
 
 void PagePainter::drawText(QPainter &painter, const Primitive &item)

@@ -28,6 +28,7 @@ public:
     static QFont font(const FontSpec &spec, bool bold);
 
 private:
+    void drawLines(QPainter &painter, const Page &page);
     void drawText(QPainter &painter, const Primitive &item);
     void drawHtmlText(QPainter &painter, const Primitive &item, const QRectF &box);
     void drawRichText(QPainter &painter, const Primitive &item);
