@@ -6,6 +6,8 @@
 #include "ReportPageView.h"
 #include "VisualizacaoRelatorio.h"
 #include "pipeline/RemessaCarregada.h"
+#include "support/AppPaths.h"
+#include "support/Log.h"
 #include "support/SisException.h"
 
 #include <QApplication>
@@ -180,9 +182,14 @@ private slots:
         TFonteCdsDados fonte(m_remessa.cds_dados());
         quebrado.setFonte(&fonte);
         TVisualizacaoRelatorio::setAoExibir([](TVisualizacaoRelatorio &) { QFAIL("no preview expected"); });
+        AppPaths::setExecutablePathForTests(m_dir.filePath(s("Critica")));
         Fast.Report(&quebrado);
         QVERIFY(!Fast.Preview(1, 125));
         TVisualizacaoRelatorio::setAoExibir({});
+        QFile log(ArquivoLogDiario());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(log.readAll()).contains(s("Fast.Preview: Campo desconhecido: fb_dados.\"str_inexistente\"")));
+        AppPaths::setExecutablePathForTests(QString());
     }
 
     // The file's date is read before the preview: a file gone since the load stops the command.
