@@ -1,6 +1,8 @@
 #include "ReportPageView.h"
 
+#include <QKeyEvent>
 #include <QPaintEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -123,6 +125,27 @@ void ReportPageView::resizeEvent(QResizeEvent *event)
 }
 
 void ReportPageView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void ReportPageView::wheelEvent(QWheelEvent *event)
+{
+    if (event->modifiers() & Qt::ControlModifier) {
+        emit zoomRequested(event->angleDelta().y() > 0 ? 1.25 : 0.8);
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(event);
+}
+
+// Home and End go to the first and last page; the other keys scroll.
+void ReportPageView::keyPressEvent(QKeyEvent *event)
+{
+    if (m_report && event->key() == Qt::Key_Home)
+        goToPage(0);
+    else if (m_report && event->key() == Qt::Key_End)
+        goToPage(m_report->pageCount() - 1);
+    else
+        QAbstractScrollArea::keyPressEvent(event);
+}
 
 const report::Page &ReportPageView::page(int index)
 {

@@ -31,11 +31,15 @@ public:
 
 signals:
     void currentPageChanged(int page);
+    // Ctrl + wheel: the view asks for a zoom by this factor.
+    void zoomRequested(double factor);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     double pixelsPerMm() const;

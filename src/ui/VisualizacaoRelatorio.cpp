@@ -13,7 +13,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
-#include <QShortcut>
 #include <QSpinBox>
 #include <QTextDocument>
 #include <QTimer>
@@ -78,6 +77,8 @@ TVisualizacaoRelatorio::TVisualizacaoRelatorio(TRelatorio &relatorio, TExportaca
     m_situacao = new QLabel(this);
     layout->addWidget(m_situacao);
     connect(m_view, &ReportPageView::currentPageChanged, this, &TVisualizacaoRelatorio::paginaMudou);
+    connect(m_view, &ReportPageView::zoomRequested, this, [this](double fator) { defineZoom(m_view->zoom() * fator); });
+    m_view->setFocus();
     m_view->setReport(&*m_preparado);
     defineZoom(m_relatorio.zoomPreview);
     paginaMudou(0);
