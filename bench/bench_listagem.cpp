@@ -26,9 +26,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Cronometro = std::chrono::steady_clock;
 
-double seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+double seconds(Cronometro::time_point from) { return std::chrono::duration<double>(Cronometro::now() - from).count(); }
 
 long peakKb()
 {
@@ -63,7 +63,7 @@ int main(int argc, char **argv)
     const QString arquivo = QString::fromLocal8Bit(argv[1]);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
 
-    auto t = Clock::now();
+    auto t = Cronometro::now();
     TRemessaCarregada remessa;
     remessa.carrega(arquivo);
     const double carga = seconds(t);
@@ -83,7 +83,7 @@ int main(int argc, char **argv)
     std::vector<double> primeiras, exportacoes, cpuExportacoes;
     int paginas = 0;
     for (int i = 0; i < runs; ++i) {
-        t = Clock::now();
+        t = Cronometro::now();
         const auto preparado = report::PreparedReport::prepare(definicao, fonte, QDateTime::currentDateTime());
         QImage tela(1920, 1080, QImage::Format_RGB32);
         tela.fill(Qt::gray);
@@ -92,7 +92,7 @@ int main(int argc, char **argv)
         painter.end();
         primeiras.push_back(seconds(t));
         paginas = preparado.pageCount();
-        t = Clock::now();
+        t = Cronometro::now();
         const double cpu = cpuSeconds();
         const QString erro = report::exportPdf(preparado, pdf, InfoPdfListagem());
         exportacoes.push_back(seconds(t));
