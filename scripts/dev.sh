@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 DEBUG_BUILD_DIR=${DEBUG_BUILD_DIR:-build-debug}
 PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libqscintilla2-qt6-dev
-          libqpdf-dev libssl-dev libgl-dev fonts-dejavu-core fonts-liberation time ccache)
+          libqpdf-dev qpdf libssl-dev libgl-dev fonts-dejavu-core fonts-liberation
+          fonts-crosextra-caladea poppler-utils time ccache)
 
 install_missing() {
     local missing=()

@@ -1,6 +1,7 @@
 #include "SisWindow.h"
 #include "Tfrm_ler_arq.h"
 
+#include "reports/RecursosImplantacao.h"
 #include "support/NetworkInventory.h"
 
 #include <QLocale>
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
         SisMessageBox::show(QMessageBox::Critical, TSisApplication::title(), falhaInventario);
         return 1;
     }
+    VerificaFontesRelatorios();
     Tfrm_ler_arq frm_ler_arq;
     TForm::setMainForm(&frm_ler_arq);
     frm_ler_arq.show();

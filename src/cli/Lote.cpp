@@ -6,7 +6,10 @@
 #include "critique/CellText.h"
 #include "critique/RelatorioCritica.h"
 #include "pipeline/CargaRemessa.h"
+#include "reports/RelatoriosRemessa.h"
+#include "submission/CdsDados.h"
 #include "submission/Registros.h"
+#include "support/SisException.h"
 
 #include <QFileInfo>
 
@@ -19,7 +22,10 @@ struct Opcoes
 {
     bool json = false;
     bool celulas = false;
+    QString listagem;   // PDF of the listing
+    QString folhaRosto; // PDF of the cover sheet
     QStringList arquivos;
+    bool exporta() const { return !listagem.isEmpty() || !folhaRosto.isEmpty(); }
 };
 
 // Receives the records of one load: judges each for the report and keeps only what the
@@ -27,9 +33,13 @@ struct Opcoes
 class DestinoLote final : public TDestinoCarga
 {
 public:
-    DestinoLote(TRelatorioCritica &relatorio, bool listarLinhas, bool guardarRegistros)
-        : m_relatorio(relatorio), m_listar(listarLinhas), m_guardar(guardarRegistros)
+    DestinoLote(TRelatorioCritica &relatorio, bool listarLinhas, bool guardarRegistros, TCdsDados *validos,
+                const TEstadoRemessa &estado)
+        : m_relatorio(relatorio), m_listar(listarLinhas), m_guardar(guardarRegistros || validos), m_cds(validos),
+          m_estado(estado)
     {
+        if (m_cds)
+            m_cds->Reset();
     }
 
     TNodeEstudante &novoRegistro() override
@@ -48,11 +58,21 @@ public:
             m_linhasComErro.push_back(m_linha);
         if (m_guardar)
             m_validos.push_back(valido);
+        if (m_cds && valido)
+            m_cds->Insere(registro, m_estado.int_remessa);
+    }
+
+    void cargaConcluida() override
+    {
+        if (m_cds)
+            m_cds->Ordena();
     }
 
     void cargaDesfeita() override
     {
         m_relatorio.descartar();
+        if (m_cds)
+            m_cds->Reset();
         m_linhasComErro.clear();
         m_registros.clear();
         m_validos.clear();
@@ -67,6 +87,8 @@ private:
     TRelatorioCritica &m_relatorio;
     bool m_listar; // the faulty line numbers are only printed in JSON
     bool m_guardar;
+    TCdsDados *m_cds; // the valid-student table, when a printed output is asked for
+    const TEstadoRemessa &m_estado;
     TNodeEstudante m_atual;
     TRegistros m_registros;
     std::vector<bool> m_validos;
@@ -174,12 +196,40 @@ void imprimeTexto(std::FILE *out, const Resultado &r)
     escreve(out, t);
 }
 
+// The printed outputs asked for, as the preview would export them.
+int exporta(const Opcoes &opcoes, const TCdsDados &cds_dados, const Resultado &r, std::FILE *err)
+{
+    if (!cds_dados.TemRegistro()) {
+        escreve(err, MensagemSemAlunos() + u'\n');
+        return Lote::Recusado;
+    }
+    int status = Lote::SemFalhas;
+    const std::pair<TTipoRelatorio, QString> pedidos[] = {{TTipoRelatorio::Listagem, opcoes.listagem},
+                                                          {TTipoRelatorio::FolhaRosto, opcoes.folhaRosto}};
+    for (const auto &[tipo, saida] : pedidos) {
+        if (saida.isEmpty())
+            continue;
+        QString erro;
+        try {
+            erro = ExportaRelatorioPdf(tipo, cds_dados, r.estado.digital_signature, r.arquivo, saida);
+        } catch (const ESisErro &e) {
+            erro = e.mensagem();
+        }
+        if (!erro.isEmpty()) {
+            escreve(err, erro + u'\n');
+            status = Lote::RelatorioFalhou;
+        }
+    }
+    return status;
+}
+
 int processa(const QString &arquivo, const Opcoes &opcoes, std::FILE *out, std::FILE *err)
 {
     Resultado r;
     r.arquivo = QFileInfo(arquivo).absoluteFilePath();
     TRelatorioCritica relatorio(QFileInfo(r.arquivo).absolutePath());
-    DestinoLote destino(relatorio, opcoes.json, opcoes.celulas);
+    TCdsDados cds_dados;
+    DestinoLote destino(relatorio, opcoes.json, opcoes.celulas, opcoes.exporta() ? &cds_dados : nullptr, r.estado);
     const TResultadoCarga carga = Carrega_Remessa(r.arquivo, r.estado, destino);
     switch (carga.situacao) {
     case TResultadoCarga::Situacao::ArquivoAusente:
@@ -205,6 +255,8 @@ int processa(const QString &arquivo, const Opcoes &opcoes, std::FILE *out, std::
                                                        : Lote::SemFalhas;
         if (relatorio.falhou())
             escreve(err, r.erroRelatorio + u'\n');
+        if (opcoes.exporta())
+            r.status = qMax(r.status, exporta(opcoes, cds_dados, r, err));
         break;
     }
     }
@@ -220,15 +272,18 @@ int processa(const QString &arquivo, const Opcoes &opcoes, std::FILE *out, std::
 }
 
 const char *const kUso =
-    "uso: cartelix-critica-cli [--json] [--celulas] ARQUIVO...\n"
+    "uso: cartelix-critica-cli [--json] [--celulas] [--listagem SAIDA.pdf] [--folha-rosto SAIDA.pdf] ARQUIVO...\n"
     "Carrega e critica cada arquivo de remessa, como o programa faz com F8 e F10, e grava o relatório de\n"
     "crítica ao lado do arquivo quando algum registro tem falha.\n"
     "  --json      um objeto JSON por arquivo, uma linha cada\n"
     "  --celulas   com --json: depois do objeto do arquivo, uma linha por registro com os 22 textos de célula\n"
+    "  --listagem SAIDA.pdf     grava a listagem dos estudantes válidos em PDF (um só arquivo de remessa)\n"
+    "  --folha-rosto SAIDA.pdf  grava a folha de rosto em PDF (um só arquivo de remessa)\n"
     "  --help      esta ajuda\n"
     "  --version   a versão\n"
-    "Saída: 0 sem falhas; 1 algum arquivo com registros com falha; 2 algum arquivo recusado ou ausente;\n"
-    "3 algum relatório não pôde ser gravado; 64 uso incorreto; 74 a saída não pôde ser escrita.\n";
+    "Saída: 0 sem falhas; 1 algum arquivo com registros com falha; 2 algum arquivo recusado ou ausente, ou\n"
+    "nenhum aluno para a listagem; 3 algum relatório ou PDF não pôde ser gravado; 64 uso incorreto; 74 a\n"
+    "saída não pôde ser escrita.\n";
 
 } // namespace
 
@@ -238,9 +293,12 @@ int executa(const QStringList &args, std::FILE *out, std::FILE *err)
 {
     Opcoes opcoes;
     bool fimDasOpcoes = false;
-    for (const QString &arg : args) {
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
         if (fimDasOpcoes || !arg.startsWith(u'-') || arg == u"-") {
             opcoes.arquivos.append(arg);
+        } else if ((arg == u"--listagem" || arg == u"--folha-rosto") && i + 1 < args.size()) {
+            (arg == u"--listagem" ? opcoes.listagem : opcoes.folhaRosto) = args[++i];
         } else if (arg == u"--") {
             fimDasOpcoes = true;
         } else if (arg == u"--json") {
@@ -258,7 +316,8 @@ int executa(const QStringList &args, std::FILE *out, std::FILE *err)
             return UsoIncorreto;
         }
     }
-    if (opcoes.arquivos.isEmpty() || (opcoes.celulas && !opcoes.json)) {
+    if (opcoes.arquivos.isEmpty() || (opcoes.celulas && !opcoes.json) ||
+        (opcoes.exporta() && opcoes.arquivos.size() > 1)) {
         escreve(err, QString::fromUtf8(kUso));
         return UsoIncorreto;
     }

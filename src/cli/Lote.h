@@ -11,8 +11,8 @@ namespace Lote {
 enum Saida : int {
     SemFalhas = 0,       // every file loaded without faulty records
     ComFalhas = 1,       // some file had faulty records
-    Recusado = 2,        // some file was refused or missing
-    RelatorioFalhou = 3, // a report could not be written
+    Recusado = 2,        // some file was refused or missing, or had no student to print
+    RelatorioFalhou = 3, // a report or a PDF could not be written
     UsoIncorreto = 64,
     SaidaFalhou = 74, // the summary itself could not be written (EX_IOERR)
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <stdexcept>
 #include <string_view>
 
 namespace {
@@ -57,6 +58,7 @@ void TCdsDados::Reset()
     m_linhas.clear();
     m_ordenada = true;
     m_aberta = true;
+    m_atual = nullptr;
 }
 
 void TCdsDados::Close()
@@ -65,6 +67,7 @@ void TCdsDados::Close()
     m_linhas.shrink_to_fit();
     m_ordenada = true;
     m_aberta = false;
+    m_atual = nullptr;
 }
 
 namespace {
@@ -112,6 +115,7 @@ void TCdsDados::Insere(const TNodeEstudante &registro, std::int32_t num_remessa)
 {
     Q_ASSERT(m_aberta);
     m_linhas.push_back({&registro, num_remessa, chaveDe(registro)});
+    m_atual = &registro;
     // Rows that arrive in order need no sort at all.
     if (m_ordenada && m_linhas.size() > 1 && antes(m_linhas.back(), m_linhas[m_linhas.size() - 2]))
         m_ordenada = false;
@@ -196,3 +200,49 @@ QString TCdsDados::Valor(std::size_t linha, const QString &nomeColuna) const
 {
     return Valor(linha, IndiceColuna(nomeColuna));
 }
+
+namespace {
+
+// The edit mask "!99/99/9999;0;_": the literals are not stored, and with "!" a value shorter
+// than the eight places fills them from the right, the places left over showing the blank "_".
+QString comMascaraData(const QString &valor)
+{
+    QString texto = QStringLiteral("__/__/____");
+    qsizetype origem = valor.size();
+    for (qsizetype i = texto.size() - 1; i >= 0 && origem > 0; --i) {
+        if (texto[i] != u'/')
+            texto[i] = valor[--origem];
+    }
+    return texto;
+}
+
+} // namespace
+
+QString TCdsDados::Texto(std::size_t linha, int coluna) const
+{
+    const QString valor = Valor(linha, coluna);
+    if (coluna == 12 || coluna == 19) // str_nascimento, str_rg_data
+        return comMascaraData(valor);
+    return valor;
+}
+
+QString TCdsDados::Texto(std::size_t linha, const QString &nomeColuna) const
+{
+    const int coluna = IndiceColuna(nomeColuna);
+    if (coluna < 0)
+        throw std::out_of_range("cds_dados: unknown column");
+    return Texto(linha, coluna);
+}
+
+std::ptrdiff_t TCdsDados::LinhaAtual() const
+{
+    if (m_atual == nullptr)
+        return -1;
+    for (std::size_t i = 0; i < m_linhas.size(); ++i) {
+        if (m_linhas[i].registro == m_atual)
+            return std::ptrdiff_t(i);
+    }
+    return -1;
+}
+
+void TCdsDados::SetLinhaAtual(std::size_t linha) const { m_atual = &Registro(linha); }

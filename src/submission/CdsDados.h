@@ -45,6 +45,14 @@ public:
     // The stored value: trimmed text; str_cpf in the form 999.999.999-99; num_remessa in decimal.
     QString Valor(std::size_t linha, int coluna) const;
     QString Valor(std::size_t linha, const QString &nomeColuna) const;
+    // The displayed text: the stored value, the two dates through the mask "!99/99/9999;0;_"
+    // (01022003 shows as 01/02/2003). An unknown column name throws std::out_of_range.
+    QString Texto(std::size_t linha, int coluna) const;
+    QString Texto(std::size_t linha, const QString &nomeColuna) const;
+    // The current row in table order (-1: none): after a load the last row inserted; readers
+    // that walk the table leave it where they stop (the rows themselves never change).
+    std::ptrdiff_t LinhaAtual() const;
+    void SetLinhaAtual(std::size_t linha) const;
 
 private:
     // The start of the sort key, kept in the row: most comparisons end here, without reaching
@@ -64,5 +72,6 @@ private:
 
     std::vector<Linha> m_linhas;
     bool m_ordenada = true;
+    mutable const TNodeEstudante *m_atual = nullptr; // a cursor: reading the table moves it
     bool m_aberta = false;
 };

@@ -3,6 +3,7 @@
 #include "DlgSistema.h"
 #include "ElidedLabel.h"
 #include "GradeEstudantes.h"
+#include "ImpressaoRemessa.h"
 #include "IndicadorCarga.h"
 #include "ModeloEstudantes.h"
 #include "MostradorCarga.h"
@@ -97,6 +98,15 @@ Tfrm_ler_arq::Tfrm_ler_arq(QWidget *parent) : TForm(parent)
     setWindowTitle(QStringLiteral(" QLDO - Quildovar - Módulo Crítica - v") + m_version);
     Sis.Intercept();
     m_visualizador = [](Tfrm_ler_arq &, const QString &caminho) { TView::open(caminho); };
+    m_impressao = std::make_unique<TImpressaoRemessa>();
+    m_listagem = [this](Tfrm_ler_arq &janela) {
+        m_impressao->bt_ImprimirListagemClick(janela.cds_dados(), janela.estado().digital_signature,
+                                              janela.caminhoArquivo(), &janela, janela.version());
+    };
+    m_folhaRosto = [this](Tfrm_ler_arq &janela) {
+        m_impressao->bt_ImprimirFolhaRostoClick(janela.cds_dados(), janela.estado().digital_signature,
+                                                janela.caminhoArquivo(), &janela, janela.version());
+    };
 }
 
 Tfrm_ler_arq::~Tfrm_ler_arq() = default;
@@ -363,6 +373,9 @@ void Tfrm_ler_arq::Carrega_Remessa()
     TMostradorCarga mostrador(lb_Quantidade, lb_NomeAluno, lb_Carreg->relogio());
     const TResultadoCarga resultado = m_remessa.carrega(caminho, std::ref(mostrador));
     m_repinturasCarga = mostrador.repinturas();
+    // A refused file already names the export target; a missing one leaves it as it was.
+    if (resultado.situacao != TResultadoCarga::Situacao::ArquivoAusente)
+        m_impressao->frxPDFExport1.FileName = m_remessa.estado().caminhoPdf;
     switch (resultado.situacao) {
     case TResultadoCarga::Situacao::Carregado:
         concluiCarga();

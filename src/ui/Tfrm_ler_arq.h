@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class ElidedLabel;
 class QFrame;
@@ -14,6 +15,7 @@ class QLabel;
 class QProgressBar;
 class QStatusBar;
 class TGradeEstudantes;
+class TImpressaoRemessa;
 class TIndicadorCarga;
 class TMostradorCarga;
 class TPngSpeedButtonKeyLabel;
@@ -95,6 +97,7 @@ private:
     TVisualizador m_visualizador;
     TRelatorio m_listagem;
     TRelatorio m_folhaRosto;
+    std::unique_ptr<TImpressaoRemessa> m_impressao;
 
     QFrame *pl_1 = nullptr;
     QLabel *lb_2 = nullptr;

@@ -1,0 +1,146 @@
+#include "PdfExport.h"
+
+#include "PagePainter.h"
+
+#include "support/AtomicFile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <future>
+#include <memory>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+namespace report {
+
+namespace {
+
+struct Cancelled
+{
+};
+
+// Pages [first, last) in one PDF in memory; done counts the pages drawn.
+QByteArray drawPdf(const PreparedReport &report, const PdfInfo &info, int first, int last, std::atomic<int> &done,
+                   const std::atomic<bool> &cancel)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setTitle(info.title);
+    writer.setCreator(info.creator);
+    writer.setResolution(1200);
+    writer.setPageLayout(QPageLayout(QPageSize(report.pageSizeMm(), QPageSize::Millimeter), QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0)));
+    QPainter painter(&writer);
+    PagePainter pages;
+    const double dotsPerMm = writer.resolution() / 25.4;
+    for (int i = first; i < last && !cancel; ++i) {
+        if (i > first)
+            writer.newPage();
+        pages.paint(painter, report.page(i), dotsPerMm);
+        ++done;
+    }
+    painter.end();
+    return bytes;
+}
+
+// Long reports are drawn in parts on every core and joined afterwards; progress is told from the
+// calling thread, which may stop the work.
+std::vector<QByteArray> drawParts(const PreparedReport &report, const PdfInfo &info, const ExportProgress &progress)
+{
+    constexpr int kMinPagesPerPart = 64;
+    const int total = report.pageCount();
+    const int parts = std::clamp(std::min(QThread::idealThreadCount(), total / kMinPagesPerPart), 1, 8);
+    std::atomic<int> done = 0;
+    std::atomic<bool> cancel = false;
+    std::vector<std::future<QByteArray>> futures;
+    for (int p = 0; p < parts; ++p) {
+        const int first = int(std::int64_t(total) * p / parts);
+        const int last = int(std::int64_t(total) * (p + 1) / parts);
+        futures.push_back(std::async(std::launch::async, drawPdf, std::cref(report), std::cref(info), first, last,
+                                     std::ref(done), std::cref(cancel)));
+    }
+    for (std::size_t f = 0; f < futures.size();) {
+        if (futures[f].wait_for(std::chrono::milliseconds(40)) == std::future_status::ready)
+            ++f;
+        if (progress && !cancel && !progress(done, total))
+            cancel = true;
+    }
+    std::vector<QByteArray> pdfs;
+    for (auto &f : futures)
+        pdfs.push_back(f.get());
+    if (cancel)
+        throw Cancelled{};
+    return pdfs;
+}
+
+// Joins the parts and sets the Info entries (QPdfWriter sets only the title and the creator).
+std::string assemble(const std::vector<QByteArray> &parts, const PdfInfo &info)
+{
+    std::vector<std::unique_ptr<QPDF>> sources;
+    for (const QByteArray &bytes : parts) {
+        sources.push_back(std::make_unique<QPDF>());
+        sources.back()->processMemoryFile("relatorio.pdf", bytes.constData(), std::size_t(bytes.size()));
+    }
+    QPDF &pdf = *sources.front();
+    QPDFPageDocumentHelper pages(pdf);
+    for (std::size_t i = 1; i < sources.size(); ++i) {
+        for (QPDFPageObjectHelper &page : QPDFPageDocumentHelper(*sources[i]).getAllPages())
+            pages.addPage(page, false);
+    }
+    QPDFObjectHandle trailer = pdf.getTrailer();
+    QPDFObjectHandle dict = trailer.getKey("/Info");
+    if (!dict.isDictionary()) {
+        dict = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+        trailer.replaceKey("/Info", dict);
+    }
+    dict.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(info.title.toStdString()));
+    dict.replaceKey("/Author", QPDFObjectHandle::newUnicodeString(info.author.toStdString()));
+    dict.replaceKey("/Subject", QPDFObjectHandle::newUnicodeString(info.subject.toStdString()));
+    dict.replaceKey("/Creator", QPDFObjectHandle::newUnicodeString(info.creator.toStdString()));
+    QPDFWriter writer(pdf);
+    writer.setOutputMemory();
+    // The page streams are already compressed: copied as they are, not decoded and packed again.
+    writer.setDecodeLevel(qpdf_dl_none);
+    writer.setCompressStreams(false);
+    writer.write();
+    auto buffer = writer.getBufferSharedPointer();
+    return std::string(reinterpret_cast<const char *>(buffer->getBuffer()), buffer->getSize());
+}
+
+QString failure(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Não foi possível gravar o arquivo PDF %1: %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+} // namespace
+
+QString exportPdf(const PreparedReport &report, const QString &path, const PdfInfo &info,
+                  const ExportProgress &progress)
+{
+    std::string bytes;
+    try {
+        bytes = assemble(drawParts(report, info, progress), info);
+    } catch (const Cancelled &) {
+        return QStringLiteral("Exportação cancelada.");
+    } catch (const std::exception &e) {
+        return failure(path, QString::fromLocal8Bit(e.what()));
+    }
+    AtomicFile file(QFileInfo(path).absolutePath(), QStringLiteral(".pdf_XXXXXX.tmp"));
+    if (!file.open() || !file.write(bytes) || !file.commit(path))
+        return failure(path, file.errorString());
+    return {};
+}
+
+} // namespace report

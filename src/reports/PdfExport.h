@@ -1,0 +1,26 @@
+#pragma once
+
+#include "PreparedReport.h"
+
+#include <functional>
+
+namespace report {
+
+struct PdfInfo
+{
+    QString title;
+    QString author;
+    QString subject;
+    QString creator;
+};
+
+// Called after each page; false stops the export (nothing is written).
+using ExportProgress = std::function<bool(int done, int total)>;
+
+// Writes every page to a PDF with the fonts embedded and the Info entries set, then replaces
+// the file at path in one step: on any failure the older file stays as it was and no
+// temporary file is left. Returns an empty text, or a Portuguese message naming the path.
+QString exportPdf(const PreparedReport &report, const QString &path, const PdfInfo &info,
+                  const ExportProgress &progress = {});
+
+} // namespace report

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// The items of a deployment that the printed outputs show: the authority's logo, the service
+// centre's banner, the legal-basis line and the place name. Defaults are built in; a file of
+// the same name in the folder "implantacao" beside the executable (or, for an installed
+// program, in the per-user data folder) replaces each one:
+//   logotipo.png  faixa_titulo.png  base_legal.txt  nome_local.txt (UTF-8, first line)
+struct TRecursosImplantacao
+{
+    QImage logotipo;
+    QImage faixaTitulo;
+    QString baseLegal;
+    QString nomeLocal;
+
+    static TRecursosImplantacao carrega();
+    // Where a replacement file is looked for first, then second (may be the same folder).
+    static QStringList pastas();
+};
+
+// The font families the reports use; the ones that do not resolve to themselves are returned
+// (and logged by the caller), so a missing package is noticed before text comes out wrong.
+QStringList FontesAusentes();
+// For the program's start: writes one line to the daily log naming the missing families and the
+// packages that bring them; false when some is missing.
+bool VerificaFontesRelatorios();

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "reports/PreparedReport.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// The PDF export of the previews (frxPDFExport1): one file name for both reports, set at each
+// load to the submission's path with the extension .pdf, then to the path last chosen.
+class TExportacaoPdf
+{
+public:
+    QString FileName;
+
+    // Runs before every export: the save dialog, starting at FileName. Confirming makes the
+    // chosen path the new FileName; cancelling returns false and nothing is written or said.
+    bool frxPDFExport1BeforeExport(QWidget *parent);
+    // Writes the PDF to FileName without asking about an existing file, with progress, then
+    // opens it. A failure is told with the path; the older file stays as it was.
+    bool exporta(const report::PreparedReport &relatorio, QWidget *parent);
+
+    // Tests: the next save dialog answers at once with this path (empty: cancelled).
+    static void setProximoArquivo(std::optional<QString> caminho);
+    // Tests: what opens the written file (null: the desktop's viewer).
+    static void setAbridor(std::function<void(const QString &)> abridor);
+};

@@ -1,0 +1,76 @@
+#include "submission/CdsDados.h"
+
+#include <QTest>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+QString s(const char *utf8) { return QString::fromUtf8(utf8); }
+
+} // namespace
+
+class TestCdsDados : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The two dates show through "!99/99/9999;0;_"; the stored value stays the digits.
+    void dateDisplayText_data()
+    {
+        QTest::addColumn<QByteArray>("armazenado");
+        QTest::addColumn<QString>("exibido");
+        QTest::newRow("oito dígitos") << QByteArray("01022003") << s("01/02/2003");
+        QTest::newRow("sete") << QByteArray("1022003") << s("_1/02/2003");
+        QTest::newRow("vazio") << QByteArray("") << s("__/__/____");
+    }
+    void dateDisplayText()
+    {
+        QFETCH(QByteArray, armazenado);
+        QFETCH(QString, exibido);
+        TNodeEstudante r;
+        r.str_nascimento = std::string_view(armazenado.constData(), std::size_t(armazenado.size()));
+        r.str_rg_data = std::string_view(armazenado.constData(), std::size_t(armazenado.size()));
+        r.str_nome = std::string_view("ANA");
+        TCdsDados t;
+        t.Reset();
+        t.Insere(r, 7);
+        QCOMPARE(t.Texto(0, s("str_nascimento")), exibido);
+        QCOMPARE(t.Texto(0, s("str_rg_data")), exibido);
+        QCOMPARE(t.Valor(0, s("str_nascimento")), QString::fromLatin1(armazenado));
+        QCOMPARE(t.Texto(0, s("str_nome")), s("ANA"));
+        QCOMPARE(t.Texto(0, s("num_remessa")), s("7"));
+    }
+
+    void unknownColumn_isAnError()
+    {
+        TNodeEstudante r;
+        TCdsDados t;
+        t.Reset();
+        t.Insere(r, 1);
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, t.Texto(0, s("str_escolas")));
+    }
+
+    // After a load the current row is the last one inserted, wherever the order puts it.
+    void currentRow_lastInserted()
+    {
+        TNodeEstudante b, a;
+        b.str_escola = std::string_view("0457");
+        a.str_escola = std::string_view("0456");
+        TCdsDados t;
+        QCOMPARE(t.LinhaAtual(), std::ptrdiff_t(-1));
+        t.Reset();
+        t.Insere(b, 1);
+        t.Insere(a, 1);
+        t.Ordena();
+        QCOMPARE(t.LinhaAtual(), std::ptrdiff_t(0));
+        t.SetLinhaAtual(1);
+        QCOMPARE(t.Texto(std::size_t(t.LinhaAtual()), s("str_escola")), s("0457"));
+        t.Close();
+        QCOMPARE(t.LinhaAtual(), std::ptrdiff_t(-1));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCdsDados)
+#include "TestCdsDados.moc"
