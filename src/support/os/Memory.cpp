@@ -25,8 +25,8 @@ void *allocateTable(std::size_t bytes)
 #else
     // Lookups land anywhere in the table: on large tables, huge pages spare a TLB miss per line.
     const bool huge = bytes >= kHugePage;
-    void *memory = huge ? std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) / kHugePage * kHugePage)
-                        : std::malloc(bytes);
+    void *memory =
+        huge ? std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) / kHugePage * kHugePage) : std::malloc(bytes);
 #ifdef Q_OS_LINUX
     if (memory && huge)
         ::madvise(memory, bytes, MADV_HUGEPAGE);
