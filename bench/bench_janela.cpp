@@ -130,9 +130,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "\n");
     }
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    std::printf("%.3f %.1f %d %.2f %.2f %.2f %.3f %ld\n", double(fimCarga) / 1e9,
-                repinturas.maiorIntervaloMs(fimCarga), int(repinturas.instantes.size()), topo, meio, fim, criticaS,
-                picoKb());
+    std::printf("%.3f %.1f %d %.2f %.2f %.2f %.3f %ld\n", double(fimCarga) / 1e9, repinturas.maiorIntervaloMs(fimCarga),
+                int(repinturas.instantes.size()), topo, meio, fim, criticaS, picoKb());
     return 0;
 }
 

@@ -20,7 +20,10 @@
 
 namespace {
 
-QString s(const char *utf8) { return QString::fromUtf8(utf8); }
+QString s(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // Receives the files the program asks the desktop to open.
 class UrlCatcher : public QObject
@@ -37,9 +40,8 @@ public slots:
 // Five lines: two valid, three faulty and refused by the load (no name, sex X, 376 columns).
 QByteArray comFalhas()
 {
-    return juntaLinhas({LinhaRemessa().cpfValido(1), LinhaRemessa().nome("").cpfValido(2),
-                        LinhaRemessa().cpfValido(3), LinhaRemessa().sexo("X").cpfValido(4),
-                        LinhaRemessa().cpfValido(5).colunas(376)});
+    return juntaLinhas({LinhaRemessa().cpfValido(1), LinhaRemessa().nome("").cpfValido(2), LinhaRemessa().cpfValido(3),
+                        LinhaRemessa().sexo("X").cpfValido(4), LinhaRemessa().cpfValido(5).colunas(376)});
 }
 
 QByteArray validas(int n)
@@ -61,10 +63,7 @@ private:
     std::unique_ptr<Tfrm_ler_arq> m_janela;
     UrlCatcher m_urls;
 
-    template <class T> T *parte(const char *nome) const
-    {
-        return m_janela->findChild<T *>(QString::fromLatin1(nome));
-    }
+    template <class T> T *parte(const char *nome) const { return m_janela->findChild<T *>(QString::fromLatin1(nome)); }
     QString texto(const char *rotulo) const { return parte<QLabel>(rotulo)->text(); }
     bool ligado(const char *botao) const { return parte<QToolButton>(botao)->isEnabled(); }
     QString estados() const
@@ -122,7 +121,8 @@ private slots:
         QCOMPARE(estados(), QStringLiteral("000"));
         QCOMPARE(texto("lb_R1") + texto("lb_Quantidade") + texto("lb_R2"), QStringLiteral("Registros ( 0) :: "));
         QVERIFY(m_janela->windowTitle().startsWith(s(" QLDO - Quildovar - Módulo Crítica - Versão: ")));
-        QVERIFY(m_janela->windowTitle().contains(QRegularExpression(QStringLiteral(" - Atualizado: \\d\\d/\\d\\d/\\d{4}$"))));
+        QVERIFY(m_janela->windowTitle().contains(
+            QRegularExpression(QStringLiteral(" - Atualizado: \\d\\d/\\d\\d/\\d{4}$"))));
         QCOMPARE(m_janela->size(), QSize(863, 504));
         QVERIFY(m_janela->grade()->hasFocus());
     }
@@ -251,7 +251,8 @@ private slots:
     void refusedFileKeepsItsPathAndAnEmptyGrid()
     {
         abre(arquivo("QLDO_REMESSA_2026_0456_TESTE_4.txt", validas(3)));
-        const QString latin1 = arquivo("QLDO_REMESSA_2026_0456_LATIN1.txt", LinhaRemessa().utf8().replace("JOAO", "JO\xC3O"));
+        const QString latin1 =
+            arquivo("QLDO_REMESSA_2026_0456_LATIN1.txt", LinhaRemessa().utf8().replace("JOAO", "JO\xC3O"));
         SisMessageBox::setNextAnswer(QMessageBox::Ok);
         abre(latin1);
         const QList<TCaixaRegistro> caixas = SisMessageBox::takeRecorded();

@@ -309,9 +309,9 @@ void Tfrm_ler_arq::bt_AbrirArquivoClick()
     for (QLabel *rotulo : {lb_R1, lb_Quantidade, lb_R2, lb_NomeAluno})
         rotulo->clear();
 
-    const std::optional<QString> escolhido = OpenFileDialog::getFile(
-        this, {QStringLiteral("Selecionar arquivo da remessa"), QStringLiteral("Arquivo remessa (*.txt)"),
-               QStringLiteral("txt")});
+    const std::optional<QString> escolhido =
+        OpenFileDialog::getFile(this, {QStringLiteral("Selecionar arquivo da remessa"),
+                                       QStringLiteral("Arquivo remessa (*.txt)"), QStringLiteral("txt")});
     od_FileClose();
     if (!escolhido)
         return;
