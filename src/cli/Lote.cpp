@@ -135,6 +135,7 @@ void imprimeCelulas(std::FILE *out, const DestinoLote &destino)
 {
     std::string j;
     TCellText buffer;
+    const TContextoRegras contexto = TContextoRegras::atual();
     for (std::size_t i = 0; i < destino.registros().size(); ++i) {
         j += "{\"linha\":" + numero(std::int64_t(i) + 1) + ",\"valido\":";
         j += destino.validos()[i] ? "true" : "false";
@@ -142,7 +143,7 @@ void imprimeCelulas(std::FILE *out, const DestinoLote &destino)
         for (const Coluna coluna : kTodasColunas) {
             if (coluna != Coluna::Escola)
                 j.push_back(',');
-            Json::appendWin1252String(j, Texto_Celula(destino.registros()[i], coluna, buffer));
+            Json::appendWin1252String(j, Texto_Celula(destino.registros()[i], coluna, buffer, contexto));
         }
         j += "]}\n";
         if (j.size() > 64 * 1024) {

@@ -1,18 +1,11 @@
 #include "AtomicFile.h"
 
+#include "os/FileCommit.h"
+
 #include <QTemporaryFile>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-
-#ifdef Q_OS_WIN
-#include <QDir>
-#include <io.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -101,24 +94,12 @@ bool AtomicFile::commit(const QString &target)
 
 bool AtomicFile::syncToDisk()
 {
-#ifdef Q_OS_WIN
-    return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(m_file->handle()))) != 0;
-#else
-    return ::fsync(m_file->handle()) == 0;
-#endif
+    return Os::syncToDisk(m_file->handle());
 }
 
-// One step that replaces an existing target: rename() on POSIX, MoveFileEx on Windows.
 bool AtomicFile::replace(const QString &target)
 {
-#ifdef Q_OS_WIN
-    const QString from = QDir::toNativeSeparators(m_file->fileName());
-    const QString to = QDir::toNativeSeparators(target);
-    return MoveFileExW(reinterpret_cast<const wchar_t *>(from.utf16()), reinterpret_cast<const wchar_t *>(to.utf16()),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-#else
-    return std::rename(QFile::encodeName(m_file->fileName()).constData(), QFile::encodeName(target).constData()) == 0;
-#endif
+    return Os::replaceFile(m_file->fileName(), target);
 }
 
 void AtomicFile::discard()

@@ -1,5 +1,6 @@
 #include "Tfrm_ler_arq.h"
 
+#include "Command.h"
 #include "DlgSistema.h"
 #include "ElidedLabel.h"
 #include "GradeEstudantes.h"
@@ -153,8 +154,8 @@ void Tfrm_ler_arq::montaBarraSuperior()
     linha->addWidget(lb_File_b, 1);
     linha->addWidget(bt_AbrirArquivo);
     linha->addWidget(bt_View);
-    connect(bt_AbrirArquivo, &QToolButton::clicked, this, &Tfrm_ler_arq::bt_AbrirArquivoClick);
-    connect(bt_View, &QToolButton::clicked, this, &Tfrm_ler_arq::bt_ViewClick);
+    connectCommand(bt_AbrirArquivo, &QToolButton::clicked, this, [this] { bt_AbrirArquivoClick(); });
+    connectCommand(bt_View, &QToolButton::clicked, this, [this] { bt_ViewClick(); });
 }
 
 void Tfrm_ler_arq::montaBarraInferior()
@@ -204,9 +205,9 @@ void Tfrm_ler_arq::montaBarraInferior()
         botao->setEnabled(false);
         barra->addWidget(botao);
     }
-    connect(bt_CriticarArquivo, &QToolButton::clicked, this, &Tfrm_ler_arq::bt_CriticarArquivoClick);
-    connect(bt_ImprimirListagem, &QToolButton::clicked, this, &Tfrm_ler_arq::bt_ImprimirListagemClick);
-    connect(bt_ImprimirFolhaRosto, &QToolButton::clicked, this, &Tfrm_ler_arq::bt_ImprimirFolhaRostoClick);
+    connectCommand(bt_CriticarArquivo, &QToolButton::clicked, this, [this] { bt_CriticarArquivoClick(); });
+    connectCommand(bt_ImprimirListagem, &QToolButton::clicked, this, [this] { bt_ImprimirListagemClick(); });
+    connectCommand(bt_ImprimirFolhaRosto, &QToolButton::clicked, this, [this] { bt_ImprimirFolhaRostoClick(); });
 }
 
 QString Tfrm_ler_arq::caminhoArquivo() const
@@ -260,7 +261,7 @@ bool Tfrm_ler_arq::eventFilter(QObject *watched, QEvent *event)
     if (watched == lb_File_b && event->type() == QEvent::MouseButtonPress) {
         const auto *clique = static_cast<QMouseEvent *>(event);
         if (clique->button() == Qt::LeftButton && !lb_File->geometry().contains(clique->position().toPoint())) {
-            Limpar();
+            runCommand("QFrame", [this] { Limpar(); });
             return true;
         }
     }
