@@ -296,6 +296,28 @@ private slots:
         QCOMPARE(texto("lb_R1") + texto("lb_R2"), QStringLiteral("Registros ( )::"));
     }
 
+    void commandsAndClosingWaitWhileALoadRuns()
+    {
+        // Long enough for the load to yield to the event loop (it does so every 30 ms).
+        const QString caminho =
+            arquivo("QLDO_REMESSA_2026_0456_LONGO_8.txt", (LinhaRemessa().utf8() + "\r\n").repeated(100000));
+        bool ocupado = false;
+        QTimer::singleShot(0, m_janela.get(), [&] {
+            ocupado = m_janela->ocupado();
+            QTest::keyClick(m_janela->grade(), Qt::Key_F8);
+            m_janela->close();
+            QWidget *caixa = parte<QWidget>("lb_File_b");
+            QTest::mouseClick(caixa, Qt::LeftButton, {}, QPoint(1, caixa->height() / 2));
+        });
+        abre(caminho);
+        QVERIFY(ocupado);
+        QCOMPARE(OpenFileDialog::askedCount(), 1);
+        QVERIFY(m_janela->isVisible());
+        QCOMPARE(texto("lb_File"), QStringLiteral(" ") + caminho);
+        QCOMPARE(linhasDaGrade(), 100000);
+        QCOMPARE(estados(), QStringLiteral("100"));
+    }
+
     void showingAgainKeepsTheLoad()
     {
         abre(arquivo("QLDO_REMESSA_2026_0456_TESTE_7.txt", validas(2)));
