@@ -248,6 +248,19 @@ private slots:
         QCOMPARE(m_janela->cds_dados().Active(), false);
     }
 
+    void blankChoiceIsWarnedAbout()
+    {
+        TDlgSistema::setNextAnswer(true);
+        abre(QStringLiteral("  "));
+        const QList<TDlgRegistro> mostrados = TDlgSistema::takeRecorded();
+        QCOMPARE(mostrados.size(), 1);
+        QCOMPARE(mostrados.first().Titulo, QStringLiteral("Aviso"));
+        QCOMPARE(mostrados.first().Mensagem, QStringLiteral("Selecione um arquivo texto colunado para continuar!"));
+        QCOMPARE(mostrados.first().Tamanho, 16);
+        QCOMPARE(estados(), QStringLiteral("000"));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
     void refusedFileKeepsItsPathAndAnEmptyGrid()
     {
         abre(arquivo("QLDO_REMESSA_2026_0456_TESTE_4.txt", validas(3)));
