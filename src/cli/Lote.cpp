@@ -143,7 +143,7 @@ void imprimeCelulas(std::FILE *out, const DestinoLote &destino)
         for (const Coluna coluna : kTodasColunas) {
             if (coluna != Coluna::Escola)
                 j.push_back(',');
-            Json::appendWin1252String(j, Texto_Celula(destino.registros()[i], coluna, buffer, contexto));
+            Json::appendWin1252String(j, textoCelula(destino.registros()[i], coluna, buffer, contexto));
         }
         j += "]}\n";
         if (j.size() > 64 * 1024) {

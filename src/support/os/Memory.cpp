@@ -8,7 +8,7 @@
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
 #endif
-#ifdef Q_OS_WIN
+#if defined(Q_OS_WIN) || defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
@@ -43,6 +43,13 @@ void freeTable(void *memory)
     _aligned_free(memory);
 #else
     std::free(memory);
+#endif
+}
+
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
 #endif
 }
 
