@@ -8,6 +8,8 @@
 #include "SisWindow.h"
 #include "Tfrm_ler_arq.h"
 
+#include "support/ProgramLocale.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
@@ -362,7 +364,7 @@ int main(int argc, char **argv)
 {
     TSisApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QLocale::setDefault(programLocale());
     TestTfrm_ler_arq test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

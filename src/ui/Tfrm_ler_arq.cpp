@@ -427,7 +427,7 @@ void Tfrm_ler_arq::bt_CriticarArquivoClick()
 
 void Tfrm_ler_arq::fimDaCritica(bool escrito)
 {
-    const QString resumo = Resumo_Critica(m_remessa.estado().QtdRegistros, m_remessa.estado().QtdValidos);
+    const QString resumo = resumoCritica(m_remessa.estado().QtdRegistros, m_remessa.estado().QtdValidos);
     if (escrito) {
         Dlg.Erro(resumo, 16);
         setImpressao(m_remessa.cds_dados().TemRegistro());
