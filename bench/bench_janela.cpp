@@ -9,11 +9,13 @@
 #include "SisWindow.h"
 #include "Tfrm_ler_arq.h"
 
+#include "support/ProgramLocale.h"
 #include <QAbstractItemModel>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+
 #include <QLocale>
 
 #include <algorithm>
@@ -88,7 +90,7 @@ double pinturaMs(TGradeEstudantes *grade, int linha)
 
 int main(int argc, char **argv)
 {
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QLocale::setDefault(programLocale());
     TSisApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "uso: bench_janela ARQUIVO\n");
@@ -130,9 +132,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "\n");
     }
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    std::printf("%.3f %.1f %d %.2f %.2f %.2f %.3f %ld\n", double(fimCarga) / 1e9,
-                repinturas.maiorIntervaloMs(fimCarga), int(repinturas.instantes.size()), topo, meio, fim, criticaS,
-                picoKb());
+    std::printf("%.3f %.1f %d %.2f %.2f %.2f %.3f %ld\n", double(fimCarga) / 1e9, repinturas.maiorIntervaloMs(fimCarga),
+                int(repinturas.instantes.size()), topo, meio, fim, criticaS, picoKb());
     return 0;
 }
 

@@ -14,7 +14,10 @@
 
 namespace {
 
-QString s(const char *utf8) { return QString::fromUtf8(utf8); }
+QString s(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // Row 0 valid, row 1 no name, row 2 no school code, row 3 of 376 columns, row 4 repeats row 0's CPF.
 QByteArray amostra()
@@ -35,8 +38,14 @@ bool algumPixel(const QImage &imagem, const QRect &area, const std::function<boo
     return false;
 }
 
-bool vermelho(QColor c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; }
-bool grena(QColor c) { return c.red() > 90 && c.red() < 160 && c.green() < 40 && c.blue() < 40; }
+bool vermelho(QColor c)
+{
+    return c.red() > 200 && c.green() < 80 && c.blue() < 80;
+}
+bool grena(QColor c)
+{
+    return c.red() > 90 && c.red() < 160 && c.green() < 40 && c.blue() < 40;
+}
 
 } // namespace
 
@@ -92,8 +101,7 @@ private slots:
         QTest::newRow("empty school code") << 2 << 0 << QStringLiteral("(-00-)") << true;
         QTest::newRow("376 columns, plain style") << 3 << 21 << QStringLiteral("376(-17-)") << false;
         QTest::newRow("375 columns") << 0 << 21 << QStringLiteral("375") << false;
-        QTest::newRow("duplicate CPF")
-            << 4 << 20 << LinhaRemessa::cpfComDigitos(1) + QStringLiteral("(-15-)") << true;
+        QTest::newRow("duplicate CPF") << 4 << 20 << LinhaRemessa::cpfComDigitos(1) + QStringLiteral("(-15-)") << true;
         QTest::newRow("father unjudged") << 0 << 3 << QStringLiteral("JOSE DA SILVA") << false;
     }
 
@@ -121,7 +129,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&grade));
         grade.selectRow(2);
         const QImage imagem = grade.viewport()->grab().toImage();
-        const auto celula = [&](int linha, int coluna) { return grade.visualRect(grade.model()->index(linha, coluna)); };
+        const auto celula = [&](int linha, int coluna) {
+            return grade.visualRect(grade.model()->index(linha, coluna));
+        };
 
         // Rows from 0: the odd ones are tinted, the first is not.
         QCOMPARE(imagem.pixelColor(celula(0, 1).topLeft() + QPoint(2, 1)), QColor(Qt::white));
@@ -135,7 +145,8 @@ private slots:
         QVERIFY(!algumPixel(imagem, celula(2, 0), vermelho));
         QCOMPARE(imagem.pixelColor(celula(2, 1).topLeft() + QPoint(2, 1)), QColor(Qt::white));
         // Vertical grid lines below the last row too.
-        const int x = grade.horizontalHeader()->sectionViewportPosition(0) + grade.horizontalHeader()->sectionSize(0) - 1;
+        const int x =
+            grade.horizontalHeader()->sectionViewportPosition(0) + grade.horizontalHeader()->sectionSize(0) - 1;
         QCOMPARE(imagem.pixelColor(x, imagem.height() - 2), TGradeEstudantes::kCorLinhas);
     }
 
@@ -148,7 +159,8 @@ private slots:
         QTest::addColumn<bool>("negrito");
         QTest::newRow("plain") << 0 << false << false << QColor(Qt::black) << false;
         QTest::newRow("faulty") << 1 << true << false << TDelegadoEstudantes::kFalha << true;
-        QTest::newRow("faulty and selected keeps bold") << 2 << true << true << TDelegadoEstudantes::kSelecionada << true;
+        QTest::newRow("faulty and selected keeps bold")
+            << 2 << true << true << TDelegadoEstudantes::kSelecionada << true;
         QTest::newRow("selected") << 3 << false << true << TDelegadoEstudantes::kSelecionada << false;
     }
 

@@ -8,6 +8,8 @@
 #include "SisWindow.h"
 #include "Tfrm_ler_arq.h"
 
+#include "support/ProgramLocale.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
@@ -20,7 +22,10 @@
 
 namespace {
 
-QString s(const char *utf8) { return QString::fromUtf8(utf8); }
+QString s(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // Receives the files the program asks the desktop to open.
 class UrlCatcher : public QObject
@@ -37,9 +42,8 @@ public slots:
 // Five lines: two valid, three faulty and refused by the load (no name, sex X, 376 columns).
 QByteArray comFalhas()
 {
-    return juntaLinhas({LinhaRemessa().cpfValido(1), LinhaRemessa().nome("").cpfValido(2),
-                        LinhaRemessa().cpfValido(3), LinhaRemessa().sexo("X").cpfValido(4),
-                        LinhaRemessa().cpfValido(5).colunas(376)});
+    return juntaLinhas({LinhaRemessa().cpfValido(1), LinhaRemessa().nome("").cpfValido(2), LinhaRemessa().cpfValido(3),
+                        LinhaRemessa().sexo("X").cpfValido(4), LinhaRemessa().cpfValido(5).colunas(376)});
 }
 
 QByteArray validas(int n)
@@ -61,10 +65,7 @@ private:
     std::unique_ptr<Tfrm_ler_arq> m_janela;
     UrlCatcher m_urls;
 
-    template <class T> T *parte(const char *nome) const
-    {
-        return m_janela->findChild<T *>(QString::fromLatin1(nome));
-    }
+    template <class T> T *parte(const char *nome) const { return m_janela->findChild<T *>(QString::fromLatin1(nome)); }
     QString texto(const char *rotulo) const { return parte<QLabel>(rotulo)->text(); }
     bool ligado(const char *botao) const { return parte<QToolButton>(botao)->isEnabled(); }
     QString estados() const
@@ -122,7 +123,8 @@ private slots:
         QCOMPARE(estados(), QStringLiteral("000"));
         QCOMPARE(texto("lb_R1") + texto("lb_Quantidade") + texto("lb_R2"), QStringLiteral("Registros ( 0) :: "));
         QVERIFY(m_janela->windowTitle().startsWith(s(" QLDO - Quildovar - Módulo Crítica - Versão: ")));
-        QVERIFY(m_janela->windowTitle().contains(QRegularExpression(QStringLiteral(" - Atualizado: \\d\\d/\\d\\d/\\d{4}$"))));
+        QVERIFY(m_janela->windowTitle().contains(
+            QRegularExpression(QStringLiteral(" - Atualizado: \\d\\d/\\d\\d/\\d{4}$"))));
         QCOMPARE(m_janela->size(), QSize(863, 504));
         QVERIFY(m_janela->grade()->hasFocus());
     }
@@ -248,10 +250,24 @@ private slots:
         QCOMPARE(m_janela->cds_dados().Active(), false);
     }
 
+    void blankChoiceIsWarnedAbout()
+    {
+        TDlgSistema::setNextAnswer(true);
+        abre(QStringLiteral("  "));
+        const QList<TDlgRegistro> mostrados = TDlgSistema::takeRecorded();
+        QCOMPARE(mostrados.size(), 1);
+        QCOMPARE(mostrados.first().Titulo, QStringLiteral("Aviso"));
+        QCOMPARE(mostrados.first().Mensagem, QStringLiteral("Selecione um arquivo texto colunado para continuar!"));
+        QCOMPARE(mostrados.first().Tamanho, 16);
+        QCOMPARE(estados(), QStringLiteral("000"));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
     void refusedFileKeepsItsPathAndAnEmptyGrid()
     {
         abre(arquivo("QLDO_REMESSA_2026_0456_TESTE_4.txt", validas(3)));
-        const QString latin1 = arquivo("QLDO_REMESSA_2026_0456_LATIN1.txt", LinhaRemessa().utf8().replace("JOAO", "JO\xC3O"));
+        const QString latin1 =
+            arquivo("QLDO_REMESSA_2026_0456_LATIN1.txt", LinhaRemessa().utf8().replace("JOAO", "JO\xC3O"));
         SisMessageBox::setNextAnswer(QMessageBox::Ok);
         abre(latin1);
         const QList<TCaixaRegistro> caixas = SisMessageBox::takeRecorded();
@@ -295,6 +311,28 @@ private slots:
         QCOMPARE(texto("lb_R1") + texto("lb_R2"), QStringLiteral("Registros ( )::"));
     }
 
+    void commandsAndClosingWaitWhileALoadRuns()
+    {
+        // Long enough for the load to yield to the event loop (it does so every 30 ms).
+        const QString caminho =
+            arquivo("QLDO_REMESSA_2026_0456_LONGO_8.txt", (LinhaRemessa().utf8() + "\r\n").repeated(100000));
+        bool ocupado = false;
+        QTimer::singleShot(0, m_janela.get(), [&] {
+            ocupado = m_janela->ocupado();
+            QTest::keyClick(m_janela->grade(), Qt::Key_F8);
+            m_janela->close();
+            QWidget *caixa = parte<QWidget>("lb_File_b");
+            QTest::mouseClick(caixa, Qt::LeftButton, {}, QPoint(1, caixa->height() / 2));
+        });
+        abre(caminho);
+        QVERIFY(ocupado);
+        QCOMPARE(OpenFileDialog::askedCount(), 1);
+        QVERIFY(m_janela->isVisible());
+        QCOMPARE(texto("lb_File"), QStringLiteral(" ") + caminho);
+        QCOMPARE(linhasDaGrade(), 100000);
+        QCOMPARE(estados(), QStringLiteral("100"));
+    }
+
     void showingAgainKeepsTheLoad()
     {
         abre(arquivo("QLDO_REMESSA_2026_0456_TESTE_7.txt", validas(2)));
@@ -326,7 +364,7 @@ int main(int argc, char **argv)
 {
     TSisApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QLocale::setDefault(programLocale());
     TestTfrm_ler_arq test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

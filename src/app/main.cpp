@@ -3,6 +3,7 @@
 
 #include "reports/RecursosImplantacao.h"
 #include "support/NetworkInventory.h"
+#include "support/ProgramLocale.h"
 
 #include <QLocale>
 #include <QMessageBox>
@@ -10,7 +11,7 @@
 int main(int argc, char *argv[])
 {
     // Counts group as the users read them: 1.234.
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QLocale::setDefault(programLocale());
     // The adapter inventory runs before anything else; without it start-up stops with its text.
     const QString falhaInventario = NetworkInventory::startupCheck();
 

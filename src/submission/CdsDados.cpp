@@ -15,10 +15,10 @@ namespace {
 
 // num_remessa, then the record's fields; the issue date comes before the issuing body here.
 constexpr std::array<Coluna, TCdsDados::kQtdColunas - 1> kCampos = {
-    Coluna::Escola,     Coluna::Nome,     Coluna::Mae,    Coluna::Pai,     Coluna::Sexo,     Coluna::Curso,
-    Coluna::Grau,       Coluna::Serie,    Coluna::Turno,  Coluna::Turma,   Coluna::Matricula, Coluna::Nascimento,
-    Coluna::Endereco,   Coluna::Bairro,   Coluna::Cidade, Coluna::Cep,     Coluna::Fone,     Coluna::RgNum,
-    Coluna::RgData,     Coluna::RgOrgao,  Coluna::Cpf};
+    Coluna::Escola,   Coluna::Nome,    Coluna::Mae,    Coluna::Pai,   Coluna::Sexo,      Coluna::Curso,
+    Coluna::Grau,     Coluna::Serie,   Coluna::Turno,  Coluna::Turma, Coluna::Matricula, Coluna::Nascimento,
+    Coluna::Endereco, Coluna::Bairro,  Coluna::Cidade, Coluna::Cep,   Coluna::Fone,      Coluna::RgNum,
+    Coluna::RgData,   Coluna::RgOrgao, Coluna::Cpf};
 
 constexpr std::string_view kNumRemessa = "num_remessa";
 
@@ -72,9 +72,9 @@ void TCdsDados::Close()
 
 namespace {
 
-constexpr std::size_t kEscola = 5;                 // bytes of the school code
-constexpr std::size_t kNome = 32 - kEscola - 2;    // bytes of the name held in the key
-constexpr unsigned char kNomeMaisLongo = 0xFF;     // the name goes on past the key
+constexpr std::size_t kEscola = 5;              // bytes of the school code
+constexpr std::size_t kNome = 32 - kEscola - 2; // bytes of the name held in the key
+constexpr unsigned char kNomeMaisLongo = 0xFF;  // the name goes on past the key
 
 } // namespace
 

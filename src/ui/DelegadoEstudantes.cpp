@@ -28,8 +28,7 @@ const QColor TDelegadoEstudantes::kSelecionada(128, 0, 0);
 
 TDelegadoEstudantes::TDelegadoEstudantes(QObject *parent)
     : QStyledItemDelegate(parent), m_normal(fonte(false)), m_negrito(fonte(true))
-{
-}
+{}
 
 QFont TDelegadoEstudantes::fonte(bool negrito)
 {

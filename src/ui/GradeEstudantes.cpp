@@ -56,11 +56,11 @@ void TGradeEstudantes::configuraCabecalho()
     cabecalho->setDefaultSectionSize(50);
     cabecalho->setMinimumSectionSize(8);
     cabecalho->setFixedHeight(kAlturaCabecalho);
-    cabecalho->setStyleSheet(QStringLiteral(
-        "QHeaderView { background-color: rgb(228, 228, 228); border: none; }"
-        "QHeaderView::section { background-color: rgb(228, 228, 228); color: rgb(31, 73, 125);"
-        " font-family: Arial; font-weight: bold; font-size: 12px; border: none;"
-        " border-right: 1px solid rgb(212, 212, 212); padding: 0px 3px; }"));
+    cabecalho->setStyleSheet(
+        QStringLiteral("QHeaderView { background-color: rgb(228, 228, 228); border: none; }"
+                       "QHeaderView::section { background-color: rgb(228, 228, 228); color: rgb(31, 73, 125);"
+                       " font-family: Arial; font-weight: bold; font-size: 12px; border: none;"
+                       " border-right: 1px solid rgb(212, 212, 212); padding: 0px 3px; }"));
     for (const Coluna coluna : kTodasColunas)
         cabecalho->resizeSection(int(coluna), definicao(coluna).largura);
 }

@@ -15,8 +15,8 @@ QFont fonteLegenda()
 {
     QFont font(QStringLiteral("Lucida Console"));
     font.setStyleHint(QFont::Monospace);
-    font.setFamilies({QStringLiteral("Lucida Console"), QStringLiteral("Liberation Mono"),
-                      QStringLiteral("DejaVu Sans Mono")});
+    font.setFamilies(
+        {QStringLiteral("Lucida Console"), QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
     font.setPixelSize(24);
     return font;
 }

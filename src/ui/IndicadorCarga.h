@@ -14,7 +14,10 @@ inline constexpr std::array<std::uint8_t, 20> arr_relogio = {0xC2, 0xB7, 0xB7, 0
                                                              0xBE, 0xBF, 0xBF, 0xC0, 0xC0, 0xC1};
 
 // The hour a clock-face code shows (0xB7 one o'clock ... 0xC2 twelve).
-constexpr int horaDoRelogio(std::uint8_t codigo) { return codigo - 0xB6; }
+constexpr int horaDoRelogio(std::uint8_t codigo)
+{
+    return codigo - 0xB6;
+}
 
 // The clock panel lb_Carregando: draws one face of arr_relogio, or nothing.
 class TRelogioCarga final : public QFrame

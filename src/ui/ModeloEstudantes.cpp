@@ -79,7 +79,7 @@ QVariant TModeloEstudantes::headerData(int section, Qt::Orientation orientation,
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return Titulo_Coluna(Coluna(section));
+        return tituloColuna(Coluna(section));
     case Qt::TextAlignmentRole:
         return alinhamento(section);
     default:

@@ -8,8 +8,7 @@
 
 TMostradorCarga::TMostradorCarga(QLabel *lb_Quantidade, QLabel *lb_NomeAluno, TRelogioCarga *lb_Carregando)
     : m_quantidade(lb_Quantidade), m_nome(lb_NomeAluno), m_relogio(lb_Carregando)
-{
-}
+{}
 
 bool TMostradorCarga::operator()(std::int64_t feitos, std::string_view nome)
 {

@@ -2,7 +2,6 @@
 
 #include <QElapsedTimer>
 
-
 // Lets a long loop on the user-interface thread show progress by time, not by step: due() turns
 // true once the interval has passed since the last time it did, and the caller then repaints
 // its labels and yields to the event loop.

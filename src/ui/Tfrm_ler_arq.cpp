@@ -1,5 +1,6 @@
 #include "Tfrm_ler_arq.h"
 
+#include "Command.h"
 #include "DlgSistema.h"
 #include "ElidedLabel.h"
 #include "GradeEstudantes.h"
@@ -165,8 +166,8 @@ void Tfrm_ler_arq::montaBarraSuperior()
     linha->addWidget(lb_File_b, 1);
     linha->addWidget(bt_AbrirArquivo);
     linha->addWidget(bt_View);
-    connect(bt_AbrirArquivo, &QToolButton::clicked, this, &Tfrm_ler_arq::bt_AbrirArquivoClick);
-    connect(bt_View, &QToolButton::clicked, this, &Tfrm_ler_arq::bt_ViewClick);
+    connectCommand(bt_AbrirArquivo, &QToolButton::clicked, this, [this] { bt_AbrirArquivoClick(); });
+    connectCommand(bt_View, &QToolButton::clicked, this, [this] { bt_ViewClick(); });
 }
 
 void Tfrm_ler_arq::montaBarraInferior()
@@ -216,9 +217,9 @@ void Tfrm_ler_arq::montaBarraInferior()
         botao->setEnabled(false);
         barra->addWidget(botao);
     }
-    connect(bt_CriticarArquivo, &QToolButton::clicked, this, &Tfrm_ler_arq::bt_CriticarArquivoClick);
-    connect(bt_ImprimirListagem, &QToolButton::clicked, this, &Tfrm_ler_arq::bt_ImprimirListagemClick);
-    connect(bt_ImprimirFolhaRosto, &QToolButton::clicked, this, &Tfrm_ler_arq::bt_ImprimirFolhaRostoClick);
+    connectCommand(bt_CriticarArquivo, &QToolButton::clicked, this, [this] { bt_CriticarArquivoClick(); });
+    connectCommand(bt_ImprimirListagem, &QToolButton::clicked, this, [this] { bt_ImprimirListagemClick(); });
+    connectCommand(bt_ImprimirFolhaRosto, &QToolButton::clicked, this, [this] { bt_ImprimirFolhaRostoClick(); });
 }
 
 QString Tfrm_ler_arq::caminhoArquivo() const
@@ -272,7 +273,7 @@ bool Tfrm_ler_arq::eventFilter(QObject *watched, QEvent *event)
     if (watched == lb_File_b && event->type() == QEvent::MouseButtonPress) {
         const auto *clique = static_cast<QMouseEvent *>(event);
         if (clique->button() == Qt::LeftButton && !lb_File->geometry().contains(clique->position().toPoint())) {
-            Limpar();
+            runCommand("QFrame", [this] { Limpar(); });
             return true;
         }
     }
@@ -321,9 +322,9 @@ void Tfrm_ler_arq::bt_AbrirArquivoClick()
     for (QLabel *rotulo : {lb_R1, lb_Quantidade, lb_R2, lb_NomeAluno})
         rotulo->clear();
 
-    const std::optional<QString> escolhido = OpenFileDialog::getFile(
-        this, {QStringLiteral("Selecionar arquivo da remessa"), QStringLiteral("Arquivo remessa (*.txt)"),
-               QStringLiteral("txt")});
+    const std::optional<QString> escolhido =
+        OpenFileDialog::getFile(this, {QStringLiteral("Selecionar arquivo da remessa"),
+                                       QStringLiteral("Arquivo remessa (*.txt)"), QStringLiteral("txt")});
     od_FileClose();
     if (!escolhido)
         return;
@@ -441,7 +442,7 @@ void Tfrm_ler_arq::bt_CriticarArquivoClick()
 
 void Tfrm_ler_arq::fimDaCritica(bool escrito)
 {
-    const QString resumo = Resumo_Critica(m_remessa.estado().QtdRegistros, m_remessa.estado().QtdValidos);
+    const QString resumo = resumoCritica(m_remessa.estado().QtdRegistros, m_remessa.estado().QtdValidos);
     if (escrito) {
         Dlg.Erro(resumo, 16);
         setImpressao(m_remessa.cds_dados().TemRegistro());
