@@ -9,7 +9,9 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 DEBUG_BUILD_DIR=${DEBUG_BUILD_DIR:-build-debug}
 PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libqscintilla2-qt6-dev
-          libqpdf-dev libssl-dev libgl-dev fonts-dejavu-core fonts-liberation time ccache)
+          libqpdf-dev libssl-dev libgl-dev fonts-dejavu-core fonts-liberation time ccache
+          qt6-translations-l10n file lintian appstream librsvg2-bin
+          xvfb x11-utils imagemagick qt6-gtk-platformtheme)
 
 install_missing() {
     local missing=()
