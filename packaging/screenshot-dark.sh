@@ -18,7 +18,7 @@ cp "$sample" "$work/"
 cat >"$work/captura.sh" <<'INNER'
 set -euo pipefail
 exe=$1 file=$2 out=$3
-QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark "$exe" "$file" &
+QT_QPA_PLATFORMTHEME=${TEMA_QT:-gtk3} GTK_THEME=${TEMA_GTK:-Adwaita:dark} "$exe" "$file" &
 pid=$!
 # Wait for the window (polling, at most 30 s), then for the load to settle.
 for _ in $(seq 60); do
