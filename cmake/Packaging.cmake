@@ -37,6 +37,18 @@ execute_process(COMMAND gzip -9nc
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${CARTELIX_CHANGELOG_GZ}
         DESTINATION ${CARTELIX_DOC_DIR})
 
+# Manual pages, compressed the same way.
+foreach(page cartelix-critica.1 cartelix-critica-cli.1)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/man/${page})
+    execute_process(COMMAND gzip -9nc
+                    INPUT_FILE ${PROJECT_SOURCE_DIR}/packaging/man/${page}
+                    OUTPUT_FILE ${PROJECT_BINARY_DIR}/packaging/${page}.gz
+                    COMMAND_ERROR_IS_FATAL ANY)
+    if(CARTELIX_BUILD_GUI OR NOT page STREQUAL "cartelix-critica.1")
+        install(FILES ${PROJECT_BINARY_DIR}/packaging/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    endif()
+endforeach()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${CARTELIX_PACKAGE_NAME})
 set(CPACK_PACKAGE_VENDOR "Equipe Cartelix")

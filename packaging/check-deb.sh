@@ -5,9 +5,15 @@
 #   - the batch command, run from the unpacked root without a display, prints its version
 #     and critiques a sample with the documented exit status.
 # lintian and appstreamcli run when installed.
-#   bash packaging/check-deb.sh        package the build in build/ (configured as dev.sh does when new)
+#   bash packaging/check-deb.sh            package the build in build/ (configured as dev.sh does when new)
 #   BUILD_DIR=dir bash packaging/check-deb.sh
+#   bash packaging/check-deb.sh --chroot   also: apt-get install the .deb into a copy of a clean Debian 12
+#                                          root (debootstrap minbase, made once in $CHROOT_BASE; needs root
+#                                          and the Debian mirror) and start both programs there
 set -euo pipefail
+CHROOT=0
+[ "${1:-}" = "--chroot" ] && CHROOT=1
+CHROOT_BASE=${CHROOT_BASE:-/var/tmp/cartelix-bookworm}
 
 cd "$(dirname "$0")/.."
 PKG_BUILD_DIR=${BUILD_DIR:-build}
@@ -107,4 +113,38 @@ if command -v appstreamcli >/dev/null; then
     step "appstreamcli"
     appstreamcli validate --no-net "$root"/usr/share/metainfo/br.cartelix.critica.metainfo.xml
 fi
+# A copy of a clean Debian 12 root: apt-get install ./the.deb, then both programs as a new user.
+check_in_chroot() {
+    if [ ! -x "$CHROOT_BASE/usr/bin/apt-get" ]; then
+        step "criando a raiz Debian 12 limpa em $CHROOT_BASE (uma vez)"
+        debootstrap --variant=minbase bookworm "$CHROOT_BASE" http://deb.debian.org/debian >/dev/null
+    fi
+    local croot
+    croot=$(mktemp -d /var/tmp/cartelix-chroot.XXXXXX)
+    cp -a "$CHROOT_BASE/." "$croot/"
+    mount -t proc proc "$croot/proc"
+    # shellcheck disable=SC2064
+    trap "umount '$croot/proc' 2>/dev/null; rm -rf '$croot' '$root'" EXIT
+    cp /etc/resolv.conf "$croot/etc/resolv.conf"
+    cp "$deb" "$croot/tmp/"
+    step "apt-get install ./$(basename "$deb") na raiz limpa"
+    chroot "$croot" apt-get update -qq
+    chroot "$croot" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "/tmp/$(basename "$deb")" >/dev/null
+    chroot "$croot" useradd -m novo
+    chroot "$croot" cp "/usr/share/cartelix-critica/exemplos/$(basename "$sample")" /home/novo/
+    chroot "$croot" chown novo /home/novo/"$(basename "$sample")"
+    local as_novo=(chroot --userspec=novo:novo "$croot" env -i HOME=/home/novo PATH=/usr/bin:/bin LANG=C.UTF-8)
+    "${as_novo[@]}" cartelix-critica-cli --version
+    status=0
+    "${as_novo[@]}" cartelix-critica-cli "/home/novo/$(basename "$sample")" || status=$?
+    [ "$status" -eq 1 ] || fail "na raiz limpa a amostra devia sair com 1, saiu com $status"
+    status=0
+    timeout 5 "${as_novo[@]}" QT_QPA_PLATFORM=offscreen cartelix-critica "/home/novo/$(basename "$sample")" \
+        2>/dev/null || status=$?
+    [ "$status" -eq 124 ] || fail "na raiz limpa o programa terminou sozinho com $status"
+    echo "pastas do usuário novo: $(cd "$croot/home/novo" && find .local -maxdepth 3 -type d 2>/dev/null | tr '\n' ' ')"
+    echo "ok: instalado e executado numa raiz Debian 12 limpa"
+}
+[ "$CHROOT" -eq 1 ] && check_in_chroot
+
 step "pacote conferido"

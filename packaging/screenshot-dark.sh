@@ -28,6 +28,7 @@ for _ in $(seq 60); do
 done
 sleep 2
 import -window root "$out"
+convert "$out" -trim +repage "$out" # the window alone, without the empty screen around it
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 INNER

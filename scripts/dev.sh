@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian 12), builds, and runs the program or the tests.
 #   bash scripts/dev.sh run    build and start the program (the batch command on a sample without a display)
-#   bash scripts/dev.sh test   build and run every test through CTest, then again in a Debug build (asserts on)
+#   bash scripts/dev.sh test   build and run every test through CTest, then again in a Debug build (asserts on),
+#                              then build the .deb and check it unpacked (CARTELIX_CHECK_DEB=0 skips that)
 #   bash scripts/dev.sh build  build only
 set -euo pipefail
 
@@ -47,6 +48,12 @@ debug_tests() {
     run_tests "$DEBUG_BUILD_DIR"
 }
 
+# The .deb of the build just tested, unpacked and run as a new user would (about half a minute).
+check_package() {
+    [ "${CARTELIX_CHECK_DEB:-1}" = "0" ] && return 0
+    BUILD_DIR="$BUILD_DIR" bash packaging/check-deb.sh
+}
+
 run_program() {
     local gui="$BUILD_DIR/src/app/cartelix-critica"
     local cli="$BUILD_DIR/src/cli/cartelix-critica-cli"
@@ -68,7 +75,7 @@ run_program() {
 
 case "${1:-}" in
     run) install_missing; build; run_program ;;
-    test) install_missing; build; run_tests "$BUILD_DIR"; debug_tests ;;
+    test) install_missing; build; run_tests "$BUILD_DIR"; debug_tests; check_package ;;
     build) install_missing; build ;;
     *) echo "uso: bash scripts/dev.sh run|test|build" >&2; exit 64 ;;
 esac
