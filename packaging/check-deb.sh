@@ -109,6 +109,10 @@ if command -v lintian >/dev/null; then
     step "lintian"
     lintian --fail-on error "$deb"
 fi
+if command -v desktop-file-validate >/dev/null; then
+    step "desktop-file-validate"
+    desktop-file-validate "$root"/usr/share/applications/cartelix-critica.desktop && echo ok
+fi
 if command -v appstreamcli >/dev/null; then
     step "appstreamcli"
     appstreamcli validate --no-net "$root"/usr/share/metainfo/br.cartelix.critica.metainfo.xml

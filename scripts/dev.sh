@@ -11,7 +11,7 @@ BUILD_DIR=${BUILD_DIR:-build}
 DEBUG_BUILD_DIR=${DEBUG_BUILD_DIR:-build-debug}
 PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libqscintilla2-qt6-dev
           libqpdf-dev libssl-dev libgl-dev fonts-dejavu-core fonts-liberation time ccache
-          qt6-translations-l10n file lintian appstream librsvg2-bin
+          qt6-translations-l10n file lintian appstream desktop-file-utils librsvg2-bin
           xvfb x11-utils xdotool imagemagick qt6-gtk-platformtheme debootstrap)
 
 install_missing() {
