@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian 12), builds, and runs the program or the tests.
 #   bash scripts/dev.sh run    build and start the program (the batch command on a sample without a display)
-#   bash scripts/dev.sh test   build and run every test through CTest, then again in a Debug build (asserts on)
+#   bash scripts/dev.sh test   build and run every test through CTest, then again in a Debug build (asserts on),
+#                              then build the .deb and check it unpacked (CARTELIX_CHECK_DEB=0 skips that)
 #   bash scripts/dev.sh build  build only
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 DEBUG_BUILD_DIR=${DEBUG_BUILD_DIR:-build-debug}
+# What building and running need.
 PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libqscintilla2-qt6-dev
-          libqpdf-dev qpdf libssl-dev libgl-dev fonts-dejavu-core fonts-liberation
-          fonts-crosextra-caladea poppler-utils time ccache)
+          libqpdf-dev qpdf libssl-dev libgl-dev fonts-dejavu-core fonts-liberation fonts-crosextra-caladea
+          qt6-translations-l10n xdg-utils time ccache)
+# What the tests, the package check and the screenshot scripts need besides.
+TEST_PACKAGES=(poppler-utils file lintian appstream desktop-file-utils librsvg2-bin xvfb x11-utils xdotool
+               imagemagick openbox qt6-gtk-platformtheme debootstrap)
 
-install_missing() {
+install_missing() { # package...
     local missing=()
-    for p in "${PACKAGES[@]}"; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -46,6 +51,12 @@ debug_tests() {
     run_tests "$DEBUG_BUILD_DIR"
 }
 
+# The .deb of the build just tested, unpacked and run as a new user would (about half a minute).
+check_package() {
+    [ "${CARTELIX_CHECK_DEB:-1}" = "0" ] && return 0
+    BUILD_DIR="$BUILD_DIR" bash packaging/check-deb.sh
+}
+
 run_program() {
     local gui="$BUILD_DIR/src/app/cartelix-critica"
     local cli="$BUILD_DIR/src/cli/cartelix-critica-cli"
@@ -66,8 +77,8 @@ run_program() {
 }
 
 case "${1:-}" in
-    run) install_missing; build; run_program ;;
-    test) install_missing; build; run_tests "$BUILD_DIR"; debug_tests ;;
-    build) install_missing; build ;;
+    run) install_missing "${PACKAGES[@]}"; build; run_program ;;
+    test) install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"; build; run_tests "$BUILD_DIR"; debug_tests; check_package ;;
+    build) install_missing "${PACKAGES[@]}"; build ;;
     *) echo "uso: bash scripts/dev.sh run|test|build" >&2; exit 64 ;;
 esac

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -308,6 +309,40 @@ private slots:
         QVERIFY(Log().e(s("x")));
         QVERIFY(QFile::exists(folder + s("Vestrana.ini")));
         QVERIFY(QFile::exists(folder + s("log/Vestrana.2025.02.01.Erro.log")));
+    }
+
+    // An administrator's INI file beside a read-only install: its switches win and it is never
+    // rewritten, even when keys are missing; logs still go to the per-user folder.
+    void readOnlyInstall_administratorIniWins()
+    {
+        QTemporaryDir home;
+        const QByteArray oldXdg = qgetenv("XDG_DATA_HOME");
+        const auto restoreXdg = qScopeGuard([&] {
+            if (oldXdg.isNull())
+                qunsetenv("XDG_DATA_HOME");
+            else
+                qputenv("XDG_DATA_HOME", oldXdg);
+        });
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+        const QByteArray switches("[Sistema\\Log\\Ativo]\r\nErro=0\r\n");
+        QFile ini(path(s("Vestrana.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(switches);
+        ini.close();
+        const QFile::Permissions before = QFile::permissions(m_dir->path());
+        const auto restoreRights = qScopeGuard([&] { QFile::setPermissions(m_dir->path(), before); });
+        QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner));
+        if (QFileInfo(m_dir->path()).isWritable())
+            QSKIP("this user writes even in a folder without write rights (root)");
+
+        QCOMPARE(AppPaths::adminIniPath(), path(s("Vestrana.ini")));
+        QVERIFY(!Log().e(s("x")));
+        QVERIFY(Log().s(s("x"))); // missing key: on, but not added to the administrator's file
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QCOMPARE(ini.readAll(), switches);
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u'/';
+        QVERIFY(QFile::exists(folder + s("log/Vestrana.2025.02.01.Sql.log")));
+        QVERIFY(!QFile::exists(folder + s("Vestrana.ini")));
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -181,6 +182,24 @@ private slots:
         // A second run gives the same summary and the same states.
         QCOMPARE(critica().Mensagem, mostrado.Mensagem);
         QCOMPARE(estados(), depois);
+    }
+
+    // "Abrir com" / a path on the command line: no dialog, a relative path made absolute, and an
+    // earlier load replaced as F8 replaces it.
+    void openGivenPathLoadsWithoutTheDialog()
+    {
+        abre(arquivo("QLDO_REMESSA_2026_0456_TESTE_1.txt", validas(9)));
+        QCOMPARE(linhasDaGrade(), 9);
+        const QString caminho = arquivo("QLDO_REMESSA_2026_0456_TESTE_2.txt", comFalhas());
+        const QString antes = QDir::currentPath();
+        const auto volta = qScopeGuard([&] { QDir::setCurrent(antes); });
+        QVERIFY(QDir::setCurrent(m_dir->path()));
+
+        m_janela->abreArquivo(QFileInfo(caminho).fileName());
+        QCOMPARE(OpenFileDialog::askedCount(), 1); // only the earlier F8
+        QCOMPARE(m_janela->caminhoArquivo(), QFileInfo(caminho).absoluteFilePath());
+        QCOMPARE(linhasDaGrade(), 5);
+        QCOMPARE(estados(), QStringLiteral("100"));
     }
 
     void disabledCritiqueKeyDoesNothing()

@@ -43,7 +43,9 @@ QString linha(const QString &nome)
 
 QStringList TRecursosImplantacao::pastas()
 {
-    QStringList p{AppPaths::executableFolder() + QStringLiteral("implantacao/")};
+    // Beside the program, then the machine's administrator, then the user.
+    QStringList p{AppPaths::executableFolder() + QStringLiteral("implantacao/"),
+                  QStringLiteral("/etc/cartelix-critica/")};
     const QString usuario = AppPaths::dataFolder() + QStringLiteral("implantacao/");
     if (usuario != p.front())
         p.append(usuario);

@@ -5,8 +5,8 @@
 
 // The items of a deployment that the printed outputs show: the authority's logo, the service
 // centre's banner, the legal-basis line and the place name. Defaults are built in; a file of
-// the same name in the folder "implantacao" beside the executable (or, for an installed
-// program, in the per-user data folder) replaces each one:
+// the same name in the folder "implantacao" beside the executable, then in /etc/cartelix-critica/,
+// then in "implantacao" in the per-user data folder replaces each one:
 //   logotipo.png  faixa_titulo.png  base_legal.txt  nome_local.txt (UTF-8, first line)
 struct TRecursosImplantacao
 {

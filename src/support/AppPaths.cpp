@@ -78,6 +78,15 @@ QString iniPath()
     return dataFolder() + executableBaseName() + QStringLiteral(".ini");
 }
 
+QString adminIniPath()
+{
+    const QString folder = executableFolder();
+    if (dataFolder() == folder)
+        return {}; // a writable folder: its INI file is iniPath() itself
+    const QString path = folder + executableBaseName() + QStringLiteral(".ini");
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
 void setExecutablePathForTests(const QString &path)
 {
     const std::lock_guard lock(g_mutex);

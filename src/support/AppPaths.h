@@ -19,8 +19,11 @@ QString executableBaseName();
 QString dataFolder();
 // dataFolder() + "log/".
 QString logFolder();
-// dataFolder() + the executable's base name + ".ini".
+// dataFolder() + the executable's base name + ".ini": the INI file the program writes.
 QString iniPath();
+// The INI file an administrator left beside an executable whose folder cannot be written: its
+// switches win over the per-user copy and it is only read. Empty when there is none.
+QString adminIniPath();
 
 // Tests pretend to be another executable; an empty path goes back to the real one.
 void setExecutablePathForTests(const QString &path);

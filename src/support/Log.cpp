@@ -79,7 +79,9 @@ bool append(const QString &path, const QByteArray &bytes)
 // file cannot be written the switches still read on, so a read-only setup keeps logging.
 QList<bool> lerChaves(const QList<QString> &chaves)
 {
-    IniFile ini(AppPaths::iniPath());
+    // An administrator's INI file beside a read-only install wins, and is never rewritten.
+    const QString doAdministrador = AppPaths::adminIniPath();
+    IniFile ini(doAdministrador.isEmpty() ? AppPaths::iniPath() : doAdministrador);
     // A file that exists but cannot be read is never rewritten: the switches then read on.
     const bool lido = ini.load();
     const QString secao = QString::fromUtf16(kSecao);
@@ -95,7 +97,7 @@ QList<bool> lerChaves(const QList<QString> &chaves)
         const int number = text ? text->toInt(&isNumber) : 1;
         valores.append(isNumber ? number != 0 : true);
     }
-    if (changed && lido)
+    if (changed && lido && doAdministrador.isEmpty())
         ini.save();
     return valores;
 }

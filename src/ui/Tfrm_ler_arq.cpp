@@ -20,6 +20,7 @@
 #include "support/Txt.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -329,6 +330,19 @@ void Tfrm_ler_arq::bt_AbrirArquivoClick()
     if (!escolhido)
         return;
     carregaArquivo(*escolhido);
+}
+
+void Tfrm_ler_arq::abreArquivo(const QString &caminho)
+{
+    if (m_ocupado)
+        return;
+    limpaGrade();
+    lb_File->clear();
+    setImpressao(false);
+    bt_CriticarArquivo->setEnabled(false);
+    for (QLabel *rotulo : {lb_R1, lb_Quantidade, lb_R2, lb_NomeAluno})
+        rotulo->clear();
+    carregaArquivo(QFileInfo(caminho).absoluteFilePath());
 }
 
 void Tfrm_ler_arq::carregaArquivo(const QString &caminho)

@@ -52,6 +52,8 @@ public:
 
     // Commands.
     void bt_AbrirArquivoClick();
+    // F8 without its dialog: the file given on the command line or by the desktop's "Abrir com".
+    void abreArquivo(const QString &caminho);
     void bt_ViewClick();
     void bt_CriticarArquivoClick();
     void bt_ImprimirListagemClick();

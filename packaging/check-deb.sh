@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# Builds the .deb and checks it as installed on a machine that has only what it depends on:
+#   - every library its programs load comes from a package named in its Depends;
+#   - the desktop file, the icons and the AppStream metadata are where the desktop looks;
+#   - the batch command, run from the unpacked root without a display, prints its version
+#     and critiques a sample with the documented exit status.
+# lintian and appstreamcli run when installed.
+#   bash packaging/check-deb.sh            package the build in build/ (configured as dev.sh does when new)
+#   BUILD_DIR=dir bash packaging/check-deb.sh
+#   bash packaging/check-deb.sh --chroot   also: apt-get install the .deb into a copy of a clean Debian 12
+#                                          root (debootstrap minbase, made once in $CHROOT_BASE; needs root
+#                                          and the Debian mirror) and start both programs there
+set -euo pipefail
+CHROOT=0
+[ "${1:-}" = "--chroot" ] && CHROOT=1
+CHROOT_BASE=${CHROOT_BASE:-/var/tmp/cartelix-bookworm}
+
+cd "$(dirname "$0")/.."
+PKG_BUILD_DIR=${BUILD_DIR:-build}
+
+step() { printf '== %s\n' "$*"; }
+fail() { printf 'FALHA: %s\n' "$*" >&2; exit 1; }
+
+if [ ! -f "$PKG_BUILD_DIR/CMakeCache.txt" ]; then
+    launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S . -B "$PKG_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+fi
+step "compilando os programas em $PKG_BUILD_DIR"
+cmake --build "$PKG_BUILD_DIR" --parallel "$(nproc)" --target cartelix-critica cartelix-critica-cli
+rm -f "$PKG_BUILD_DIR"/cartelix-critica_*.deb
+(cd "$PKG_BUILD_DIR" && cpack -G DEB >/dev/null)
+deb=$(ls "$PKG_BUILD_DIR"/cartelix-critica_*.deb)
+step "pacote: $deb"
+dpkg-deb -I "$deb"
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+chmod 755 "$root"
+
+step "dependências"
+depends=$(dpkg-deb -f "$deb" Depends)
+has_dep() { grep -Eq "(^|, )$1( |,|$)" <<<"$depends"; }
+for p in qt6-qpa-plugins fonts-liberation fonts-dejavu-core xdg-utils; do
+    has_dep "$p" || fail "Depends não cita $p"
+done
+# The libraries a program names itself (NEEDED), as the loader finds them; the rest come with those.
+direct_libraries() {
+    local needed
+    needed=$(objdump -p "$1" | awk '$1 == "NEEDED" {print $2}')
+    ldd "$1" | awk -v needed="$needed" 'BEGIN {split(needed, n, "\n"); for (i in n) want[n[i]] = 1}
+                                        $2 == "=>" && ($1 in want) {print $3}'
+}
+for exe in "$root"/usr/bin/*; do
+    while read -r lib; do
+        owner=$(dpkg-query -S "$(readlink -f "$lib")" 2>/dev/null | head -n 1 | cut -d: -f1) ||
+            owner=$(dpkg-query -S "$lib" 2>/dev/null | head -n 1 | cut -d: -f1) || true
+        [ -n "$owner" ] || fail "$(basename "$exe"): $lib não vem de nenhum pacote"
+        case "$owner" in libc6 | libgcc-s1 | libstdc++6) has_dep "$owner" || true ;; *)
+            has_dep "$owner" || fail "$(basename "$exe") usa $lib, de $owner, que Depends não cita" ;;
+        esac
+    done < <(direct_libraries "$exe")
+done
+echo "ok: toda biblioteca carregada vem de um pacote citado em Depends"
+
+step "arquivos instalados"
+for f in usr/bin/cartelix-critica usr/bin/cartelix-critica-cli \
+         usr/share/applications/cartelix-critica.desktop \
+         usr/share/metainfo/br.cartelix.critica.metainfo.xml \
+         usr/share/icons/hicolor/scalable/apps/cartelix-critica.svg \
+         usr/share/icons/hicolor/16x16/apps/cartelix-critica.png \
+         usr/share/icons/hicolor/256x256/apps/cartelix-critica.png \
+         usr/share/doc/cartelix-critica/copyright usr/share/doc/cartelix-critica/changelog.gz \
+         usr/share/cartelix-critica/LEIA-ME.txt; do
+    [ -e "$root/$f" ] || fail "falta /$f"
+done
+echo "ok"
+
+step "comando em lote sem tela, como um usuário novo"
+home=$(mktemp -d -p "$root")
+work=$(mktemp -d -p "$root")
+# As root every folder is writable; a user without rights shows where an installed copy writes.
+as_user=()
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
+    chown nobody "$home" "$work"
+    as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+fi
+cli=("${as_user[@]}" env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 "$root/usr/bin/cartelix-critica-cli")
+"${cli[@]}" --version
+sample=$(ls "$root"/usr/share/cartelix-critica/exemplos/*FALHAS*.txt | head -n 1)
+cp "$sample" "$work/"
+[ ${#as_user[@]} -eq 0 ] || chown nobody "$work"/*
+status=0
+"${cli[@]}" --json "$work/$(basename "$sample")" >"$work/saida.json" || status=$?
+[ "$status" -eq 1 ] || fail "a amostra com falhas devia sair com 1, saiu com $status"
+head -c 400 "$work/saida.json"; echo
+[ -d "$home/.local/share" ] && echo "log do usuário: $(find "$home/.local/share" -type f | head -n 3 | tr '\n' ' ')"
+
+step "programa de janelas (offscreen), com a amostra: ainda aberto depois de 5 s"
+gui=("${as_user[@]}" env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen
+     "$root/usr/bin/cartelix-critica" "$work/$(basename "$sample")")
+status=0
+timeout 5 "${gui[@]}" 2>/dev/null || status=$?
+[ "$status" -eq 124 ] || fail "o programa terminou sozinho com $status"
+echo "ok"
+
+if command -v lintian >/dev/null; then
+    step "lintian"
+    lintian --fail-on error "$deb"
+fi
+if command -v desktop-file-validate >/dev/null; then
+    step "desktop-file-validate"
+    desktop-file-validate "$root"/usr/share/applications/cartelix-critica.desktop && echo ok
+fi
+if command -v appstreamcli >/dev/null; then
+    step "appstreamcli"
+    appstreamcli validate --no-net "$root"/usr/share/metainfo/br.cartelix.critica.metainfo.xml
+fi
+# A copy of a clean Debian 12 root: apt-get install ./the.deb, then both programs as a new user.
+check_in_chroot() {
+    if [ ! -x "$CHROOT_BASE/usr/bin/apt-get" ]; then
+        step "criando a raiz Debian 12 limpa em $CHROOT_BASE (uma vez)"
+        debootstrap --variant=minbase bookworm "$CHROOT_BASE" http://deb.debian.org/debian >/dev/null
+    fi
+    local croot
+    croot=$(mktemp -d /var/tmp/cartelix-chroot.XXXXXX)
+    cp -a "$CHROOT_BASE/." "$croot/"
+    mount -t proc proc "$croot/proc"
+    # shellcheck disable=SC2064
+    trap "umount '$croot/proc' 2>/dev/null; rm -rf '$croot' '$root'" EXIT
+    cp /etc/resolv.conf "$croot/etc/resolv.conf"
+    cp "$deb" "$croot/tmp/"
+    step "apt-get install ./$(basename "$deb") na raiz limpa"
+    chroot "$croot" apt-get update -qq
+    chroot "$croot" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "/tmp/$(basename "$deb")" >/dev/null
+    chroot "$croot" useradd -m novo
+    chroot "$croot" cp "/usr/share/cartelix-critica/exemplos/$(basename "$sample")" /home/novo/
+    chroot "$croot" chown novo /home/novo/"$(basename "$sample")"
+    local as_novo=(chroot --userspec=novo:novo "$croot" env -i HOME=/home/novo PATH=/usr/bin:/bin LANG=C.UTF-8)
+    "${as_novo[@]}" cartelix-critica-cli --version
+    status=0
+    "${as_novo[@]}" cartelix-critica-cli "/home/novo/$(basename "$sample")" || status=$?
+    [ "$status" -eq 1 ] || fail "na raiz limpa a amostra devia sair com 1, saiu com $status"
+    status=0
+    timeout 5 "${as_novo[@]}" QT_QPA_PLATFORM=offscreen cartelix-critica "/home/novo/$(basename "$sample")" \
+        2>/dev/null || status=$?
+    [ "$status" -eq 124 ] || fail "na raiz limpa o programa terminou sozinho com $status"
+    echo "pastas do usuário novo: $(cd "$croot/home/novo" && find .local -maxdepth 3 -type d 2>/dev/null | tr '\n' ' ')"
+    echo "ok: instalado e executado numa raiz Debian 12 limpa"
+}
+[ "$CHROOT" -eq 1 ] && check_in_chroot
+
+step "pacote conferido"

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The guide's screenshots, taken from the real windows of the program built in build/ on a
+# virtual X server, with the faulty sample loaded: the main window, the critique summary (F10)
+# and the raw-file viewer (F9). Needs xvfb, x11-utils, xdotool and imagemagick.
+#   bash packaging/screenshots.sh [pasta]        (default docs/imagens)
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build}
+exe=$(realpath "$BUILD_DIR/src/app/cartelix-critica")
+out=$(realpath -m "${1:-docs/imagens}")
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+sample=$(ls samples/*FALHAS*.txt | head -n 1)
+# A short folder name, so the file box shows the whole path.
+mkdir -p "$work/remessas"
+cp "$sample" "$work/remessas/"
+
+cat >"$work/captura.sh" <<'INNER'
+set -euo pipefail
+exe=$1 file=$2 out=$3 mode=$4
+"$exe" "$file" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true' EXIT
+# The newest visible window whose title matches, polled for at most 20 s.
+window() {
+    local id
+    for _ in $(seq 40); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n 1) && [ -n "$id" ] && { echo "$id"; return; }
+        sleep 0.5
+    done
+    echo "janela '$1' não apareceu" >&2
+    exit 1
+}
+shot() { import -window "$1" "$out/$2"; echo "captura: $out/$2"; }
+main=$(window 'Módulo Crítica')
+sleep 1
+case "$mode" in
+    principal)
+        shot "$main" janela-principal.png ;;
+    visualizador)
+        xdotool windowfocus --sync "$main" key F9
+        shot "$(window 'Visualizador')" visualizador.png ;;
+    resumo)
+        xdotool windowfocus --sync "$main" key F10
+        sleep 1
+        summary=$(xdotool search --onlyvisible --pid "$pid" | grep -vx "$main" | tail -n 1 || true)
+        [ -n "$summary" ] || { echo "o resumo não apareceu" >&2; exit 1; }
+        shot "$summary" resumo-critica.png ;;
+esac
+INNER
+# One program per picture: the viewer and the summary are modal.
+for mode in principal visualizador resumo; do
+    cp "$sample" "$work/remessas/"
+    xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/captura.sh" "$exe" "$work/remessas/$(basename "$sample")" \
+        "$out" "$mode"
+done
