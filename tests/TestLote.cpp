@@ -14,6 +14,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace {
 
 QString s(const char *utf8) { return QString::fromUtf8(utf8); }
@@ -197,6 +199,44 @@ private slots:
         const Execucao e = executa({s("--json"), m_dir.filePath(s("R.txt "))});
         QCOMPARE(e.status, 2);
         QCOMPARE(e.json().at(0)[u"arquivo"].toString(), m_dir.filePath(s("R.txt ")));
+    }
+
+    // "link/../f.txt" names the file beside link's target; cleaning the text would check another.
+    void pathThroughALink_checksTheFileTheSystemOpens()
+    {
+        QDir dir(m_dir.path());
+        QVERIFY(dir.mkpath(s("real/alvo")) && dir.mkpath(s("visto")));
+        write(s("real/L_B_C_0456_E_1.txt"), {LinhaRemessa().curso("")});
+        write(s("visto/L_B_C_0456_E_1.txt"), {LinhaRemessa()});
+        QVERIFY(QFile::link(m_dir.filePath(s("real/alvo")), m_dir.filePath(s("visto/ligacao"))));
+        const QString given = m_dir.filePath(s("visto/ligacao/../L_B_C_0456_E_1.txt"));
+        const Execucao e = executa({s("--json"), given});
+        QCOMPARE(e.status, 1);
+        QCOMPARE(e.json().at(0)[u"arquivo"].toString(), given);
+        QVERIFY(QFile::exists(m_dir.filePath(s("real/CRITICA_0456_L_B_C_0456_E_1.txt"))));
+        QVERIFY(!QFile::exists(m_dir.filePath(s("visto/CRITICA_0456_L_B_C_0456_E_1.txt"))));
+    }
+
+    // A name whose bytes are not UTF-8 cannot be shown nor reopened as text: refused, never swapped.
+    void nameThatIsNotUtf8_isRefused()
+    {
+        QVERIFY(QDir(m_dir.path()).mkpath(s("latin")));
+        const QByteArray name = QFile::encodeName(m_dir.filePath(s("latin"))) + "/N_B_C_0456_E_\xE9.txt";
+        std::FILE *f = std::fopen(name.constData(), "wb");
+        QVERIFY(f);
+        const QByteArray line = LinhaRemessa().curso("").utf8();
+        std::fwrite(line.constData(), 1, std::size_t(line.size()), f);
+        std::fclose(f);
+        std::FILE *out = std::tmpfile();
+        std::FILE *err = std::tmpfile();
+        const int status = Lote::executa(QList<QByteArray>{"--json", name}, out, err);
+        QCOMPARE(status, 2);
+        const QJsonObject o = QJsonDocument::fromJson(lerTudo(out)).object();
+        QCOMPARE(o[u"recusado"].toBool(), true);
+        QVERIFY(o[u"arquivo"].toString().endsWith(s("N_B_C_0456_E_\\xE9.txt")));
+        QVERIFY(QString::fromUtf8(lerTudo(err)).contains(s("não é UTF-8")));
+        QVERIFY(QDir(m_dir.filePath(s("latin"))).entryList({s("CRITICA_*")}).isEmpty());
+        ::unlink(name.constData()); // QDir cannot name it to remove it
     }
 
     void unwritableOutput_isAFailure()

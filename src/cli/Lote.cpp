@@ -8,19 +8,46 @@
 #include "pipeline/CargaRemessa.h"
 #include "submission/Registros.h"
 
-#include <QFileInfo>
+#include "support/PathText.h"
+
+#include <QFile>
 
 #include <string>
 #include <vector>
 
 namespace {
 
+// A file argument: its bytes decoded; a name with bytes that are not UTF-8 cannot be opened
+// under its text without opening another file, so it is refused.
+struct Argumento
+{
+    QString caminho;
+    bool perdeBytes = false;
+};
+
 struct Opcoes
 {
     bool json = false;
     bool celulas = false;
-    QStringList arquivos;
+    QList<Argumento> arquivos;
 };
+
+Argumento argumento(const QByteArray &bytes)
+{
+    Argumento a{QFile::decodeName(bytes), false};
+    if (QFile::encodeName(a.caminho) == bytes)
+        return a;
+    a.perdeBytes = true;
+    a.caminho.clear();
+    for (const char c : bytes) { // shown with the bytes that do not decode written out
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80)
+            a.caminho += QChar(char16_t(b));
+        else
+            a.caminho += QStringLiteral("\\x") + QString::number(b, 16).toUpper();
+    }
+    return a;
+}
 
 // Receives the records of one load: judges each for the report and keeps only what the
 // outputs need (the faulty line numbers; the records themselves only for --celulas).
@@ -84,6 +111,7 @@ struct Resultado
     QString relatorio;      // path of the written report
     QString erroRelatorio;  // the report could not be written
     int status = Lote::SemFalhas;
+    bool impresso = false;  // its JSON went out with the cells
 };
 
 void escreve(std::FILE *f, const std::string &texto) { std::fwrite(texto.data(), 1, texto.size(), f); }
@@ -173,11 +201,12 @@ void imprimeTexto(std::FILE *out, const Resultado &r)
     escreve(out, t);
 }
 
-int processa(const QString &arquivo, const Opcoes &opcoes, std::FILE *out, std::FILE *err)
+// Loads and judges one file; the records and the report's temporary file live only here.
+void carregaECritica(Resultado &r, const Opcoes &opcoes, std::vector<std::int64_t> &linhasComErro,
+                     std::FILE *out, std::FILE *err)
 {
-    Resultado r;
-    r.arquivo = QFileInfo(arquivo).absoluteFilePath();
-    TRelatorioCritica relatorio(QFileInfo(r.arquivo).absolutePath());
+    // The report goes beside the file that was opened: the folder of the path as given.
+    TRelatorioCritica relatorio(PathText::folderAsGiven(r.arquivo));
     DestinoLote destino(relatorio, opcoes.json, opcoes.celulas);
     const TResultadoCarga carga = Carrega_Remessa(r.arquivo, r.estado, destino);
     switch (carga.situacao) {
@@ -207,10 +236,45 @@ int processa(const QString &arquivo, const Opcoes &opcoes, std::FILE *out, std::
         break;
     }
     }
-    if (opcoes.json) {
+    if (opcoes.json && opcoes.celulas) {
         imprimeJson(out, r, destino.linhasComErro());
-        if (opcoes.celulas)
-            imprimeCelulas(out, destino);
+        imprimeCelulas(out, destino);
+        r.impresso = true;
+    }
+    linhasComErro = destino.linhasComErro();
+}
+
+int processa(const Argumento &arquivo, const Opcoes &opcoes, std::FILE *out, std::FILE *err)
+{
+    Resultado r;
+    // Absolute, but never cleaned: "link/../f.txt" is not "f.txt".
+    r.arquivo = PathText::absoluteAsGiven(arquivo.caminho);
+    std::vector<std::int64_t> linhasComErro;
+    if (arquivo.perdeBytes) {
+        r.recusado = true;
+        r.mensagem = QStringLiteral("O nome do arquivo %1 não é UTF-8 válido e não pode ser aberto sem perda; "
+                                    "renomeie-o.")
+                         .arg(r.arquivo);
+        escreve(err, r.mensagem + u'\n');
+        r.status = Lote::Recusado;
+    } else {
+        try {
+            carregaECritica(r, opcoes, linhasComErro, out, err);
+        } catch (const std::bad_alloc &) {
+            // This file alone fails; its memory is back and the next file is checked.
+            const QString arquivoTexto = r.arquivo;
+            r = Resultado();
+            r.arquivo = arquivoTexto;
+            r.recusado = true;
+            r.mensagem = MensagemSemMemoria(r.arquivo);
+            r.status = Lote::RelatorioFalhou;
+            linhasComErro.clear();
+            escreve(err, r.mensagem + u'\n');
+        }
+    }
+    if (opcoes.json) {
+        if (!r.impresso)
+            imprimeJson(out, r, linhasComErro);
     } else {
         imprimeTexto(out, r);
     }
@@ -235,25 +299,33 @@ namespace Lote {
 
 int executa(const QStringList &args, std::FILE *out, std::FILE *err)
 {
+    QList<QByteArray> bytes;
+    for (const QString &arg : args)
+        bytes.append(QFile::encodeName(arg));
+    return executa(bytes, out, err);
+}
+
+int executa(const QList<QByteArray> &args, std::FILE *out, std::FILE *err)
+{
     Opcoes opcoes;
     bool fimDasOpcoes = false;
-    for (const QString &arg : args) {
-        if (fimDasOpcoes || !arg.startsWith(u'-') || arg == u"-") {
-            opcoes.arquivos.append(arg);
-        } else if (arg == u"--") {
+    for (const QByteArray &arg : args) {
+        if (fimDasOpcoes || !arg.startsWith('-') || arg == "-") {
+            opcoes.arquivos.append(argumento(arg));
+        } else if (arg == "--") {
             fimDasOpcoes = true;
-        } else if (arg == u"--json") {
+        } else if (arg == "--json") {
             opcoes.json = true;
-        } else if (arg == u"--celulas") {
+        } else if (arg == "--celulas") {
             opcoes.celulas = true;
-        } else if (arg == u"--help" || arg == u"-h") {
+        } else if (arg == "--help" || arg == "-h") {
             escreve(out, QString::fromUtf8(kUso));
             return SemFalhas;
-        } else if (arg == u"--version") {
+        } else if (arg == "--version") {
             escreve(out, QStringLiteral("cartelix-critica-cli " CARTELIX_VERSION_TEXT "\n"));
             return SemFalhas;
         } else {
-            escreve(err, QStringLiteral("Opção desconhecida: ") + arg + u'\n' + QString::fromUtf8(kUso));
+            escreve(err, QStringLiteral("Opção desconhecida: ") + argumento(arg).caminho + u'\n' + QString::fromUtf8(kUso));
             return UsoIncorreto;
         }
     }
@@ -262,7 +334,7 @@ int executa(const QStringList &args, std::FILE *out, std::FILE *err)
         return UsoIncorreto;
     }
     int status = SemFalhas;
-    for (const QString &arquivo : opcoes.arquivos)
+    for (const Argumento &arquivo : opcoes.arquivos)
         status = qMax(status, processa(arquivo, opcoes, out, err));
     // Output that did not arrive (a full disk, a closed pipe) is a failure, never a success.
     if (std::fflush(out) != 0 || std::ferror(out)) {

@@ -1,12 +1,13 @@
 #include "Lote.h"
 
-#include <QString>
-#include <QStringList>
+#include <QByteArray>
+#include <QList>
 
 int main(int argc, char **argv)
 {
-    QStringList args;
+    // The arguments' bytes, untouched: the file opened is the one the user named.
+    QList<QByteArray> args;
     for (int i = 1; i < argc; ++i)
-        args.append(QString::fromLocal8Bit(argv[i]));
+        args.append(QByteArray(argv[i]));
     return Lote::executa(args, stdout, stderr);
 }
