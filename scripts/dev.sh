@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian 12), builds, and runs the program or the tests.
 #   bash scripts/dev.sh run    build and start the program (the batch command on a sample without a display)
-#   bash scripts/dev.sh test   build and run every test through CTest
+#   bash scripts/dev.sh test   build and run every test through CTest, then again in a Debug build (asserts on)
 #   bash scripts/dev.sh build  build only
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
+DEBUG_BUILD_DIR=${DEBUG_BUILD_DIR:-build-debug}
 PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libqscintilla2-qt6-dev
-          libqpdf-dev libssl-dev libgl-dev fonts-dejavu-core time)
+          libqpdf-dev libssl-dev libgl-dev fonts-dejavu-core time ccache)
 
 install_missing() {
     local missing=()
@@ -23,11 +24,25 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-build() {
+build() { # [dir] [build type] [extra cmake arguments...]
+    local dir=${1:-$BUILD_DIR} type=${2:-RelWithDebInfo}
+    shift $(($# < 2 ? $# : 2))
     local werror=OFF
     [ "${CI:-}" = "true" ] && werror=ON
-    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCARTELIX_WERROR="$werror" >/dev/null
-    cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+    local launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DCARTELIX_WERROR="$werror" "${launcher[@]}" "$@" >/dev/null
+    cmake --build "$dir" --parallel "$(nproc)"
+}
+
+run_tests() { # dir
+    ctest --test-dir "$1" --output-on-failure --timeout 600 --parallel "$(nproc)"
+}
+
+# The tests again with Q_ASSERT live (outside Debug, Qt defines QT_NO_DEBUG); no benchmarks there.
+debug_tests() {
+    build "$DEBUG_BUILD_DIR" Debug -DCARTELIX_BUILD_BENCH=OFF
+    run_tests "$DEBUG_BUILD_DIR"
 }
 
 run_program() {
@@ -51,7 +66,7 @@ run_program() {
 
 case "${1:-}" in
     run) install_missing; build; run_program ;;
-    test) install_missing; build; ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 600 ;;
+    test) install_missing; build; run_tests "$BUILD_DIR"; debug_tests ;;
     build) install_missing; build ;;
     *) echo "uso: bash scripts/dev.sh run|test|build" >&2; exit 64 ;;
 esac
