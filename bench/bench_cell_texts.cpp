@@ -125,13 +125,16 @@ int main(int argc, char **argv)
     for (std::size_t i = 0; i < count; ++i)
         TLeitorRemessa::Monta_Registro(syntheticLine(std::uint32_t(i)), records[i]);
 
+    // Read once, as a run does.
+    const TContextoRegras contexto = TContextoRegras::atual();
+
     std::size_t bytes = 0;
     const double cells = medianSeconds(runs, [&] {
         bytes = 0;
         TCellText buffer;
         for (const TNodeEstudante &record : records) {
             for (int column = 0; column < kQtdColunas; ++column)
-                bytes += Texto_Celula(record, column, buffer).size();
+                bytes += Texto_Celula(record, Coluna(column), buffer, contexto).size();
         }
     });
     report("22 cell texts", count, cells, bytes);
@@ -142,14 +145,17 @@ int main(int argc, char **argv)
         TCellText buffer;
         for (const TNodeEstudante &record : records) {
             for (int column = 0; column < kQtdColunas; ++column)
-                markers += Primeiro_Marcador(Texto_Celula(record, column, buffer)) >= 0;
+                markers += Primeiro_Marcador(Texto_Celula(record, Coluna(column), buffer, contexto)) >= 0;
         }
     });
     report("22 cell texts + marker search", count, scan, markers);
 
     std::size_t faulty = 0;
     const double records_ = medianSeconds(
-        runs, [&] { faulty = std::size_t(std::count_if(records.begin(), records.end(), Registro_Com_Erro)); });
+        runs, [&] { faulty = std::size_t(std::count_if(records.begin(), records.end(), [&](const TNodeEstudante &r) {
+                       return Registro_Com_Erro(r, contexto);
+                   }));
+               });
     report("Registro_Com_Erro", count, records_, faulty);
     return 0;
 }

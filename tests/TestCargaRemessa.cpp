@@ -3,6 +3,7 @@
 #include "pipeline/CargaRemessa.h"
 #include "submission/CdsDados.h"
 #include "submission/Registros.h"
+#include "submission/Signature.h"
 #include "support/Clock.h"
 #include "support/Txt.h"
 #include "support/Win1252.h"
@@ -118,6 +119,57 @@ private slots:
         QCOMPARE(destino.validos, QList<bool>{valido});
         QCOMPARE(estado.QtdValidos, valido ? 1 : 0);
         QCOMPARE(estado.QtdRegistros, 1);
+    }
+
+    // The load reads the clock once: a day that turns during the load does not split its verdicts.
+    void load_judgesEveryLineAgainstOneDay()
+    {
+        class DiaQueVira final : public Clock::Source
+        {
+        public:
+            QDateTime now() const override
+            {
+                const QDate dia = m_lidas++ == 0 ? QDate(2026, 12, 12) : QDate(2026, 12, 11);
+                return QDateTime(dia, QTime(23, 59, 59));
+            }
+            mutable int m_lidas = 0;
+        };
+        const auto relogio = std::make_shared<DiaQueVira>();
+        Clock::setSource(relogio);
+        DestinoTabela destino;
+        TEstadoRemessa estado;
+        Carrega_Remessa(write(join({LinhaRemessa().nascimento("12122026").cpfValido(1),
+                                    LinhaRemessa().nascimento("12122026").cpfValido(2)})),
+                        estado, destino);
+        Clock::setNowForTests(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+        QCOMPARE(destino.validos, (QList<bool>{true, true}));
+        QCOMPARE(relogio->m_lidas, 1);
+    }
+
+    // The load's one-pass signature is the file's signature as Assina_Remessa reads it apart.
+    void onePassSignature_isTheFileSignature_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QList<LinhaRemessa> many;
+        for (int i = 0; i < 1500; ++i) // past five read chunks
+            many.append(LinhaRemessa().cpfValido(i + 1));
+        const QByteArray two = join({LinhaRemessa(), LinhaRemessa().cpfValido(2)});
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF") + two;
+        QTest::newRow("several read chunks") << join(many) + join(many);
+        QTest::newRow("LF, no last line end") << LinhaRemessa().utf8() + "\n" + LinhaRemessa().cpfValido(2).utf8();
+        QTest::newRow("refused: bytes after the bad one")
+            << two + "JOS\xC9\r\n" + join(many);
+        QTest::newRow("refused: empty") << QByteArray();
+    }
+    void onePassSignature_isTheFileSignature()
+    {
+        QFETCH(QByteArray, bytes);
+        DestinoTabela destino;
+        TEstadoRemessa estado;
+        const QString path = write(bytes);
+        Carrega_Remessa(path, estado, destino);
+        QCOMPARE(estado.digital_signature.size(), 49);
+        QCOMPARE(estado.digital_signature, Assina_Remessa(path));
     }
 
     void duplicates_keepLaterLinesOut()

@@ -274,7 +274,7 @@ private slots:
                 for (const Coluna column : kTodasColunas) {
                     const CellVerdict cell = judgeCell(r, column, buffer);
                     QCOMPARE(cell.code, Primeiro_Marcador(cell.text));
-                    QCOMPARE(cellCode(r, column), cell.code);
+                    QCOMPARE(cellCode(r, column, TContextoRegras::atual()), cell.code);
                     scan = scan || cell.marked();
                 }
                 QCOMPARE(Registro_Com_Erro(r), scan);

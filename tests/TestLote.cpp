@@ -126,6 +126,22 @@ private slots:
         QVERIFY(!QFile::exists(m_dir.filePath(s("CRITICA_0456_A_B_C_0456_E_7.txt"))));
     }
 
+    // The report of the faulty sample, byte for byte as kept in the fixture.
+    void faultySample_reportIsTheGoldenOne()
+    {
+        const QString sample = s("QLDO_REMESSA_2026_0456_FALHAS_8.txt");
+        const QString path = m_dir.filePath(sample);
+        QFile::remove(path);
+        QVERIFY(QFile::copy(s(CARTELIX_TEST_DATA "/../../samples/") + sample, path));
+        const Execucao e = executa({path});
+        QCOMPARE(e.status, 1);
+        QFile report(m_dir.filePath(s("CRITICA_0767_") + sample));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QFile golden(s(CARTELIX_TEST_DATA "/critica_amostra_falhas.txt"));
+        QVERIFY(golden.open(QIODevice::ReadOnly));
+        QCOMPARE(report.readAll(), golden.readAll());
+    }
+
     void faultyFile_writesReportAndListsLines()
     {
         const QString path = write(s("A_B_C_0456_E_8.txt"),

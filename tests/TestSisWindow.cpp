@@ -1,3 +1,4 @@
+#include "Command.h"
 #include "SisWindow.h"
 
 #include "support/AppPaths.h"
@@ -50,7 +51,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         AppPaths::setExecutablePathForTests(m_dir.filePath(QStringLiteral("cartelix-critica")));
-        connect(&m_button, &QPushButton::clicked, this, [this] {
+        connectCommand(&m_button, &QPushButton::clicked, this, [this] {
             ++m_runs;
             m_action();
         });
@@ -112,6 +113,20 @@ private slots:
         m_action = [] {};
         QTest::mouseClick(&m_button, Qt::LeftButton);
         QCOMPARE(m_runs, 2);
+    }
+
+    // The command wrapper reports on its own, with no Qt frame between the throw and the catch.
+    void runCommandReportsWithoutTheEventLoop()
+    {
+        Sis.Intercept();
+        SisMessageBox::setNextAnswer(QMessageBox::Ok);
+        runCommand("TComando", [] { throw ESisErro(QStringLiteral("Falha direta")); });
+        const QList<TCaixaRegistro> boxes = SisMessageBox::takeRecorded();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].Texto, QStringLiteral("Falha direta"));
+        QVERIFY(readAll(ArquivoLogDiario()).contains(QStringLiteral("Exceção TComando): Falha direta")));
+        runCommand("TComando", [] { throw EAbort(); });
+        QVERIFY(SisMessageBox::takeRecorded().isEmpty());
     }
 
     void standardExceptionsAreInterceptedToo()

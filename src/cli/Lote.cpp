@@ -161,7 +161,7 @@ private:
         for (const Coluna coluna : kTodasColunas) {
             if (coluna != Coluna::Escola)
                 m_texto.push_back(',');
-            Json::appendWin1252String(m_texto, Texto_Celula(registro, coluna, m_buffer));
+            Json::appendWin1252String(m_texto, Texto_Celula(registro, coluna, m_buffer, m_contexto));
         }
         m_texto += "]}\n";
         m_linhasCelulas.append(m_texto);
@@ -175,6 +175,7 @@ private:
     Spool m_linhasCelulas; // one JSON line per record
     std::string m_texto;
     TCellText m_buffer;
+    const TContextoRegras m_contexto = TContextoRegras::atual(); // today, read once per file
     std::int64_t m_linha = 0;
     bool m_temErro = false; // some line number was spooled
 };

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <array>
+#include <utility>
 
 void TCellText::append(std::string_view bytes)
 {
@@ -62,25 +63,27 @@ Judgement withCode(Verdict verdict, const TDefinicaoColuna &d)
 // The rules that may throw are run through judgeSafely; sex, grade and shift are judged as the
 // field's character. An empty field's character is 0 (the record is zero-filled), which trims
 // away like the empty field, so judging the field itself gives the same cell.
-Verdict judgeRule(const TNodeEstudante &r, const TDefinicaoColuna &d, const FieldValue &valor)
+Verdict judgeRule(const TNodeEstudante &r, const TDefinicaoColuna &d, const FieldValue &valor,
+                  const TContextoRegras &contexto)
 {
     switch (d.regra) {
     case Regra::Obrigatorio:
-        return judgeRequired(valor);
+        return judgeRequired(valor, contexto);
     case Regra::Nome:
-        return judgeName(valor);
+        return judgeName(valor, contexto);
     case Regra::Lista:
-        return judgeList(valor, d.lista);
+        return judgeList(valor, d.lista, contexto);
     case Regra::Serie:
         return judgeSeries(valor, r.str_grau.view());
     case Regra::Data:
-        return Data_Invalida(valor.raw) ? Verdict::ValueMarked : Verdict::Value;
+        return Data_Invalida(valor.raw, contexto) ? Verdict::ValueMarked : Verdict::Value;
     default:
         return Verdict::Value;
     }
 }
 
-Judgement judge(const TNodeEstudante &r, const TDefinicaoColuna &d, const FieldValue &valor)
+inline Judgement judge(const TNodeEstudante &r, const TDefinicaoColuna &d, const FieldValue &valor,
+                const TContextoRegras &contexto)
 {
     switch (d.regra) {
     case Regra::Nenhuma:
@@ -92,7 +95,7 @@ Judgement judge(const TNodeEstudante &r, const TDefinicaoColuna &d, const FieldV
     case Regra::QtdColunas:
         return withCode(r.boo_qtd_colunas ? Verdict::ValueMarked : Verdict::Value, d);
     default:
-        return withCode(judgeSafely([&] { return judgeRule(r, d, valor); }), d);
+        return withCode(judgeSafely([&] { return judgeRule(r, d, valor, contexto); }), d);
     }
 }
 
@@ -155,25 +158,36 @@ constexpr std::array<Coluna, kQtdJulgadas> kOrdemTeste = [] {
 
 } // namespace
 
-CellVerdict judgeCell(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer)
+CellVerdict judgeCell(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer,
+                      const TContextoRegras &contexto)
 {
     const TDefinicaoColuna &d = definicao(coluna);
     const FieldValue valor(d.valor(registro));
-    const Judgement j = judge(registro, d, valor);
+    const Judgement j = judge(registro, d, valor, contexto);
     return {textOf(j, valor, buffer), j.code};
+}
+
+CellVerdict judgeCell(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer)
+{
+    return judgeCell(registro, coluna, buffer, TContextoRegras::atual());
+}
+
+CellValue judgeCell(const TNodeEstudante &registro, Coluna coluna, const TContextoRegras &contexto)
+{
+    TCellText buffer;
+    const CellVerdict cell = judgeCell(registro, coluna, buffer, contexto);
+    return {Win1252::toUnicode(cell.text), cell.code};
 }
 
 CellValue judgeCell(const TNodeEstudante &registro, Coluna coluna)
 {
-    TCellText buffer;
-    const CellVerdict cell = judgeCell(registro, coluna, buffer);
-    return {Win1252::toUnicode(cell.text), cell.code};
+    return judgeCell(registro, coluna, TContextoRegras::atual());
 }
 
-int cellCode(const TNodeEstudante &registro, Coluna coluna)
+int cellCode(const TNodeEstudante &registro, Coluna coluna, const TContextoRegras &contexto)
 {
     const TDefinicaoColuna &d = definicao(coluna);
-    return judge(registro, d, FieldValue(d.valor(registro))).code;
+    return judge(registro, d, FieldValue(d.valor(registro)), contexto).code;
 }
 
 QString Titulo_Coluna(Coluna coluna)
@@ -185,6 +199,12 @@ QString Titulo_Coluna(Coluna coluna)
 QString Titulo_Coluna(int coluna)
 {
     return validColumn(coluna) ? Titulo_Coluna(Coluna(coluna)) : QString();
+}
+
+std::string_view Texto_Celula(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer,
+                              const TContextoRegras &contexto)
+{
+    return judgeCell(registro, coluna, buffer, contexto).text;
 }
 
 std::string_view Texto_Celula(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer)
@@ -223,11 +243,22 @@ int Primeiro_Marcador(std::string_view texto)
 
 // The verdicts alone, without building any text: a marker only ever comes from a failing rule,
 // since the reader turns every hyphen of the file into a blank.
+// Unrolled over the test order, so each column's rule is chosen while compiling.
+template <std::size_t... K>
+bool anyMarked(const TNodeEstudante &r, const TContextoRegras &contexto, std::index_sequence<K...>)
+{
+    const auto marked = [&](const TDefinicaoColuna &d) {
+        return judge(r, d, FieldValue(d.valor(r)), contexto).verdict != Verdict::Value;
+    };
+    return (marked(definicao(kOrdemTeste[K])) || ...);
+}
+
+bool Registro_Com_Erro(const TNodeEstudante &r, const TContextoRegras &contexto)
+{
+    return anyMarked(r, contexto, std::make_index_sequence<kOrdemTeste.size()>());
+}
+
 bool Registro_Com_Erro(const TNodeEstudante &r)
 {
-    for (const Coluna coluna : kOrdemTeste) {
-        if (cellCode(r, coluna) >= 0)
-            return true;
-    }
-    return false;
+    return Registro_Com_Erro(r, TContextoRegras::atual());
 }

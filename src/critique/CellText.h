@@ -1,5 +1,6 @@
 #pragma once
 
+#include "critique/ContextoRegras.h"
 #include "submission/Colunas.h"
 #include "submission/TNodeEstudante.h"
 
@@ -42,17 +43,21 @@ struct CellVerdict
     bool shownAsFault() const { return code >= 0 && code != 17; }
 };
 
-// The cell of a column, and the same as Unicode text.
+// The cell of a column, and the same as Unicode text. The context (today, date separator) is
+// read once per run or paint and passed on; the forms without it read the clock at each call.
+CellVerdict judgeCell(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer,
+                      const TContextoRegras &contexto);
 CellVerdict judgeCell(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer);
 struct CellValue
 {
     QString text;
     int code = -1;
 };
+CellValue judgeCell(const TNodeEstudante &registro, Coluna coluna, const TContextoRegras &contexto);
 CellValue judgeCell(const TNodeEstudante &registro, Coluna coluna);
 
 // The code of the marker a column's cell carries (-1 for none), without building its text.
-int cellCode(const TNodeEstudante &registro, Coluna coluna);
+int cellCode(const TNodeEstudante &registro, Coluna coluna, const TContextoRegras &contexto);
 
 // Header text of a grid column ("Escola", "Nome", "Mãe", ... "Cols").
 QString Titulo_Coluna(Coluna coluna);
@@ -60,6 +65,8 @@ QString Titulo_Coluna(int coluna);
 
 // The cell text of a column: rule applied, then trimmed at both ends. Windows-1252; the returned
 // view points into buffer or into the record (unjudged columns and passing values).
+std::string_view Texto_Celula(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer,
+                              const TContextoRegras &contexto);
 std::string_view Texto_Celula(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer);
 std::string_view Texto_Celula(const TNodeEstudante &registro, int coluna, TCellText &buffer);
 QString Texto_Celula(const TNodeEstudante &registro, int coluna);
@@ -68,4 +75,5 @@ QString Texto_Celula(const TNodeEstudante &registro, int coluna);
 int Primeiro_Marcador(std::string_view texto);
 
 // True when any of the 22 cells carries a marker (a faulty record).
+bool Registro_Com_Erro(const TNodeEstudante &registro, const TContextoRegras &contexto);
 bool Registro_Com_Erro(const TNodeEstudante &registro);

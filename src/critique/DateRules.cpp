@@ -1,6 +1,5 @@
 #include "DateRules.h"
 
-#include "support/Clock.h"
 #include "support/Txt.h"
 
 #include <optional>
@@ -53,9 +52,10 @@ QDate convert(std::string_view day, std::string_view month, std::string_view yea
 }
 
 // The candidate date of the text; an invalid QDate when there is none.
-QDate candidateDate(std::string_view text, QDate hoje)
+QDate candidateDate(std::string_view text, const TContextoRegras &contexto)
 {
-    if (Txt.IsEmpty(text))
+    const QDate hoje = contexto.hoje;
+    if (Txt.IsEmpty(text, contexto.separadorData))
         return {};
     if (text.size() == 8) {
         const QDate date = convert(text.substr(0, 2), text.substr(2, 2), text.substr(4, 4), hoje);
@@ -71,18 +71,23 @@ QDate candidateDate(std::string_view text, QDate hoje)
 
 } // namespace
 
+bool Data_Invalida(std::string_view Str_Data, const TContextoRegras &contexto)
+{
+    Q_ASSERT(contexto.hoje.isValid());
+    static const QDate lowerBound(1910, 1, 1);
+    const QDate date = candidateDate(Txt.AllTrim(Str_Data), contexto);
+    // No date counts as earlier than every date.
+    return !date.isValid() || date < lowerBound || date > contexto.hoje;
+}
+
 bool Data_Invalida(std::string_view Str_Data, QDate hoje)
 {
-    Q_ASSERT(hoje.isValid());
-    static const QDate lowerBound(1910, 1, 1);
-    const QDate date = candidateDate(Txt.AllTrim(Str_Data), hoje);
-    // No date counts as earlier than every date.
-    return !date.isValid() || date < lowerBound || date > hoje;
+    return Data_Invalida(Str_Data, TContextoRegras{hoje, Txt.RegionalDateSeparator()});
 }
 
 bool Data_Invalida(std::string_view Str_Data)
 {
-    return Data_Invalida(Str_Data, Clock::today());
+    return Data_Invalida(Str_Data, TContextoRegras::atual());
 }
 
 void Critica_Data(std::string_view valor, int codigo, TCellText &saida)

@@ -6,9 +6,15 @@
 
 namespace {
 
-bool isEmptyValue(const FieldValue &valor)
+bool isEmptyValue(const FieldValue &valor, const TContextoRegras &contexto)
 {
-    return Txt.IsEmpty(valor.raw);
+    return Txt.IsEmpty(valor.raw, contexto.separadorData);
+}
+
+// The mandated rules take no context: the regional separator is read at each call.
+TContextoRegras regional()
+{
+    return {QDate(), Txt.RegionalDateSeparator()};
 }
 
 bool isListed(std::string_view valor, std::string_view lista)
@@ -61,21 +67,21 @@ std::string_view FieldValue::trimmed() const
     return Txt.AllTrim(raw);
 }
 
-Verdict judgeRequired(const FieldValue &valor)
+Verdict judgeRequired(const FieldValue &valor, const TContextoRegras &contexto)
 {
-    return isEmptyValue(valor) ? Verdict::MarkerOnly : Verdict::Value;
+    return isEmptyValue(valor, contexto) ? Verdict::MarkerOnly : Verdict::Value;
 }
 
-Verdict judgeName(const FieldValue &valor)
+Verdict judgeName(const FieldValue &valor, const TContextoRegras &contexto)
 {
     // "MARIA A" has the initials M: a single word.
-    const bool single = isEmptyValue(valor) || Txt.InitialsLength(valor.raw, 2) == 1;
+    const bool single = isEmptyValue(valor, contexto) || Txt.InitialsLength(valor.raw, 2) == 1;
     return single ? Verdict::ValueMarked : Verdict::Value;
 }
 
-Verdict judgeList(const FieldValue &valor, std::string_view lista)
+Verdict judgeList(const FieldValue &valor, std::string_view lista, const TContextoRegras &contexto)
 {
-    const bool listed = !isEmptyValue(valor) && isListed(valor.raw, lista);
+    const bool listed = !isEmptyValue(valor, contexto) && isListed(valor.raw, lista);
     return listed ? Verdict::Value : Verdict::ValueMarked;
 }
 
@@ -96,17 +102,17 @@ void appendVerdict(Verdict verdict, std::string_view valor, int codigo, TCellTex
 
 void Critica_Obrigatorio(std::string_view valor, int codigo, TCellText &saida)
 {
-    appendVerdict(judgeSafely([&] { return judgeRequired(FieldValue(valor)); }), valor, codigo, saida);
+    appendVerdict(judgeSafely([&] { return judgeRequired(FieldValue(valor), regional()); }), valor, codigo, saida);
 }
 
 void Critica_Nome(std::string_view valor, int codigo, TCellText &saida)
 {
-    appendVerdict(judgeSafely([&] { return judgeName(FieldValue(valor)); }), valor, codigo, saida);
+    appendVerdict(judgeSafely([&] { return judgeName(FieldValue(valor), regional()); }), valor, codigo, saida);
 }
 
 void Critica_Lista(std::string_view valor, std::string_view lista, int codigo, TCellText &saida)
 {
-    appendVerdict(judgeSafely([&] { return judgeList(FieldValue(valor), lista); }), valor, codigo, saida);
+    appendVerdict(judgeSafely([&] { return judgeList(FieldValue(valor), lista, regional()); }), valor, codigo, saida);
 }
 
 void Critica_Serie(std::string_view serie, std::string_view grau, int codigo, TCellText &saida)

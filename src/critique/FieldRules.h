@@ -1,10 +1,12 @@
 #pragma once
 
 #include "critique/CellText.h"
+#include "critique/ContextoRegras.h"
 
 #include <string_view>
 
-// Field rules of the critique. Each appends the cell text of one field, before trimming, to
+// Field rules of the critique. These four read the regional settings themselves; the judge*
+// functions below take them from the run's context. Each appends the cell text of one field, before trimming, to
 // saida: the value, the value followed by the marker of its code, or the marker alone. The
 // value is the field as the record holds it (upper case, untrimmed). Rules never throw.
 
@@ -31,9 +33,9 @@ struct FieldValue
     std::string_view raw;
 };
 
-Verdict judgeRequired(const FieldValue &valor);
-Verdict judgeName(const FieldValue &valor);
-Verdict judgeList(const FieldValue &valor, std::string_view lista);
+Verdict judgeRequired(const FieldValue &valor, const TContextoRegras &contexto);
+Verdict judgeName(const FieldValue &valor, const TContextoRegras &contexto);
+Verdict judgeList(const FieldValue &valor, std::string_view lista, const TContextoRegras &contexto);
 Verdict judgeSeries(const FieldValue &serie, std::string_view grau);
 
 // Runs a judgement; an unexpected failure marks the value instead of leaving the rule.

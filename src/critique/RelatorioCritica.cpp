@@ -144,8 +144,13 @@ QString Verifica_Ponto(const QString &s, int iTam)
 
 std::string_view Verifica_Ponto(std::string_view s, int iTam)
 {
+    return Verifica_Ponto(s, iTam, Txt.RegionalDateSeparator());
+}
+
+std::string_view Verifica_Ponto(std::string_view s, int iTam, QChar separadorData)
+{
     static const std::string pontos(256, '.');
-    return Txt.IsEmpty(s) ? std::string_view(pontos).substr(0, std::size_t(qBound(0, iTam, 256))) : s;
+    return Txt.IsEmpty(s, separadorData) ? std::string_view(pontos).substr(0, std::size_t(qBound(0, iTam, 256))) : s;
 }
 
 QString NomeRelatorioCritica(const QString &caminhoRemessa, const QString &Str_CodEsc)
@@ -155,8 +160,8 @@ QString NomeRelatorioCritica(const QString &caminhoRemessa, const QString &Str_C
     return caminhoRemessa.left(caminhoRemessa.size() - info.fileName().size()) + nome;
 }
 
-TRelatorioCritica::TRelatorioCritica(QString pasta)
-    : m_pasta(std::move(pasta)), m_arquivo(m_pasta, QStringLiteral(".CRITICA_XXXXXX.tmp"))
+TRelatorioCritica::TRelatorioCritica(QString pasta, const TContextoRegras &contexto)
+    : m_pasta(std::move(pasta)), m_contexto(contexto), m_arquivo(m_pasta, QStringLiteral(".CRITICA_XXXXXX.tmp"))
 {
     m_linha.reserve(1024);
 }
@@ -168,11 +173,11 @@ TRelatorioCritica::~TRelatorioCritica()
 
 bool TRelatorioCritica::adicionar(TNodeEstudante &registro)
 {
-    if (!Registro_Com_Erro(registro))
+    if (!Registro_Com_Erro(registro, m_contexto))
         return false;
     std::string_view textos[kQtdColunas];
     for (const Coluna coluna : kTodasColunas)
-        textos[std::size_t(coluna)] = Texto_Celula(registro, coluna, m_celulas[std::size_t(coluna)]);
+        textos[std::size_t(coluna)] = Texto_Celula(registro, coluna, m_celulas[std::size_t(coluna)], m_contexto);
     registro.boo_criticado = true;
     ++m_comErro;
     if (falhou())
@@ -188,7 +193,8 @@ bool TRelatorioCritica::adicionar(TNodeEstudante &registro)
     for (std::size_t i = 0; i < kSlots.size(); ++i) {
         if (i > 0)
             m_linha.push_back(' ');
-        appendSlot(m_linha, Verifica_Ponto(textos[std::size_t(kSlots[i].coluna)], kSlots[i].pontos), kSlots[i]);
+        const std::string_view texto = textos[std::size_t(kSlots[i].coluna)];
+        appendSlot(m_linha, Verifica_Ponto(texto, kSlots[i].pontos, m_contexto.separadorData), kSlots[i]);
     }
     escreveLinha(m_linha);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "critique/CellText.h"
+#include "critique/ContextoRegras.h"
 #include "submission/TNodeEstudante.h"
 #include "support/AtomicFile.h"
 
@@ -12,6 +13,7 @@
 // An empty cell (by Txt.IsEmpty) becomes iTam full stops; any other text stays as it is.
 QString Verifica_Ponto(const QString &s, int iTam);
 std::string_view Verifica_Ponto(std::string_view s, int iTam);
+std::string_view Verifica_Ponto(std::string_view s, int iTam, QChar separadorData);
 
 // Folder of the submission + "CRITICA_" + school code + "_" + the submission's file name.
 QString NomeRelatorioCritica(const QString &caminhoRemessa, const QString &Str_CodEsc);
@@ -23,7 +25,8 @@ QString NomeRelatorioCritica(const QString &caminhoRemessa, const QString &Str_C
 class TRelatorioCritica
 {
 public:
-    explicit TRelatorioCritica(QString pasta);
+    // Every record is judged against the same context, read once.
+    explicit TRelatorioCritica(QString pasta, const TContextoRegras &contexto = TContextoRegras::atual());
     ~TRelatorioCritica();
 
     // Judges the record (its 22 cell texts); a faulty one gets boo_criticado and a row.
@@ -45,6 +48,7 @@ private:
     void falha(const QString &motivo);
 
     QString m_pasta;
+    TContextoRegras m_contexto;
     AtomicFile m_arquivo;
     std::string m_pendente;
     std::string m_linha;

@@ -19,7 +19,8 @@ class Passagem final : public TUtf8LineReader::Sink
 {
 public:
     Passagem(TLeitorRemessa &leitor, TEstadoRemessa &estado, TDestinoCarga &destino, const TProgressoCarga &progresso)
-        : m_leitor(leitor), m_estado(estado), m_destino(destino), m_progresso(progresso)
+        : m_leitor(leitor), m_estado(estado), m_destino(destino), m_progresso(progresso),
+          m_contexto(TContextoRegras::atual())
     {
     }
 
@@ -38,7 +39,7 @@ public:
         }
         m_leitor.Verifica_CPF_Duplicado(registro);
         m_leitor.Guarda_Cod_Escola(registro);
-        const bool valido = Registro_Valido(registro);
+        const bool valido = Registro_Valido(registro, m_contexto);
         if (valido)
             ++m_estado.QtdValidos;
         m_destino.registroCarregado(registro, valido);
@@ -54,6 +55,7 @@ private:
     TEstadoRemessa &m_estado;
     TDestinoCarga &m_destino;
     const TProgressoCarga &m_progresso;
+    const TContextoRegras m_contexto; // one day and one separator for the whole file
     TSha1 m_sha1;
     bool m_cancelada = false;
 };
@@ -81,18 +83,24 @@ QString MensagemSemMemoria(const QString &caminho)
 
 bool Registro_Valido(const TNodeEstudante &r)
 {
+    return Registro_Valido(r, TContextoRegras::atual());
+}
+
+bool Registro_Valido(const TNodeEstudante &r, const TContextoRegras &contexto)
+{
     const std::string_view cpf = r.str_cpf.view();
+    const auto vazio = [&contexto](std::string_view v) { return Txt.IsEmpty(v, contexto.separadorData); };
     const bool ok[] = {
-        !Txt.IsEmpty(r.str_escola.view()),
-        !Txt.IsEmpty(r.str_nome.view()),
-        !Txt.IsEmpty(r.str_mae.view()) && Txt.InitialsLength(r.str_mae.view(), 2) > 1,
-        !Txt.IsEmpty(r.str_sexo.view()) && umDe(r.str_sexo.character(), "FM"),
-        !Txt.IsEmpty(r.str_curso.view()),
+        !vazio(r.str_escola.view()),
+        !vazio(r.str_nome.view()),
+        !vazio(r.str_mae.view()) && Txt.InitialsLength(r.str_mae.view(), 2) > 1,
+        !vazio(r.str_sexo.view()) && umDe(r.str_sexo.character(), "FM"),
+        !vazio(r.str_curso.view()),
         umDe(r.str_grau.character(), "123"),
         r.str_serie.character() != '0',
         umDe(r.str_turno.character(), "IMNV"),
-        !Data_Invalida(r.str_nascimento.view()),
-        !Txt.IsEmpty(r.str_endereco.view()) && !Txt.IsEmpty(r.str_bairro.view()) && !Txt.IsEmpty(r.str_cidade.view()),
+        !Data_Invalida(r.str_nascimento.view(), contexto),
+        !vazio(r.str_endereco.view()) && !vazio(r.str_bairro.view()) && !vazio(r.str_cidade.view()),
         cpf != "00000000000" && !Txt.AllTrim(cpf).empty() && !r.boo_cpf_duplicado && !r.boo_qtd_colunas,
     };
     for (bool condicao : ok) {

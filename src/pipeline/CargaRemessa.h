@@ -1,5 +1,6 @@
 #pragma once
 
+#include "critique/ContextoRegras.h"
 #include "submission/TNodeEstudante.h"
 
 #include <QString>
@@ -58,7 +59,9 @@ using TProgressoCarga = std::function<bool(std::int64_t feitos, std::string_view
 TResultadoCarga Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, TDestinoCarga &destino,
                                 const TProgressoCarga &progresso = {});
 
-// The load's coarse validity test: which lines enter the valid-student table.
+// The load's coarse validity test: which lines enter the valid-student table. The load reads the
+// context once; the short form reads the clock and the regional settings at each call.
+bool Registro_Valido(const TNodeEstudante &registro, const TContextoRegras &contexto);
 bool Registro_Valido(const TNodeEstudante &registro);
 
 // The path with the extension of its file name (from its last ".") replaced, or added.

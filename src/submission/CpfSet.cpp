@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include <sys/mman.h>
+#include "support/os/Memory.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ void TCpfSet::prefetch(std::string_view key) const
 {
     std::uint64_t slotValue = 0;
     if (m_capacidade != 0 && asNumber(key, slotValue))
-        __builtin_prefetch(&m_slots[slotOf(slotValue, m_seed, m_capacidade - 1)]);
+        Os::prefetch(&m_slots[slotOf(slotValue, m_seed, m_capacidade - 1)]);
 }
 
 bool TCpfSet::insertNumber(std::uint64_t slotValue)
@@ -107,18 +107,16 @@ void TCpfSet::clear()
     m_outros.clear();
 }
 
-// Lookups land anywhere in the table: on large tables, huge pages spare a TLB miss per line.
+void TCpfSet::Liberar::operator()(std::uint64_t *p) const
+{
+    Os::freeTable(p);
+}
+
 void TCpfSet::grow(std::size_t slotCount)
 {
-    constexpr std::size_t kHugePage = 2 * 1024 * 1024;
-    const std::size_t bytes = slotCount * sizeof(std::uint64_t);
-    const bool huge = bytes >= kHugePage;
-    void *memory = huge ? std::aligned_alloc(kHugePage, bytes) : std::malloc(bytes);
+    void *memory = Os::allocateTable(slotCount * sizeof(std::uint64_t));
     if (!memory)
         throw std::bad_alloc();
-    if (huge)
-        ::madvise(memory, bytes, MADV_HUGEPAGE);
-    std::memset(memory, 0, bytes);
     std::unique_ptr<std::uint64_t[], Liberar> old(static_cast<std::uint64_t *>(memory));
     old.swap(m_slots);
     const std::size_t oldCapacity = m_capacidade;

@@ -32,7 +32,7 @@ private:
 
     struct Liberar
     {
-        void operator()(std::uint64_t *p) const { std::free(p); }
+        void operator()(std::uint64_t *p) const;
     };
     std::unique_ptr<std::uint64_t[], Liberar> m_slots; // 0: free; otherwise the number + 1
     std::size_t m_capacidade = 0;

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -27,7 +28,7 @@ inline const unsigned char *findSpecial(const unsigned char *p, const unsigned c
         const __m128i hit = _mm_or_si128(v, _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
         const int mask = _mm_movemask_epi8(hit);
         if (mask != 0)
-            return p + __builtin_ctz(unsigned(mask));
+            return p + std::countr_zero(unsigned(mask));
         p += 16;
     }
 #endif

@@ -1,5 +1,7 @@
 #include "AppPaths.h"
 
+#include "os/Process.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +18,7 @@ QString realExecutablePath()
 {
     if (QCoreApplication::instance())
         return QCoreApplication::applicationFilePath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    return Os::executablePath();
 }
 
 QString withSlash(const QString &folder)

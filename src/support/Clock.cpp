@@ -1,22 +1,26 @@
 #include "Clock.h"
 
-#include <atomic>
-#include <ctime>
 #include <mutex>
 
 namespace {
 
-std::mutex g_mutex;
-QDateTime g_fixed;              // guarded by g_mutex
-std::atomic<bool> g_isFixed{false};
-std::atomic<std::int64_t> g_cachedSecond{-1};
-std::atomic<std::int64_t> g_cachedJulianDay{0};
-
-std::int64_t coarseSecond()
+class FixedSource final : public Clock::Source
 {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME_COARSE, &ts);
-    return ts.tv_sec;
+public:
+    explicit FixedSource(QDateTime fixed) : m_fixed(std::move(fixed)) {}
+    QDateTime now() const override { return m_fixed; }
+
+private:
+    QDateTime m_fixed;
+};
+
+std::mutex g_mutex;
+std::shared_ptr<const Clock::Source> g_source; // guarded by g_mutex; null: the system clock
+
+std::shared_ptr<const Clock::Source> source()
+{
+    const std::lock_guard lock(g_mutex);
+    return g_source;
 }
 
 } // namespace
@@ -25,31 +29,24 @@ namespace Clock {
 
 QDateTime now()
 {
-    if (g_isFixed.load(std::memory_order_acquire)) {
-        const std::lock_guard lock(g_mutex);
-        return g_fixed;
-    }
-    return QDateTime::currentDateTime();
+    const std::shared_ptr<const Source> s = source();
+    return s ? s->now() : QDateTime::currentDateTime();
 }
 
 QDate today()
 {
-    if (g_isFixed.load(std::memory_order_acquire))
-        return now().date();
-    const std::int64_t second = coarseSecond();
-    if (g_cachedSecond.load(std::memory_order_acquire) != second) {
-        g_cachedJulianDay.store(QDate::currentDate().toJulianDay(), std::memory_order_relaxed);
-        g_cachedSecond.store(second, std::memory_order_release);
-    }
-    return QDate::fromJulianDay(g_cachedJulianDay.load(std::memory_order_relaxed));
+    return now().date();
+}
+
+void setSource(std::shared_ptr<const Source> replacement)
+{
+    const std::lock_guard lock(g_mutex);
+    g_source = std::move(replacement);
 }
 
 void setNowForTests(const QDateTime &fixed)
 {
-    const std::lock_guard lock(g_mutex);
-    g_fixed = fixed;
-    g_isFixed.store(fixed.isValid(), std::memory_order_release);
-    g_cachedSecond.store(-1, std::memory_order_release);
+    setSource(fixed.isValid() ? std::make_shared<FixedSource>(fixed) : nullptr);
 }
 
 } // namespace Clock

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "IniFile.h"
 #include "Txt.h"
+#include "os/Process.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,20 +79,6 @@ bool append(const QString &path, const QByteArray &bytes)
     return !path.isEmpty() && writeFile(path, bytes, QIODevice::WriteOnly | QIODevice::Append);
 }
 
-// Under a debugger (or any tracer) the kernel names the tracer's process.
-bool debuggerAttached()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    const QList<QByteArray> all = status.readAll().split('\n');
-    for (const QByteArray &line : all) {
-        if (line.startsWith("TracerPid:"))
-            return line.mid(10).trimmed().toLongLong() != 0;
-    }
-    return false;
-}
-
 // Reads the switches in one pass over the INI file; missing keys are added as "1". When the
 // file cannot be written the switches still read on, so a read-only setup keeps logging.
 QList<bool> lerChaves(const QList<QString> &chaves)
@@ -147,7 +134,7 @@ void TLog::CarregarLog()
         lerChaves({QStringLiteral("Detalhado"), QStringLiteral("Informação"), QStringLiteral("Advertência"),
                    QStringLiteral("Erro"), QStringLiteral("Sql")});
     isVerbose = valores[0];
-    isDebug = debuggerAttached();
+    isDebug = Os::debuggerAttached();
     isInfo = valores[1];
     isWarning = valores[2];
     isErro = valores[3];

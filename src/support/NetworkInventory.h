@@ -3,15 +3,13 @@
 #include <QList>
 #include <QString>
 
+#include "os/NetworkAdapters.h"
+
 // The network adapters the operating system lists, taken once at start-up. Start-up stops with
 // the returned text when the list cannot be had.
 namespace NetworkInventory {
 
-struct Adapter
-{
-    QString name;
-    QString hardwareAddress; // "aa:bb:cc:dd:ee:ff", empty when the adapter has none
-};
+using Adapter = Os::NetworkAdapter;
 
 struct Result
 {

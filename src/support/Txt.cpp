@@ -130,17 +130,27 @@ QString TTxt::AllTrim(const QString &Value)
 
 bool TTxt::IsEmpty(const QString &Value)
 {
-    if (AllTrim(Value).isEmpty())
-        return true;
-    return isEmptyMask(Value, RegionalDateSeparator().unicode());
+    return IsEmpty(Value, RegionalDateSeparator());
 }
 
 bool TTxt::IsEmpty(std::string_view Value)
 {
+    return IsEmpty(Value, RegionalDateSeparator());
+}
+
+bool TTxt::IsEmpty(const QString &Value, QChar dateSeparator)
+{
+    if (AllTrim(Value).isEmpty())
+        return true;
+    return isEmptyMask(Value, dateSeparator.unicode());
+}
+
+bool TTxt::IsEmpty(std::string_view Value, QChar dateSeparator)
+{
     const bool blank = std::all_of(Value.begin(), Value.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
     if (blank)
         return true;
-    return Value.size() == 10 && isEmptyMask(Value, RegionalDateSeparator().unicode());
+    return Value.size() == 10 && isEmptyMask(Value, dateSeparator.unicode());
 }
 
 QList<QString> TTxt::Split(QChar Separator, const QString &Value)

@@ -38,6 +38,9 @@ struct TTxt
 
     static bool IsEmpty(const QString &Value);
     static bool IsEmpty(std::string_view Value);
+    // The same with the date separator given (the forms above read the regional one).
+    static bool IsEmpty(const QString &Value, QChar dateSeparator);
+    static bool IsEmpty(std::string_view Value, QChar dateSeparator);
 
     static QList<QString> Split(QChar Separator, const QString &Value);
     static bool Contains(const QString &Value, const QString &List);

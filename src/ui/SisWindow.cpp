@@ -45,16 +45,29 @@ bool TSisApplication::notify(QObject *receiver, QEvent *event)
     const char *senderClass = receiver ? receiver->metaObject()->className() : "nil";
     try {
         return QApplication::notify(receiver, event);
-    } catch (const EAbort &) {
-        // The silent abort: the command ends without a word.
-    } catch (const ESisErro &e) {
-        report(senderClass, e.mensagem());
-    } catch (const std::exception &e) {
-        report(senderClass, QString::fromUtf8(e.what()));
     } catch (...) {
-        report(senderClass, QStringLiteral("Erro desconhecido."));
+        reportError(senderClass, std::current_exception());
     }
     return true; // the handler ran; nothing else should take the event
+}
+
+void TSisApplication::reportError(const char *senderClass, std::exception_ptr error) noexcept
+{
+    try {
+        try {
+            std::rethrow_exception(error);
+        } catch (const EAbort &) {
+            // The silent abort: the command ends without a word.
+        } catch (const ESisErro &e) {
+            report(senderClass, e.mensagem());
+        } catch (const std::exception &e) {
+            report(senderClass, QString::fromUtf8(e.what()));
+        } catch (...) {
+            report(senderClass, QStringLiteral("Erro desconhecido."));
+        }
+    } catch (...) {
+        // Reporting failed too (no memory for the box): nothing more can be done here.
+    }
 }
 
 void TSisApplication::report(const char *senderClass, const QString &message)

@@ -5,10 +5,12 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <exception>
 #include <functional>
 
-// The application object of the desktop program. Every exception that leaves an event handler
-// stops in notify(): the silent abort goes nowhere; any other error is shown in a plain error box
+// The application object of the desktop program. Commands catch their own errors (runCommand in
+// Command.h); an exception that still leaves an event handler stops in notify(), the last resort.
+// Either way the silent abort goes nowhere; any other error is shown in a plain error box
 // until Sis.Intercept installs TSisException::OnException, which logs it and shows it captioned "Exceção: ".
 // Either way the program goes on.
 class TSisApplication : public QApplication
@@ -23,6 +25,10 @@ public:
     // Sis.Intercept turns this on.
     static void setIntercepting(bool on);
     static bool isIntercepting();
+
+    // Reports an error that left a command run by senderClass's handler: nothing for the silent
+    // abort, a plain error box before Sis.Intercept, TSisException::OnException after it.
+    static void reportError(const char *senderClass, std::exception_ptr error) noexcept;
 
     // Tests: replace the restart (start a new instance, then end this one); null restores it.
     static void setRestartForTests(std::function<void()> restart);
