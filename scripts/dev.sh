@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian 12), builds, and runs the program or the tests.
 #   bash scripts/dev.sh run    build and start the program (the batch command on a sample without a display)
-#   bash scripts/dev.sh test   build and run every test through CTest, then again in a Debug build (asserts on)
+#   bash scripts/dev.sh test   build and run every test through CTest, then again in a Debug build (asserts on),
+#                              then with AddressSanitizer and UndefinedBehaviorSanitizer (clang), and runs each
+#                              fuzz target for FUZZ_SECONDS (30) seconds
 #   bash scripts/dev.sh build  build only
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 DEBUG_BUILD_DIR=${DEBUG_BUILD_DIR:-build-debug}
+SAN_BUILD_DIR=${SAN_BUILD_DIR:-build-san}
+FUZZ_SECONDS=${FUZZ_SECONDS:-30}
 PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libqscintilla2-qt6-dev
-          libqpdf-dev libssl-dev libgl-dev fonts-dejavu-core time ccache)
+          libqpdf-dev libssl-dev libgl-dev fonts-dejavu-core time ccache clang libclang-rt-14-dev)
 
 install_missing() {
     local missing=()
@@ -45,6 +49,16 @@ debug_tests() {
     run_tests "$DEBUG_BUILD_DIR"
 }
 
+# The window-free tests and the fuzz targets' corpora under ASan and UBSan (any report fails the
+# run), then each fuzz target briefly from its seed corpus.
+sanitizer_tests() {
+    build "$SAN_BUILD_DIR" RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCARTELIX_FUZZ=ON -DCARTELIX_BUILD_GUI=OFF \
+        -DCARTELIX_BUILD_BENCH=OFF
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        run_tests "$SAN_BUILD_DIR"
+    bash fuzz/run_all.sh "$SAN_BUILD_DIR" "$FUZZ_SECONDS"
+}
+
 run_program() {
     local gui="$BUILD_DIR/src/app/cartelix-critica"
     local cli="$BUILD_DIR/src/cli/cartelix-critica-cli"
@@ -66,7 +80,7 @@ run_program() {
 
 case "${1:-}" in
     run) install_missing; build; run_program ;;
-    test) install_missing; build; run_tests "$BUILD_DIR"; debug_tests ;;
+    test) install_missing; build; run_tests "$BUILD_DIR"; debug_tests; sanitizer_tests ;;
     build) install_missing; build ;;
     *) echo "uso: bash scripts/dev.sh run|test|build" >&2; exit 64 ;;
 esac
