@@ -134,7 +134,7 @@ int main(int argc, char **argv)
         TCellText buffer;
         for (const TNodeEstudante &record : records) {
             for (int column = 0; column < kQtdColunas; ++column)
-                bytes += Texto_Celula(record, Coluna(column), buffer, contexto).size();
+                bytes += textoCelula(record, Coluna(column), buffer, contexto).size();
         }
     });
     report("22 cell texts", count, cells, bytes);
@@ -145,7 +145,7 @@ int main(int argc, char **argv)
         TCellText buffer;
         for (const TNodeEstudante &record : records) {
             for (int column = 0; column < kQtdColunas; ++column)
-                markers += Primeiro_Marcador(Texto_Celula(record, Coluna(column), buffer, contexto)) >= 0;
+                markers += primeiroMarcador(textoCelula(record, Coluna(column), buffer, contexto)) >= 0;
         }
     });
     report("22 cell texts + marker search", count, scan, markers);
@@ -153,9 +153,9 @@ int main(int argc, char **argv)
     std::size_t faulty = 0;
     const double records_ = medianSeconds(
         runs, [&] { faulty = std::size_t(std::count_if(records.begin(), records.end(), [&](const TNodeEstudante &r) {
-                       return Registro_Com_Erro(r, contexto);
+                       return registroComErro(r, contexto);
                    }));
                });
-    report("Registro_Com_Erro", count, records_, faulty);
+    report("registroComErro", count, records_, faulty);
     return 0;
 }

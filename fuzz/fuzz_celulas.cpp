@@ -41,10 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const char marcador[] = {'(', '-', char('0' + v.code / 10), char('0' + v.code % 10), '-', ')'};
             confere(v.text.ends_with(std::string_view(marcador, sizeof marcador)));
         }
-        const std::string_view texto = Texto_Celula(registro, coluna, buffer, contexto);
+        const std::string_view texto = textoCelula(registro, coluna, buffer, contexto);
         confere(texto == v.text);
         marcado = marcado || v.marked();
     }
-    confere(marcado == Registro_Com_Erro(registro, contexto));
+    confere(marcado == registroComErro(registro, contexto));
     return 0;
 }

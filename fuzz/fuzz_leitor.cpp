@@ -114,12 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         confere(pequeno.linhas[i].texto == linhas[i]);
         TNodeEstudante registro;
         TLeitorRemessa::Monta_Registro(cortado.linhas[i].texto, cortado.linhas[i].colunas, registro);
-        leitor.Verifica_CPF_Duplicado(registro);
+        leitor.verificaCpfDuplicado(registro);
         bool marcado = false;
         TCellText celula;
         for (int coluna = 0; coluna < kQtdColunas; ++coluna)
-            marcado = marcado || Primeiro_Marcador(Texto_Celula(registro, coluna, celula)) >= 0;
-        confere(marcado == Registro_Com_Erro(registro));
+            marcado = marcado || primeiroMarcador(textoCelula(registro, coluna, celula)) >= 0;
+        confere(marcado == registroComErro(registro));
     }
     return 0;
 }

@@ -101,9 +101,9 @@ private slots:
                                       QStringLiteral("375")};
         QStringList shown;
         for (int column = 0; column < kQtdColunas; ++column)
-            shown.append(Texto_Celula(r, column));
+            shown.append(textoCelula(r, column));
         QCOMPARE(shown, expected);
-        QVERIFY(!Registro_Com_Erro(r));
+        QVERIFY(!registroComErro(r));
     }
 
     void cellText_data()
@@ -183,7 +183,7 @@ private slots:
         const CellVerdict cell = judgeCell(r, Coluna(column), buffer);
         QCOMPARE(bytes(cell.text), expected);
         // The verdict carries the code the text shows; only the line-length marker is drawn plainly.
-        QCOMPARE(cell.code, Primeiro_Marcador(sv(expected)));
+        QCOMPARE(cell.code, primeiroMarcador(sv(expected)));
         QCOMPARE(cell.shownAsFault(), cell.code >= 0 && column != int(Coluna::QtdColunas));
     }
 
@@ -191,8 +191,8 @@ private slots:
     {
         TNodeEstudante r = record(validLine());
         r.boo_cpf_duplicado = true;
-        QCOMPARE(Texto_Celula(r, 20), QStringLiteral("12345678909(-15-)"));
-        QVERIFY(Registro_Com_Erro(r));
+        QCOMPARE(textoCelula(r, 20), QStringLiteral("12345678909(-15-)"));
+        QVERIFY(registroComErro(r));
     }
 
     void textIsUnicode()
@@ -200,20 +200,20 @@ private slots:
         const TNodeEstudante r = record(with(validLine(), RecordLayout::pai,
                                              "\xD1"
                                              "ANDU"));
-        QCOMPARE(Texto_Celula(r, 3), QString::fromUtf8("ÑANDU"));
+        QCOMPARE(textoCelula(r, 3), QString::fromUtf8("ÑANDU"));
     }
 
     void titles()
     {
         QStringList titles;
         for (int column = 0; column < kQtdColunas; ++column)
-            titles.append(Titulo_Coluna(column));
+            titles.append(tituloColuna(column));
         QCOMPARE(titles.join(u'|'), QString::fromUtf8("Escola|Nome|Mãe|Pai|Sexo|Curso|Grau|Série|Turno|Turma|"
                                                       "Matrícula|Nascimento|Endereço|Bairro|Cidade|CEP|Fone|"
                                                       "Núm. RG|Orgão RG|Data Exp RG|CPF|Cols"));
     }
 
-    void primeiroMarcador_data()
+    void firstMarker_data()
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("code");
@@ -231,14 +231,14 @@ private slots:
         QTest::newRow("after a false start") << QByteArray("(-(-07-)") << 7;
         QTest::newRow("after a wider number") << QByteArray("(-123-)(-12-)") << 12;
     }
-    void primeiroMarcador()
+    void firstMarker()
     {
         QFETCH(QByteArray, text);
         QFETCH(int, code);
-        QCOMPARE(Primeiro_Marcador(sv(text)), code);
+        QCOMPARE(primeiroMarcador(sv(text)), code);
     }
 
-    void registroComErro_data()
+    void faultyRecord_data()
     {
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<bool>("faulty");
@@ -252,15 +252,15 @@ private slots:
             << with(with(valid, RecordLayout::pai, ""), RecordLayout::cep, "") << false;
         QTest::newRow("blank line") << QByteArray() << true;
     }
-    void registroComErro()
+    void faultyRecord()
     {
         QFETCH(QByteArray, line);
         QFETCH(bool, faulty);
-        QCOMPARE(Registro_Com_Erro(record(line)), faulty);
+        QCOMPARE(registroComErro(record(line)), faulty);
     }
 
     // The quick test and the verdicts must agree with the scan of the 22 cell texts on every record of both samples.
-    void registroComErro_agreesWithTheMarkerScan()
+    void faultyRecord_agreesWithTheMarkerScan()
     {
         int faulty = 0;
         for (const char *name : {"QLDO_REMESSA_2026_0456_FALHAS_8.txt", "QLDO_REMESSA_2026_0456_VALIDA_7.txt"}) {
@@ -269,16 +269,16 @@ private slots:
             for (qsizetype i = 0; i < reader.int_qtd_linhas; ++i) {
                 TNodeEstudante r;
                 TLeitorRemessa::Monta_Registro(reader.Le_Linha(i), r);
-                reader.Verifica_CPF_Duplicado(r);
+                reader.verificaCpfDuplicado(r);
                 bool scan = false;
                 TCellText buffer;
                 for (const Coluna column : kTodasColunas) {
                     const CellVerdict cell = judgeCell(r, column, buffer);
-                    QCOMPARE(cell.code, Primeiro_Marcador(cell.text));
+                    QCOMPARE(cell.code, primeiroMarcador(cell.text));
                     QCOMPARE(cellCode(r, column, TContextoRegras::atual()), cell.code);
                     scan = scan || cell.marked();
                 }
-                QCOMPARE(Registro_Com_Erro(r), scan);
+                QCOMPARE(registroComErro(r), scan);
                 faulty += scan;
             }
         }

@@ -108,9 +108,9 @@ private slots:
         for (qsizetype i = 0; i < reader.int_qtd_linhas; ++i) {
             TNodeEstudante record;
             TLeitorRemessa::Monta_Registro(reader.Le_Linha(i), record);
-            reader.Verifica_CPF_Duplicado(record);
-            shown.append(bytes(Texto_Celula(record, kCpfColumn, buffer)));
-            QCOMPARE(Registro_Com_Erro(record), Primeiro_Marcador(Texto_Celula(record, kCpfColumn, buffer)) >= 0);
+            reader.verificaCpfDuplicado(record);
+            shown.append(bytes(textoCelula(record, kCpfColumn, buffer)));
+            QCOMPARE(registroComErro(record), primeiroMarcador(textoCelula(record, kCpfColumn, buffer)) >= 0);
         }
         QCOMPARE(shown, expected);
     }

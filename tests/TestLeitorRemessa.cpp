@@ -283,7 +283,7 @@ private slots:
             for (qsizetype i = 0; i < cpfs.size(); ++i) {
                 TNodeEstudante record;
                 record.str_cpf.assign(QStringView(cpfs[i]));
-                reader.Verifica_CPF_Duplicado(record);
+                reader.verificaCpfDuplicado(record);
                 QCOMPARE(record.boo_cpf_duplicado, flagged[i]);
             }
         }
@@ -295,11 +295,11 @@ private slots:
         TNodeEstudante record;
         for (int i = 1; i <= 50000; ++i) {
             record.str_cpf.assign(QStringView(QString::number(i).rightJustified(11, u'0')));
-            reader.Verifica_CPF_Duplicado(record);
+            reader.verificaCpfDuplicado(record);
             QVERIFY(!record.boo_cpf_duplicado);
         }
         record.str_cpf.assign(QStringView(s("00000012345")));
-        reader.Verifica_CPF_Duplicado(record);
+        reader.verificaCpfDuplicado(record);
         QVERIFY(record.boo_cpf_duplicado);
     }
 
@@ -309,7 +309,7 @@ private slots:
         for (const char *code : {"    ", "", "0123", "0999"}) {
             TNodeEstudante record;
             record.str_escola.assign(std::string_view(code));
-            reader.Guarda_Cod_Escola(record);
+            reader.guardaCodEscola(record);
         }
         QCOMPARE(text(reader.Str_CodEsc), s("0123"));
         reader.Reinicia();

@@ -37,7 +37,7 @@ class TestRelatorioCritica : public QObject
             const QByteArray bytes = Win1252::fromUnicode(line.texto());
             TNodeEstudante &r = registros.adicionar();
             TLeitorRemessa::Monta_Registro(std::string_view(bytes.constData(), std::size_t(bytes.size())), r);
-            leitor.Verifica_CPF_Duplicado(r);
+            leitor.verificaCpfDuplicado(r);
         }
     }
 
@@ -213,7 +213,7 @@ private slots:
         QFETCH(QString, numeros);
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
         const QStringList n = numeros.split(u'|');
-        QCOMPARE(Resumo_Critica(total, validos),
+        QCOMPARE(resumoCritica(total, validos),
                  s("<pre><b>RESUMO DA CRÍTICA:</b><br><b>\u2022</b> Total de registros.: ") + n[0] +
                      s("<br>  <b>\u00BB</b> Estudantes OK....: ") + n[1] +
                      s("<br>  <b>\u00BB</b> Estudantes Não OK: ") + n[2] + s("</pre>"));

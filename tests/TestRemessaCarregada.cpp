@@ -10,7 +10,10 @@
 
 namespace {
 
-QString s(const char *utf8) { return QString::fromUtf8(utf8); }
+QString s(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 QStringList nomesDaTabela(const TCdsDados &t)
 {
@@ -85,8 +88,8 @@ private slots:
         QTest::addColumn<int>("paraNaLinha"); // -1: never cancelled
         QTest::addColumn<int>("situacao");
         const QByteArray valido = juntaLinhas(tresEscolas());
-        QTest::newRow("not UTF-8 after some lines")
-            << valido + "JOS\xC9\r\n" << -1 << int(TResultadoCarga::Situacao::Recusado);
+        QTest::newRow("not UTF-8 after some lines") << valido + "JOS\xC9\r\n"
+                                                    << -1 << int(TResultadoCarga::Situacao::Recusado);
         QTest::newRow("empty file") << QByteArray() << -1 << int(TResultadoCarga::Situacao::Recusado);
         QTest::newRow("cancelled on the first line") << valido << 0 << int(TResultadoCarga::Situacao::Cancelado);
         QTest::newRow("cancelled on the last line") << valido << 3 << int(TResultadoCarga::Situacao::Cancelado);
@@ -99,9 +102,8 @@ private slots:
         TRemessaCarregada remessa;
         remessa.carrega(write(tresEscolas()));
         const QString path = escreveArquivo(m_dir, QStringLiteral("falha.txt"), bytes);
-        const TResultadoCarga r = remessa.carrega(path, [&](std::int64_t feitos, std::string_view) {
-            return feitos != paraNaLinha;
-        });
+        const TResultadoCarga r =
+            remessa.carrega(path, [&](std::int64_t feitos, std::string_view) { return feitos != paraNaLinha; });
         QCOMPARE(int(r.situacao), situacao);
         QVERIFY(!remessa.carregada());
         QCOMPARE(remessa.quantidade(), std::size_t(0));

@@ -161,7 +161,7 @@ private:
         for (const Coluna coluna : kTodasColunas) {
             if (coluna != Coluna::Escola)
                 m_texto.push_back(',');
-            Json::appendWin1252String(m_texto, Texto_Celula(registro, coluna, m_buffer, m_contexto));
+            Json::appendWin1252String(m_texto, textoCelula(registro, coluna, m_buffer, m_contexto));
         }
         m_texto += "]}\n";
         m_linhasCelulas.append(m_texto);

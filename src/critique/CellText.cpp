@@ -190,40 +190,40 @@ int cellCode(const TNodeEstudante &registro, Coluna coluna, const TContextoRegra
     return judge(registro, d, FieldValue(d.valor(registro)), contexto).code;
 }
 
-QString Titulo_Coluna(Coluna coluna)
+QString tituloColuna(Coluna coluna)
 {
     const std::u16string_view titulo = definicao(coluna).titulo;
     return QString(reinterpret_cast<const QChar *>(titulo.data()), qsizetype(titulo.size()));
 }
 
-QString Titulo_Coluna(int coluna)
+QString tituloColuna(int coluna)
 {
-    return validColumn(coluna) ? Titulo_Coluna(Coluna(coluna)) : QString();
+    return validColumn(coluna) ? tituloColuna(Coluna(coluna)) : QString();
 }
 
-std::string_view Texto_Celula(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer,
+std::string_view textoCelula(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer,
                               const TContextoRegras &contexto)
 {
     return judgeCell(registro, coluna, buffer, contexto).text;
 }
 
-std::string_view Texto_Celula(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer)
+std::string_view textoCelula(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer)
 {
     return judgeCell(registro, coluna, buffer).text;
 }
 
-std::string_view Texto_Celula(const TNodeEstudante &registro, int coluna, TCellText &buffer)
+std::string_view textoCelula(const TNodeEstudante &registro, int coluna, TCellText &buffer)
 {
-    return validColumn(coluna) ? Texto_Celula(registro, Coluna(coluna), buffer) : std::string_view();
+    return validColumn(coluna) ? textoCelula(registro, Coluna(coluna), buffer) : std::string_view();
 }
 
-QString Texto_Celula(const TNodeEstudante &registro, int coluna)
+QString textoCelula(const TNodeEstudante &registro, int coluna)
 {
     TCellText buffer;
-    return Win1252::toUnicode(Texto_Celula(registro, coluna, buffer));
+    return Win1252::toUnicode(textoCelula(registro, coluna, buffer));
 }
 
-int Primeiro_Marcador(std::string_view texto)
+int primeiroMarcador(std::string_view texto)
 {
     // One pass keeping the lowest code: the same answer as searching each code in turn.
     int first = -1;
@@ -253,12 +253,12 @@ bool anyMarked(const TNodeEstudante &r, const TContextoRegras &contexto, std::in
     return (marked(definicao(kOrdemTeste[K])) || ...);
 }
 
-bool Registro_Com_Erro(const TNodeEstudante &r, const TContextoRegras &contexto)
+bool registroComErro(const TNodeEstudante &r, const TContextoRegras &contexto)
 {
     return anyMarked(r, contexto, std::make_index_sequence<kOrdemTeste.size()>());
 }
 
-bool Registro_Com_Erro(const TNodeEstudante &r)
+bool registroComErro(const TNodeEstudante &r)
 {
-    return Registro_Com_Erro(r, TContextoRegras::atual());
+    return registroComErro(r, TContextoRegras::atual());
 }

@@ -60,20 +60,20 @@ CellValue judgeCell(const TNodeEstudante &registro, Coluna coluna);
 int cellCode(const TNodeEstudante &registro, Coluna coluna, const TContextoRegras &contexto);
 
 // Header text of a grid column ("Escola", "Nome", "Mãe", ... "Cols").
-QString Titulo_Coluna(Coluna coluna);
-QString Titulo_Coluna(int coluna);
+QString tituloColuna(Coluna coluna);
+QString tituloColuna(int coluna);
 
 // The cell text of a column: rule applied, then trimmed at both ends. Windows-1252; the returned
 // view points into buffer or into the record (unjudged columns and passing values).
-std::string_view Texto_Celula(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer,
+std::string_view textoCelula(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer,
                               const TContextoRegras &contexto);
-std::string_view Texto_Celula(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer);
-std::string_view Texto_Celula(const TNodeEstudante &registro, int coluna, TCellText &buffer);
-QString Texto_Celula(const TNodeEstudante &registro, int coluna);
+std::string_view textoCelula(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer);
+std::string_view textoCelula(const TNodeEstudante &registro, int coluna, TCellText &buffer);
+QString textoCelula(const TNodeEstudante &registro, int coluna);
 
 // Code of the first marker "(-00-)" .. "(-17-)" found in the text, searched in code order; -1 when none.
-int Primeiro_Marcador(std::string_view texto);
+int primeiroMarcador(std::string_view texto);
 
 // True when any of the 22 cells carries a marker (a faulty record).
-bool Registro_Com_Erro(const TNodeEstudante &registro, const TContextoRegras &contexto);
-bool Registro_Com_Erro(const TNodeEstudante &registro);
+bool registroComErro(const TNodeEstudante &registro, const TContextoRegras &contexto);
+bool registroComErro(const TNodeEstudante &registro);

@@ -173,11 +173,11 @@ TRelatorioCritica::~TRelatorioCritica()
 
 bool TRelatorioCritica::adicionar(TNodeEstudante &registro)
 {
-    if (!Registro_Com_Erro(registro, m_contexto))
+    if (!registroComErro(registro, m_contexto))
         return false;
     std::string_view textos[kQtdColunas];
     for (const Coluna coluna : kTodasColunas)
-        textos[std::size_t(coluna)] = Texto_Celula(registro, coluna, m_celulas[std::size_t(coluna)], m_contexto);
+        textos[std::size_t(coluna)] = textoCelula(registro, coluna, m_celulas[std::size_t(coluna)], m_contexto);
     registro.boo_criticado = true;
     ++m_comErro;
     if (falhou())

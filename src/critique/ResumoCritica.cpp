@@ -3,7 +3,7 @@
 #include "support/Fmt.h"
 #include "support/Txt.h"
 
-QString Resumo_Critica(std::int64_t QtdRegistros, std::int64_t QtdValidos)
+QString resumoCritica(std::int64_t QtdRegistros, std::int64_t QtdValidos)
 {
     const QString total = Fmt.Thousands(std::int32_t(QtdRegistros));
     const int largura = int(total.size());

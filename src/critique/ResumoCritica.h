@@ -6,4 +6,4 @@
 
 // The critique summary shown after a run: three counts in a <pre> block, right-aligned to the
 // width of the total, in the thousands format of the program's locale.
-QString Resumo_Critica(std::int64_t QtdRegistros, std::int64_t QtdValidos);
+QString resumoCritica(std::int64_t QtdRegistros, std::int64_t QtdValidos);

@@ -30,16 +30,16 @@ public:
     {
         if (m_cancelada)
             return; // the rest of the chunk at hand
-        m_leitor.Antecipa_CPF(win1252); // the table lookup overlaps with cutting the line
+        m_leitor.antecipaCpf(win1252); // the table lookup overlaps with cutting the line
         TNodeEstudante &registro = m_destino.novoRegistro();
         TLeitorRemessa::Monta_Registro(win1252, colunas, registro);
         if (m_progresso && !m_progresso(m_estado.QtdRegistros, registro.str_nome.view())) {
             m_cancelada = true;
             return;
         }
-        m_leitor.Verifica_CPF_Duplicado(registro);
-        m_leitor.Guarda_Cod_Escola(registro);
-        const bool valido = Registro_Valido(registro, m_contexto);
+        m_leitor.verificaCpfDuplicado(registro);
+        m_leitor.guardaCodEscola(registro);
+        const bool valido = registroValido(registro, m_contexto);
         if (valido)
             ++m_estado.QtdValidos;
         m_destino.registroCarregado(registro, valido);
@@ -81,12 +81,12 @@ QString MensagemSemMemoria(const QString &caminho)
     return QStringLiteral("Memória insuficiente para carregar o arquivo %1; nada dele foi mantido.").arg(caminho);
 }
 
-bool Registro_Valido(const TNodeEstudante &r)
+bool registroValido(const TNodeEstudante &r)
 {
-    return Registro_Valido(r, TContextoRegras::atual());
+    return registroValido(r, TContextoRegras::atual());
 }
 
-bool Registro_Valido(const TNodeEstudante &r, const TContextoRegras &contexto)
+bool registroValido(const TNodeEstudante &r, const TContextoRegras &contexto)
 {
     const std::string_view cpf = r.str_cpf.view();
     const auto vazio = [&contexto](std::string_view v) { return Txt.IsEmpty(v, contexto.separadorData); };

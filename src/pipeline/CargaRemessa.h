@@ -61,8 +61,8 @@ TResultadoCarga Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, 
 
 // The load's coarse validity test: which lines enter the valid-student table. The load reads the
 // context once; the short form reads the clock and the regional settings at each call.
-bool Registro_Valido(const TNodeEstudante &registro, const TContextoRegras &contexto);
-bool Registro_Valido(const TNodeEstudante &registro);
+bool registroValido(const TNodeEstudante &registro, const TContextoRegras &contexto);
+bool registroValido(const TNodeEstudante &registro);
 
 // The path with the extension of its file name (from its last ".") replaced, or added.
 QString TrocaExtensao(const QString &caminho, const QString &extensao);

@@ -103,7 +103,7 @@ void TLeitorRemessa::Monta_Registro(std::string_view linha, std::int64_t colunas
     registro.boo_criticado = false;
 }
 
-void TLeitorRemessa::Verifica_CPF_Duplicado(TNodeEstudante &registro)
+void TLeitorRemessa::verificaCpfDuplicado(TNodeEstudante &registro)
 {
     const std::string_view cpf = registro.str_cpf.view();
     if (Txt.IsEmpty(cpf) || cpf == "00000000000")
@@ -111,12 +111,12 @@ void TLeitorRemessa::Verifica_CPF_Duplicado(TNodeEstudante &registro)
     registro.boo_cpf_duplicado = lst_cpf.insert(cpf);
 }
 
-void TLeitorRemessa::Antecipa_CPF(std::string_view linha) const
+void TLeitorRemessa::antecipaCpf(std::string_view linha) const
 {
     lst_cpf.prefetch(RecordLayout::piece(linha, RecordLayout::cpf));
 }
 
-void TLeitorRemessa::Guarda_Cod_Escola(const TNodeEstudante &registro)
+void TLeitorRemessa::guardaCodEscola(const TNodeEstudante &registro)
 {
     if (Txt.IsEmpty(Str_CodEsc.view()))
         Str_CodEsc.assign(registro.str_escola.view());

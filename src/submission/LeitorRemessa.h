@@ -31,13 +31,13 @@ public:
     static void Monta_Registro(std::string_view linha, std::int64_t colunas, TNodeEstudante &registro);
 
     // Duplicate step: flags a CPF already seen in this load and remembers it.
-    void Verifica_CPF_Duplicado(TNodeEstudante &registro);
+    void verificaCpfDuplicado(TNodeEstudante &registro);
     // School-code step: the first non-blank school code names the critique report.
-    void Guarda_Cod_Escola(const TNodeEstudante &registro);
+    void guardaCodEscola(const TNodeEstudante &registro);
     // Starts a new load: no CPF seen, no school code.
     void Reinicia();
     // Starts fetching what the duplicate step of this (not yet cut) line will look at.
-    void Antecipa_CPF(std::string_view linha) const;
+    void antecipaCpf(std::string_view linha) const;
 
     qsizetype int_qtd_linhas = 0;
     std::int32_t int_remessa = 0;

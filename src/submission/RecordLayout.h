@@ -4,7 +4,6 @@
 #include "submission/TNodeEstudante.h"
 
 #include <string_view>
-#include <utility>
 
 // The 375-column layout of a submission line (columns from 1, inclusive), as the column table
 // places the fields.
@@ -35,19 +34,6 @@ inline constexpr Field escola = of(Coluna::Escola), nome = of(Coluna::Nome), mae
                        fone = of(Coluna::Fone), rg_num = of(Coluna::RgNum), rg_orgao = of(Coluna::RgOrgao),
                        rg_data = of(Coluna::RgData), cpf = of(Coluna::Cpf);
 
-namespace detail {
-template <std::size_t I> inline void cutOne(std::string_view line, TNodeEstudante &r)
-{
-    if constexpr (kColunas[I].posicao.width != 0) // the line length is not cut from the line
-        kColunas[I].atribui(r, piece(line, kColunas[I].posicao));
-}
-// Unrolled over the table, so every field's copy is inlined as if written out.
-template <std::size_t... I> inline void cutAll(std::string_view line, TNodeEstudante &r, std::index_sequence<I...>)
-{
-    (cutOne<I>(line, r), ...);
-}
-} // namespace detail
-
 constexpr bool fitsTheLine()
 {
     for (const TDefinicaoColuna &d : kColunas) {
@@ -58,9 +44,7 @@ constexpr bool fitsTheLine()
 }
 static_assert(fitsTheLine());
 
-inline void cut(std::string_view line, TNodeEstudante &r)
-{
-    detail::cutAll(line, r, std::make_index_sequence<kColunas.size()>());
-}
+// Copies every field of the line into the record.
+void cut(std::string_view line, TNodeEstudante &r);
 
 } // namespace RecordLayout

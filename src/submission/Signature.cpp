@@ -1,5 +1,7 @@
 #include "Signature.h"
 
+#include "support/ErrorOut.h"
+
 #include "support/Fmt.h"
 #include "support/InputFile.h"
 
@@ -12,12 +14,6 @@
 namespace {
 
 constexpr qint64 kBufferSize = 16384;
-
-void setError(QString *erro, const QString &text)
-{
-    if (erro)
-        *erro = text;
-}
 
 } // namespace
 

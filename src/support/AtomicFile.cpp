@@ -19,8 +19,7 @@ QString systemError()
 
 AtomicFile::AtomicFile(QString folder, QString nameTemplate)
     : m_folder(std::move(folder)), m_template(std::move(nameTemplate))
-{
-}
+{}
 
 AtomicFile::~AtomicFile()
 {

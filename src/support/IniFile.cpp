@@ -1,5 +1,7 @@
 #include "IniFile.h"
 
+#include "ErrorOut.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,12 +22,6 @@ QString keyOf(const QString &line)
 {
     const qsizetype equals = line.indexOf(u'=');
     return equals <= 0 ? QString() : line.left(equals).trimmed();
-}
-
-void setError(QString *erro, const QString &text)
-{
-    if (erro)
-        *erro = text;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "Clock.h"
 #include "IniFile.h"
+#include "ProgramLocale.h"
 #include "Txt.h"
 #include "os/Process.h"
 
@@ -16,11 +17,6 @@ const TLog g_log{};
 
 constexpr char16_t kSecao[] = u"Sistema\\Log\\Ativo";
 constexpr qsizetype kColunaNome = 63;
-
-QLocale programLocale()
-{
-    return QLocale(QLocale::Portuguese, QLocale::Brazil);
-}
 
 QString timeStamp()
 {

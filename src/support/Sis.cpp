@@ -1,5 +1,7 @@
 #include "Sis.h"
 
+#include "ProgramLocale.h"
+
 #include "AppPaths.h"
 #include "Txt.h"
 
@@ -18,11 +20,6 @@ namespace {
 constexpr char16_t kCompanyName[] = u"Cartelix";
 constexpr char16_t kProductName[] = u"Cartelix - Módulo Crítica";
 constexpr char16_t kAusente[] = u"?????";
-
-QLocale programLocale()
-{
-    return QLocale(QLocale::Portuguese, QLocale::Brazil);
-}
 
 QString stamp(const QDateTime &when, const char16_t *format)
 {

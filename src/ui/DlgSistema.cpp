@@ -1,5 +1,7 @@
 #include "DlgSistema.h"
 
+#include "Colours.h"
+
 #include "Pictures.h"
 
 #include <QApplication>
@@ -19,7 +21,6 @@
 
 namespace {
 
-const QColor kCorTitulo(0x00, 0x4E, 0x98);
 const QColor kCorBotoes(0xE9, 0xE9, 0xE9);
 constexpr int kLargura = 604;
 constexpr int kAltura = 324;

@@ -1,8 +1,11 @@
 #include "FromForm.h"
 
+#include "Colours.h"
+
 #include "DlgSistema.h"
 
 #include "support/Txt.h"
+#include "support/os/Memory.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -16,15 +19,10 @@
 
 #include <cmath>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace {
 
 QPointer<QWidget> g_mainForm;
-
-const QColor kCorTitulo(0x00, 0x4E, 0x98);
 
 constexpr const char16_t *kTitleNames[] = {u"lb_TituloForm", u"lb_FormTitulo", u"pl_FormTitulo", u"pl_TituloForm",
                                            u"lb_TitleForm",  u"lb_FormTitle",  u"pl_FormTitle",  u"pl_TitleForm"};
@@ -84,9 +82,7 @@ TForm::TForm(QWidget *parent) : QDialog(parent, parent ? Qt::Dialog : Qt::Window
 
 TForm::~TForm()
 {
-#if defined(__GLIBC__)
-    malloc_trim(0); // hand the freed window memory back to the system
-#endif
+    Os::releaseFreedMemory(); // hand the freed window memory back to the system
 }
 
 QWidget *TForm::mainForm()

@@ -8,7 +8,7 @@
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
 #endif
-#ifdef Q_OS_WIN
+#if defined(Q_OS_WIN) || defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
@@ -25,8 +25,8 @@ void *allocateTable(std::size_t bytes)
 #else
     // Lookups land anywhere in the table: on large tables, huge pages spare a TLB miss per line.
     const bool huge = bytes >= kHugePage;
-    void *memory = huge ? std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) / kHugePage * kHugePage)
-                        : std::malloc(bytes);
+    void *memory =
+        huge ? std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) / kHugePage * kHugePage) : std::malloc(bytes);
 #ifdef Q_OS_LINUX
     if (memory && huge)
         ::madvise(memory, bytes, MADV_HUGEPAGE);
@@ -43,6 +43,13 @@ void freeTable(void *memory)
     _aligned_free(memory);
 #else
     std::free(memory);
+#endif
+}
+
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
 #endif
 }
 

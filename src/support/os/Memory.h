@@ -19,5 +19,7 @@ inline void prefetch(const void *address)
 // null when out of memory. Release it with freeTable.
 void *allocateTable(std::size_t bytes);
 void freeTable(void *memory);
+// Hands memory freed by the program back to the system where the allocator keeps it.
+void releaseFreedMemory();
 
 } // namespace Os

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// Fills an optional error out-parameter.
+inline void setError(QString *erro, const QString &text)
+{
+    if (erro)
+        *erro = text;
+}
