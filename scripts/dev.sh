@@ -2,20 +2,24 @@
 # Installs what is missing (Debian 12), builds, and runs the program or the tests.
 #   bash scripts/dev.sh run    build and start the program (the batch command on a sample without a display)
 #   bash scripts/dev.sh test   build and run every test through CTest, then again in a Debug build (asserts on),
-#                              then build the .deb and check it unpacked (CARTELIX_CHECK_DEB=0 skips that)
+#                              then with AddressSanitizer and UndefinedBehaviorSanitizer (clang) and each fuzz
+#                              target for FUZZ_SECONDS (30) seconds, then build the .deb and check it unpacked
+#                              (CARTELIX_CHECK_DEB=0 skips that)
 #   bash scripts/dev.sh build  build only
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 DEBUG_BUILD_DIR=${DEBUG_BUILD_DIR:-build-debug}
+SAN_BUILD_DIR=${SAN_BUILD_DIR:-build-san}
+FUZZ_SECONDS=${FUZZ_SECONDS:-30}
 # What building and running need.
 PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libqscintilla2-qt6-dev
           libqpdf-dev qpdf libssl-dev libgl-dev fonts-dejavu-core fonts-liberation fonts-crosextra-caladea
           qt6-translations-l10n xdg-utils time ccache)
-# What the tests, the package check and the screenshot scripts need besides.
+# What the tests, the sanitizer build, the package check and the screenshot scripts need besides.
 TEST_PACKAGES=(poppler-utils file lintian appstream desktop-file-utils librsvg2-bin xvfb x11-utils xdotool
-               imagemagick openbox qt6-gtk-platformtheme debootstrap)
+               imagemagick openbox qt6-gtk-platformtheme debootstrap clang libclang-rt-14-dev)
 
 install_missing() { # package...
     local missing=()
@@ -51,6 +55,16 @@ debug_tests() {
     run_tests "$DEBUG_BUILD_DIR"
 }
 
+# The window-free tests and the fuzz targets' corpora under ASan and UBSan (any report fails the
+# run), then each fuzz target briefly from its seed corpus.
+sanitizer_tests() {
+    build "$SAN_BUILD_DIR" RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCARTELIX_FUZZ=ON -DCARTELIX_BUILD_GUI=OFF \
+        -DCARTELIX_BUILD_BENCH=OFF
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        run_tests "$SAN_BUILD_DIR"
+    bash fuzz/run_all.sh "$SAN_BUILD_DIR" "$FUZZ_SECONDS"
+}
+
 # The .deb of the build just tested, unpacked and run as a new user would (about half a minute).
 check_package() {
     [ "${CARTELIX_CHECK_DEB:-1}" = "0" ] && return 0
@@ -78,7 +92,7 @@ run_program() {
 
 case "${1:-}" in
     run) install_missing "${PACKAGES[@]}"; build; run_program ;;
-    test) install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"; build; run_tests "$BUILD_DIR"; debug_tests; check_package ;;
+    test) install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"; build; run_tests "$BUILD_DIR"; debug_tests; sanitizer_tests; check_package ;;
     build) install_missing "${PACKAGES[@]}"; build ;;
     *) echo "uso: bash scripts/dev.sh run|test|build" >&2; exit 64 ;;
 esac

@@ -6,12 +6,29 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -56,6 +73,95 @@ private slots:
         QCOMPARE(readAll(target), QByteArray("abcdef"));
         QVERIFY(QFile::permissions(target) & QFile::ReadOther);
         onlyThese({QStringLiteral("novo.txt")});
+    }
+
+    // 0644 less the umask, whatever mode the temporary file was made with.
+    void newFile_getsOrdinaryModeLessUmask_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("022") << 022 << 0644;
+        QTest::newRow("077") << 077 << 0600;
+        QTest::newRow("000") << 0 << 0644;
+    }
+    void newFile_getsOrdinaryModeLessUmask()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, mode);
+        const mode_t before = ::umask(mode_t(mask));
+        const QString target = m_dir.filePath(QStringLiteral("novo.txt"));
+        AtomicFile file(m_dir.path());
+        QVERIFY(file.open());
+        QVERIFY(file.commit(target));
+        ::umask(before);
+        QCOMPARE(int(modeOf(target)), mode);
+    }
+
+    // The link is replaced, not followed; its target's mode does not leak into the new file.
+    void linkTarget_isReplacedWithOrdinaryMode()
+    {
+        const QString linked = m_dir.filePath(QStringLiteral("alheio.txt"));
+        writeFile(linked, "alheio");
+        QVERIFY(::chmod(QFile::encodeName(linked).constData(), 0755) == 0);
+        const QString target = m_dir.filePath(QStringLiteral("ligacao.txt"));
+        QVERIFY(QFile::link(linked, target));
+        const mode_t before = ::umask(022);
+        AtomicFile file(m_dir.path());
+        QVERIFY(file.open());
+        QVERIFY(file.write("novo"));
+        QVERIFY(file.commit(target));
+        ::umask(before);
+        QVERIFY(!QFileInfo(target).isSymLink());
+        QCOMPARE(int(modeOf(target)), 0644);
+        QCOMPARE(readAll(linked), QByteArray("alheio"));
+    }
+
+    // A write cut short (the disk filled up) gives the system's reason, never "Unknown error".
+    void shortWrite_givesTheSystemReason()
+    {
+        rlimit before{};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+        const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = before;
+        small.rlim_cur = 20000;
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        AtomicFile file(m_dir.path());
+        const bool opened = file.open();
+        const bool written = opened && file.write(std::string(100000, 'x')) && file.commit(m_dir.filePath(QStringLiteral("f")));
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        ::signal(SIGXFSZ, oldHandler);
+        QVERIFY(opened);
+        QVERIFY(!written);
+        QCOMPARE(file.errorString(), QString::fromLocal8Bit(std::strerror(EFBIG)));
+        onlyThese({});
+    }
+
+    // An interrupted run leaves no temporary file behind, even where unnamed files do not exist.
+    void interruptingSignal_removesTheTemporaryFile_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("Ctrl+C") << SIGINT;
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+    void interruptingSignal_removesTheTemporaryFile()
+    {
+        QFETCH(int, signal);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::signal(signal, SIG_DFL); // the test library's own handler is not the program's
+            AtomicFile file(m_dir.path());
+            if (!file.open() || !file.write("metade"))
+                ::_exit(10);
+            ::raise(signal);
+            ::_exit(11); // never: the signal ends the process
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), signal);
+        onlyThese({});
     }
 
     void commit_replacesAndKeepsPermissions()

@@ -13,6 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+
+#include <sys/stat.h>
+
 namespace {
 
 QString s(const char *utf8) { return QString::fromUtf8(utf8); }
@@ -297,6 +301,77 @@ private slots:
         TEstadoRemessa estado;
         const TResultadoCarga r = Carrega_Remessa(QStringLiteral("/dev/zero"), estado, destino);
         QCOMPARE(r.situacao, TResultadoCarga::Situacao::ErroLeitura);
+        QVERIFY(estado.digital_signature.isEmpty());
+        QCOMPARE(estado.QtdRegistros, 0);
+    }
+
+    // Judged by the open descriptor: nothing but an ordinary file is read, and nothing blocks.
+    void notOrdinaryFile_isRefusedWithoutReading_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("device") << s("/dev/zero");
+        const QString fifo = m_dir.filePath(s("fila.txt"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        QTest::newRow("pipe without a writer") << fifo;
+        const QString link = m_dir.filePath(s("ligacao.txt"));
+        QVERIFY(QFile::link(s("/dev/zero"), link));
+        QTest::newRow("link to a device") << link;
+    }
+    void notOrdinaryFile_isRefusedWithoutReading()
+    {
+        QFETCH(QString, path);
+        DestinoTabela destino;
+        TEstadoRemessa estado;
+        const TResultadoCarga r = Carrega_Remessa(path, estado, destino);
+        QCOMPARE(r.situacao, TResultadoCarga::Situacao::ErroLeitura);
+        QVERIFY(r.mensagem.contains(s("não é um arquivo comum")));
+        QVERIFY(estado.digital_signature.isEmpty());
+        QCOMPARE(estado.QtdRegistros, 0);
+    }
+
+    // Bytes read while someone writes or replaces the file are no file at all.
+    void fileChangedWhileRead_isRefused_data()
+    {
+        QTest::addColumn<int>("mudanca");
+        QTest::newRow("grows") << 0;
+        QTest::newRow("rewritten with the same size") << 1;
+        QTest::newRow("replaced by a rename") << 2;
+        QTest::newRow("deleted") << 3;
+    }
+    void fileChangedWhileRead_isRefused()
+    {
+        QFETCH(int, mudanca);
+        const QByteArray bytes = join({LinhaRemessa(), LinhaRemessa().cpfValido(2)});
+        const QString path = write(bytes);
+        // An old stamp, so that a rewrite within the clock's resolution still shows.
+        QFile antigo(path);
+        QVERIFY(antigo.open(QIODevice::ReadWrite));
+        QVERIFY(antigo.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
+        antigo.close();
+        const QString outro = write(bytes, s("outro.txt"));
+        bool mudou = false;
+        const auto muda = [&](std::int64_t, std::string_view) {
+            if (mudou)
+                return true;
+            mudou = true;
+            QFile f(path);
+            if (mudanca == 0 && f.open(QIODevice::Append))
+                f.write(LinhaRemessa().cpfValido(3).utf8());
+            else if (mudanca == 1 && f.open(QIODevice::ReadWrite))
+                f.write("9");
+            else if (mudanca == 2)
+                std::rename(QFile::encodeName(outro).constData(), QFile::encodeName(path).constData());
+            else if (mudanca == 3)
+                QFile::remove(path);
+            return true;
+        };
+        DestinoTabela destino;
+        TEstadoRemessa estado;
+        const TResultadoCarga r = Carrega_Remessa(path, estado, destino, muda);
+        QCOMPARE(r.situacao, TResultadoCarga::Situacao::ErroLeitura);
+        QVERIFY2(r.mensagem.contains(s("mudou enquanto era lido")), qPrintable(r.mensagem));
+        QVERIFY(destino.desfeita);
+        QCOMPARE(destino.registros.size(), std::size_t(0));
         QVERIFY(estado.digital_signature.isEmpty());
         QCOMPARE(estado.QtdRegistros, 0);
     }

@@ -179,7 +179,8 @@ private slots:
         QFETCH(int, column);
         QFETCH(QByteArray, expected);
         TCellText buffer;
-        const CellVerdict cell = judgeCell(record(line), Coluna(column), buffer);
+        const TNodeEstudante r = record(line); // a passing cell's text points into the record
+        const CellVerdict cell = judgeCell(r, Coluna(column), buffer);
         QCOMPARE(bytes(cell.text), expected);
         // The verdict carries the code the text shows; only the line-length marker is drawn plainly.
         QCOMPARE(cell.code, primeiroMarcador(sv(expected)));

@@ -14,6 +14,12 @@
 
 #include <cstdio>
 
+#include <cerrno>
+#include <cstring>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 QString s(const char *utf8) { return QString::fromUtf8(utf8); }
@@ -215,6 +221,44 @@ private slots:
         QCOMPARE(e.json().at(0)[u"arquivo"].toString(), m_dir.filePath(s("R.txt ")));
     }
 
+    // "link/../f.txt" names the file beside link's target; cleaning the text would check another.
+    void pathThroughALink_checksTheFileTheSystemOpens()
+    {
+        QDir dir(m_dir.path());
+        QVERIFY(dir.mkpath(s("real/alvo")) && dir.mkpath(s("visto")));
+        write(s("real/L_B_C_0456_E_1.txt"), {LinhaRemessa().curso("")});
+        write(s("visto/L_B_C_0456_E_1.txt"), {LinhaRemessa()});
+        QVERIFY(QFile::link(m_dir.filePath(s("real/alvo")), m_dir.filePath(s("visto/ligacao"))));
+        const QString given = m_dir.filePath(s("visto/ligacao/../L_B_C_0456_E_1.txt"));
+        const Execucao e = executa({s("--json"), given});
+        QCOMPARE(e.status, 1);
+        QCOMPARE(e.json().at(0)[u"arquivo"].toString(), given);
+        QVERIFY(QFile::exists(m_dir.filePath(s("real/CRITICA_0456_L_B_C_0456_E_1.txt"))));
+        QVERIFY(!QFile::exists(m_dir.filePath(s("visto/CRITICA_0456_L_B_C_0456_E_1.txt"))));
+    }
+
+    // A name whose bytes are not UTF-8 cannot be shown nor reopened as text: refused, never swapped.
+    void nameThatIsNotUtf8_isRefused()
+    {
+        QVERIFY(QDir(m_dir.path()).mkpath(s("latin")));
+        const QByteArray name = QFile::encodeName(m_dir.filePath(s("latin"))) + "/N_B_C_0456_E_\xE9.txt";
+        std::FILE *f = std::fopen(name.constData(), "wb");
+        QVERIFY(f);
+        const QByteArray line = LinhaRemessa().curso("").utf8();
+        std::fwrite(line.constData(), 1, std::size_t(line.size()), f);
+        std::fclose(f);
+        std::FILE *out = std::tmpfile();
+        std::FILE *err = std::tmpfile();
+        const int status = Lote::executa(QList<QByteArray>{"--json", name}, out, err);
+        QCOMPARE(status, 2);
+        const QJsonObject o = QJsonDocument::fromJson(lerTudo(out)).object();
+        QCOMPARE(o[u"recusado"].toBool(), true);
+        QVERIFY(o[u"arquivo"].toString().endsWith(s("N_B_C_0456_E_\\xE9.txt")));
+        QVERIFY(QString::fromUtf8(lerTudo(err)).contains(s("não é UTF-8")));
+        QVERIFY(QDir(m_dir.filePath(s("latin"))).entryList({s("CRITICA_*")}).isEmpty());
+        ::unlink(name.constData()); // QDir cannot name it to remove it
+    }
+
     void unwritableOutput_isAFailure()
     {
         const QString path = write(s("A_B_C_0456_E_12.txt"), {LinhaRemessa()});
@@ -224,6 +268,84 @@ private slots:
         QCOMPARE(Lote::executa({s("--json"), path}, full, err), int(Lote::SaidaFalhou));
         std::fclose(full);
         QVERIFY(!lerTudo(err).isEmpty());
+    }
+
+    // A reader that closes the pipe does not stop the run: every report is still written.
+    void closedPipe_writesEveryReportAndExits74()
+    {
+        const QString a = write(s("P_B_C_0456_E_1.txt"), {LinhaRemessa().curso("")});
+        const QString b = write(s("P_B_C_0456_E_2.txt"), {LinhaRemessa().curso("")});
+        int fds[2];
+        QVERIFY(::pipe(fds) == 0);
+        ::close(fds[0]); // nobody reads
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::dup2(fds[1], 1);
+            ::execl(CARTELIX_CLI, CARTELIX_CLI, QFile::encodeName(a).constData(), QFile::encodeName(b).constData(),
+                    static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(WIFEXITED(status), "killed by a signal");
+        QCOMPARE(WEXITSTATUS(status), 74);
+        QVERIFY(QFile::exists(m_dir.filePath(s("CRITICA_0456_P_B_C_0456_E_1.txt"))));
+        QVERIFY(QFile::exists(m_dir.filePath(s("CRITICA_0456_P_B_C_0456_E_2.txt"))));
+    }
+
+    // A full device: exit 74 with the system's reason, for the help and version texts too.
+    void fullDevice_exits74WithTheReason_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("help") << QStringList{s("--help")};
+        QTest::newRow("version") << QStringList{s("--version")};
+        QTest::newRow("summary") << QStringList{s("--json"), s("--celulas")};
+    }
+    void fullDevice_exits74WithTheReason()
+    {
+        QFETCH(QStringList, args);
+        if (args.size() > 1)
+            args.append(write(s("A_B_C_0456_E_12.txt"), {LinhaRemessa()}));
+        std::FILE *full = std::fopen("/dev/full", "w");
+        QVERIFY(full);
+        std::FILE *err = std::tmpfile();
+        QCOMPARE(Lote::executa(args, full, err), int(Lote::SaidaFalhou));
+        std::fclose(full);
+        const QString message = QString::fromUtf8(lerTudo(err));
+        QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(message));
+    }
+
+    // Control characters of a school code or a name never reach the terminal raw.
+    void controlCharacters_areEscapedInText()
+    {
+        const QString path = write(s("E_B_C_0456_E_\x1B[2J.txt"), {LinhaRemessa().escola("A\x1B" "B\x07").curso("")});
+        const Execucao e = executa({path});
+        QCOMPARE(e.status, 1);
+        for (const char c : e.out)
+            QVERIFY2(static_cast<unsigned char>(c) >= 0x20 || c == '\n', e.out.constData());
+        QVERIFY(e.out.contains("CRITICA_A\\x1BB_E_B_C_0456_E_\\x1B[2J.txt")); // the code is trimmed
+        const Execucao j = executa({s("--json"), path});
+        QCOMPARE(j.json().at(0)[u"cod_esc"].toString(), s("A\x1B" "B"));
+    }
+
+    // Thousands of records: the cell lines go through the temporary file and come back whole.
+    void manyRecordsWithCells_comeBackInOrder()
+    {
+        QList<LinhaRemessa> lines;
+        for (int i = 0; i < 3000; ++i)
+            lines.append(LinhaRemessa().cpfValido(100 + i).curso(i % 2 ? "" : "ENSINO MEDIO"));
+        const QString path = write(s("M_B_C_0456_E_1.txt"), lines);
+        const Execucao e = executa({s("--json"), s("--celulas"), path});
+        QCOMPARE(e.status, 1);
+        const QList<QJsonObject> objects = e.json();
+        QCOMPARE(objects.size(), 3001);
+        QCOMPARE(objects[0][u"linhas_com_erro"].toArray().size(), 1500);
+        QCOMPARE(objects[0][u"linhas_com_erro"].toArray().last().toInt(), 3000);
+        QCOMPARE(objects[3000][u"linha"].toInt(), 3000);
+        QCOMPARE(objects[2999][u"celulas"].toArray()[5].toString(), s("ENSINO MEDIO"));
+        QVERIFY(objects[3000][u"celulas"].toArray()[5].toString().endsWith(s("-)")));
     }
 
     void textOutput_isPortuguese()

@@ -14,7 +14,8 @@ void appendEscaped(std::string &out, char32_t c)
     case '\t': out += "\\t"; return;
     default: break;
     }
-    if (c < 0x20) {
+    // C1 controls too: some terminals act on them even as UTF-8.
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
         static const char hex[] = "0123456789abcdef";
         out += "\\u00";
         out.push_back(hex[c >> 4]);

@@ -1,6 +1,7 @@
 #include "Lote.h"
 
 #include "JsonSaida.h"
+#include "Spool.h"
 
 #include "CartelixVersion.h"
 #include "critique/CellText.h"
@@ -11,12 +12,25 @@
 #include "submission/Registros.h"
 #include "support/SisException.h"
 
-#include <QFileInfo>
+#include "support/PathText.h"
 
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace {
+
+// A file argument: its bytes decoded; a name with bytes that are not UTF-8 cannot be opened
+// under its text without opening another file, so it is refused.
+struct Argumento
+{
+    QString caminho;
+    bool perdeBytes = false;
+};
 
 struct Opcoes
 {
@@ -24,19 +38,96 @@ struct Opcoes
     bool celulas = false;
     QString listagem;   // PDF of the listing
     QString folhaRosto; // PDF of the cover sheet
-    QStringList arquivos;
+    QList<Argumento> arquivos;
     bool exporta() const { return !listagem.isEmpty() || !folhaRosto.isEmpty(); }
 };
 
-// Receives the records of one load: judges each for the report and keeps only what the
-// outputs need (the faulty line numbers; the records themselves only for --celulas).
+Argumento argumento(const QByteArray &bytes)
+{
+    Argumento a{QFile::decodeName(bytes), false};
+    if (QFile::encodeName(a.caminho) == bytes)
+        return a;
+    a.perdeBytes = true;
+    a.caminho.clear();
+    for (const char c : bytes) { // shown with the bytes that do not decode written out
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80)
+            a.caminho += QChar(char16_t(b));
+        else
+            a.caminho += QStringLiteral("\\x") + QString::number(b, 16).toUpper();
+    }
+    return a;
+}
+
+// The summary stream: every write goes on after a failure (the reports still get written), and
+// the first failure's reason is kept for the message.
+class Fluxo
+{
+public:
+    explicit Fluxo(std::FILE *f) : m_f(f) {}
+    void escreve(std::string_view texto)
+    {
+        if (!texto.empty() && std::fwrite(texto.data(), 1, texto.size(), m_f) != texto.size())
+            falhou(errno);
+    }
+    void descarrega()
+    {
+        if (std::fflush(m_f) != 0)
+            falhou(errno);
+    }
+    void falhou(int erro)
+    {
+        if (m_erro == 0)
+            m_erro = erro == 0 ? EIO : erro;
+    }
+    // Flushed and nothing failed.
+    bool concluida()
+    {
+        descarrega();
+        if (std::ferror(m_f))
+            falhou(errno);
+        return m_erro == 0;
+    }
+    QString motivo() const { return QString::fromLocal8Bit(std::strerror(m_erro)); }
+    std::FILE *arquivo() const { return m_f; }
+
+private:
+    std::FILE *m_f;
+    int m_erro = 0;
+};
+
+// Control characters of a name or a school code would reach the terminal raw: written as \xNN.
+QString semControles(const QString &texto)
+{
+    QString limpo;
+    limpo.reserve(texto.size());
+    for (const QChar c : texto) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            limpo += QStringLiteral("\\x") + QString::number(u, 16).toUpper().rightJustified(2, u'0');
+        else
+            limpo += c;
+    }
+    return limpo;
+}
+
+void escreveTexto(Fluxo &saida, const QString &texto) { saida.escreve(semControles(texto).toStdString()); }
+void escreveLinha(std::FILE *err, const QString &texto)
+{
+    const std::string linha = semControles(texto).toStdString() + '\n';
+    std::fwrite(linha.data(), 1, linha.size(), err);
+}
+
+std::string numero(std::int64_t n) { return std::to_string(n); }
+
+// Receives the records of one load: judges each for the report and spools what the outputs need
+// (the faulty line numbers and, for --celulas, each record's line), never the records.
 class DestinoLote final : public TDestinoCarga
 {
 public:
-    DestinoLote(TRelatorioCritica &relatorio, bool listarLinhas, bool guardarRegistros, TCdsDados *validos,
+    DestinoLote(TRelatorioCritica &relatorio, bool listarLinhas, bool celulas, TCdsDados *validos,
                 const TEstadoRemessa &estado)
-        : m_relatorio(relatorio), m_listar(listarLinhas), m_guardar(guardarRegistros || validos), m_cds(validos),
-          m_estado(estado)
+        : m_relatorio(relatorio), m_listar(listarLinhas), m_celulas(celulas), m_cds(validos), m_estado(estado)
     {
         if (m_cds)
             m_cds->Reset();
@@ -44,7 +135,7 @@ public:
 
     TNodeEstudante &novoRegistro() override
     {
-        if (m_guardar)
+        if (m_cds)
             return m_registros.adicionar();
         // Reused: the reader sets every field; only the duplicate flag is left alone for a blank CPF.
         m_atual.boo_cpf_duplicado = false;
@@ -54,10 +145,12 @@ public:
     void registroCarregado(TNodeEstudante &registro, bool valido) override
     {
         ++m_linha;
-        if (m_relatorio.adicionar(registro) && m_listar)
-            m_linhasComErro.push_back(m_linha);
-        if (m_guardar)
-            m_validos.push_back(valido);
+        if (m_relatorio.adicionar(registro) && m_listar) {
+            m_linhasComErro.append((m_temErro ? "," : "") + numero(m_linha));
+            m_temErro = true;
+        }
+        if (m_celulas)
+            guardaCelulas(registro, valido);
         if (m_cds && valido)
             m_cds->Insere(registro, m_estado.int_remessa);
     }
@@ -74,26 +167,42 @@ public:
         if (m_cds)
             m_cds->Reset();
         m_linhasComErro.clear();
+        m_linhasCelulas.clear();
         m_registros.clear();
-        m_validos.clear();
         m_linha = 0;
+        m_temErro = false;
     }
 
-    const std::vector<std::int64_t> &linhasComErro() const { return m_linhasComErro; }
-    const TRegistros &registros() const { return m_registros; }
-    const std::vector<bool> &validos() const { return m_validos; }
+    Spool &linhasComErro() { return m_linhasComErro; }
+    Spool &celulas() { return m_linhasCelulas; }
 
 private:
+    void guardaCelulas(const TNodeEstudante &registro, bool valido)
+    {
+        m_texto = "{\"linha\":" + numero(m_linha) + ",\"valido\":" + (valido ? "true" : "false") + ",\"celulas\":[";
+        for (const Coluna coluna : kTodasColunas) {
+            if (coluna != Coluna::Escola)
+                m_texto.push_back(',');
+            Json::appendWin1252String(m_texto, textoCelula(registro, coluna, m_buffer, m_contexto));
+        }
+        m_texto += "]}\n";
+        m_linhasCelulas.append(m_texto);
+    }
+
     TRelatorioCritica &m_relatorio;
     bool m_listar; // the faulty line numbers are only printed in JSON
-    bool m_guardar;
+    bool m_celulas;
     TCdsDados *m_cds; // the valid-student table, when a printed output is asked for
     const TEstadoRemessa &m_estado;
+    TRegistros m_registros; // kept only for a printed output: the table's rows point at them
     TNodeEstudante m_atual;
-    TRegistros m_registros;
-    std::vector<bool> m_validos;
-    std::vector<std::int64_t> m_linhasComErro;
+    Spool m_linhasComErro; // "n,n,n"
+    Spool m_linhasCelulas; // one JSON line per record
+    std::string m_texto;
+    TCellText m_buffer;
+    const TContextoRegras m_contexto = TContextoRegras::atual(); // today, read once per file
     std::int64_t m_linha = 0;
+    bool m_temErro = false; // some line number was spooled
 };
 
 struct Resultado
@@ -108,11 +217,6 @@ struct Resultado
     int status = Lote::SemFalhas;
 };
 
-void escreve(std::FILE *f, const std::string &texto) { std::fwrite(texto.data(), 1, texto.size(), f); }
-void escreve(std::FILE *f, const QString &texto) { escreve(f, texto.toStdString()); }
-
-std::string numero(std::int64_t n) { return std::to_string(n); }
-
 void jsonTextoOuNulo(std::string &out, const QString &texto)
 {
     if (texto.isEmpty())
@@ -121,7 +225,7 @@ void jsonTextoOuNulo(std::string &out, const QString &texto)
         Json::appendString(out, texto);
 }
 
-void imprimeJson(std::FILE *out, const Resultado &r, const std::vector<std::int64_t> &linhasComErro)
+void imprimeJson(Fluxo &out, const Resultado &r, DestinoLote *destino)
 {
     std::string j = "{\"arquivo\":";
     Json::appendString(j, r.arquivo);
@@ -140,43 +244,15 @@ void imprimeJson(std::FILE *out, const Resultado &r, const std::vector<std::int6
     j += ",\"relatorio\":";
     jsonTextoOuNulo(j, r.relatorio);
     j += ",\"linhas_com_erro\":[";
-    for (std::size_t i = 0; i < linhasComErro.size(); ++i) {
-        if (i > 0)
-            j.push_back(',');
-        j += numero(linhasComErro[i]);
-        if (j.size() > 64 * 1024) { // a file of blank lines lists millions of them
-            escreve(out, j);
-            j.clear();
-        }
-    }
-    j += "]}\n";
-    escreve(out, j);
+    out.escreve(j);
+    if (destino)
+        destino->linhasComErro().copyTo(out.arquivo());
+    out.escreve("]}\n");
+    if (destino)
+        destino->celulas().copyTo(out.arquivo());
 }
 
-void imprimeCelulas(std::FILE *out, const DestinoLote &destino)
-{
-    std::string j;
-    TCellText buffer;
-    const TContextoRegras contexto = TContextoRegras::atual();
-    for (std::size_t i = 0; i < destino.registros().size(); ++i) {
-        j += "{\"linha\":" + numero(std::int64_t(i) + 1) + ",\"valido\":";
-        j += destino.validos()[i] ? "true" : "false";
-        j += ",\"celulas\":[";
-        for (const Coluna coluna : kTodasColunas) {
-            if (coluna != Coluna::Escola)
-                j.push_back(',');
-            Json::appendWin1252String(j, textoCelula(destino.registros()[i], coluna, buffer, contexto));
-        }
-        j += "]}\n";
-        if (j.size() > 64 * 1024) {
-            escreve(out, j);
-            j.clear();
-        }
-    }
-    escreve(out, j);
-}
-
-void imprimeTexto(std::FILE *out, const Resultado &r)
+void imprimeTexto(Fluxo &out, const Resultado &r)
 {
     QString t = r.arquivo + u'\n';
     if (r.ausente || r.recusado)
@@ -193,14 +269,19 @@ void imprimeTexto(std::FILE *out, const Resultado &r)
         t += QStringLiteral("  ") + r.erroRelatorio + u'\n';
     else if (!r.ausente && !r.recusado)
         t += QStringLiteral("  Nenhuma falha encontrada: nenhum relatório de crítica foi gravado.\n");
-    escreve(out, t);
+    // Line by line, so that a newline inside a name is escaped and the layout kept.
+    const QStringList linhas = t.split(u'\n');
+    for (qsizetype i = 0; i + 1 < linhas.size(); ++i) {
+        escreveTexto(out, linhas[i]);
+        out.escreve("\n");
+    }
 }
 
 // The printed outputs asked for, as the preview would export them.
 int exporta(const Opcoes &opcoes, const TCdsDados &cds_dados, const Resultado &r, std::FILE *err)
 {
     if (!cds_dados.TemRegistro()) {
-        escreve(err, MensagemSemAlunos() + u'\n');
+        escreveLinha(err, MensagemSemAlunos());
         return Lote::Recusado;
     }
     int status = Lote::SemFalhas;
@@ -216,18 +297,18 @@ int exporta(const Opcoes &opcoes, const TCdsDados &cds_dados, const Resultado &r
             erro = e.mensagem();
         }
         if (!erro.isEmpty()) {
-            escreve(err, erro + u'\n');
+            escreveLinha(err, erro);
             status = Lote::RelatorioFalhou;
         }
     }
     return status;
 }
 
-int processa(const QString &arquivo, const Opcoes &opcoes, std::FILE *out, std::FILE *err)
+// Loads and judges one file, then writes its summary; the report's temporary file lives only here.
+void carregaECritica(Resultado &r, const Opcoes &opcoes, Fluxo &out, std::FILE *err)
 {
-    Resultado r;
-    r.arquivo = QFileInfo(arquivo).absoluteFilePath();
-    TRelatorioCritica relatorio(QFileInfo(r.arquivo).absolutePath());
+    // The report goes beside the file that was opened: the folder of the path as given.
+    TRelatorioCritica relatorio(PathText::folderAsGiven(r.arquivo));
     TCdsDados cds_dados;
     DestinoLote destino(relatorio, opcoes.json, opcoes.celulas, opcoes.exporta() ? &cds_dados : nullptr, r.estado);
     const TResultadoCarga carga = Carrega_Remessa(r.arquivo, r.estado, destino);
@@ -235,7 +316,7 @@ int processa(const QString &arquivo, const Opcoes &opcoes, std::FILE *out, std::
     case TResultadoCarga::Situacao::ArquivoAusente:
         r.ausente = true;
         r.mensagem = QStringLiteral("Arquivo não encontrado: ") + r.arquivo;
-        escreve(err, r.mensagem + u'\n');
+        escreveLinha(err, r.mensagem);
         r.status = Lote::Recusado;
         break;
     case TResultadoCarga::Situacao::Recusado:
@@ -254,20 +335,59 @@ int processa(const QString &arquivo, const Opcoes &opcoes, std::FILE *out, std::
                    : relatorio.registrosComErro() > 0 ? Lote::ComFalhas
                                                        : Lote::SemFalhas;
         if (relatorio.falhou())
-            escreve(err, r.erroRelatorio + u'\n');
+            escreveLinha(err, r.erroRelatorio);
         if (opcoes.exporta())
             r.status = qMax(r.status, exporta(opcoes, cds_dados, r, err));
         break;
     }
     }
-    if (opcoes.json) {
-        imprimeJson(out, r, destino.linhasComErro());
-        if (opcoes.celulas)
-            imprimeCelulas(out, destino);
-    } else {
+    if (!opcoes.json) {
         imprimeTexto(out, r);
+        return;
     }
-    std::fflush(out);
+    imprimeJson(out, r, &destino);
+    for (Spool *spool : {&destino.linhasComErro(), &destino.celulas()}) {
+        if (spool->failed()) { // the lines could not be held back: the output is incomplete
+            escreveLinha(err, QStringLiteral("Não foi possível guardar a saída num arquivo temporário: ") +
+                                  spool->errorString());
+            out.falhou(EIO);
+        }
+    }
+}
+
+int processa(const Argumento &arquivo, const Opcoes &opcoes, Fluxo &out, std::FILE *err)
+{
+    Resultado r;
+    // Absolute, but never cleaned: "link/../f.txt" is not "f.txt".
+    r.arquivo = PathText::absoluteAsGiven(arquivo.caminho);
+    if (arquivo.perdeBytes) {
+        r.recusado = true;
+        r.mensagem = QStringLiteral("O nome do arquivo %1 não é UTF-8 válido e não pode ser aberto sem perda; "
+                                    "renomeie-o.")
+                         .arg(r.arquivo);
+        escreveLinha(err, r.mensagem);
+        r.status = Lote::Recusado;
+    } else {
+        try {
+            carregaECritica(r, opcoes, out, err);
+            out.descarrega();
+            return r.status;
+        } catch (const std::bad_alloc &) {
+            // This file alone fails; its memory is back and the next file is checked.
+            const QString caminho = r.arquivo;
+            r = Resultado();
+            r.arquivo = caminho;
+            r.recusado = true;
+            r.mensagem = MensagemSemMemoria(r.arquivo);
+            r.status = Lote::RelatorioFalhou;
+            escreveLinha(err, r.mensagem);
+        }
+    }
+    if (opcoes.json)
+        imprimeJson(out, r, nullptr);
+    else
+        imprimeTexto(out, r);
+    out.descarrega();
     return r.status;
 }
 
@@ -291,45 +411,63 @@ namespace Lote {
 
 int executa(const QStringList &args, std::FILE *out, std::FILE *err)
 {
+    QList<QByteArray> bytes;
+    for (const QString &arg : args)
+        bytes.append(QFile::encodeName(arg));
+    return executa(bytes, out, err);
+}
+
+int executa(const QList<QByteArray> &args, std::FILE *out, std::FILE *err)
+{
+    Fluxo saida(out);
+    // What went to out only counts once it arrived: a full device is a failure, never a success.
+    const auto termina = [&](int status) {
+        if (saida.concluida())
+            return status;
+        escreveLinha(err, QStringLiteral("Não foi possível escrever a saída: ") + saida.motivo());
+        return int(SaidaFalhou);
+    };
     Opcoes opcoes;
     bool fimDasOpcoes = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (fimDasOpcoes || !arg.startsWith(u'-') || arg == u"-") {
-            opcoes.arquivos.append(arg);
-        } else if ((arg == u"--listagem" || arg == u"--folha-rosto") && i + 1 < args.size()) {
-            (arg == u"--listagem" ? opcoes.listagem : opcoes.folhaRosto) = args[++i];
-        } else if (arg == u"--") {
+        const QByteArray &arg = args[i];
+        if (fimDasOpcoes || !arg.startsWith('-') || arg == "-") {
+            opcoes.arquivos.append(argumento(arg));
+        } else if ((arg == "--listagem" || arg == "--folha-rosto") && i + 1 < args.size()) {
+            const Argumento pdf = argumento(args[++i]);
+            if (pdf.perdeBytes) {
+                escreveLinha(err, QStringLiteral("O nome %1 não é UTF-8 válido; escolha outro nome para o PDF.")
+                                      .arg(pdf.caminho));
+                return UsoIncorreto;
+            }
+            (arg == "--listagem" ? opcoes.listagem : opcoes.folhaRosto) = pdf.caminho;
+        } else if (arg == "--") {
             fimDasOpcoes = true;
-        } else if (arg == u"--json") {
+        } else if (arg == "--json") {
             opcoes.json = true;
-        } else if (arg == u"--celulas") {
+        } else if (arg == "--celulas") {
             opcoes.celulas = true;
-        } else if (arg == u"--help" || arg == u"-h") {
-            escreve(out, QString::fromUtf8(kUso));
-            return SemFalhas;
-        } else if (arg == u"--version") {
-            escreve(out, QStringLiteral("cartelix-critica-cli " CARTELIX_VERSION_TEXT "\n"));
-            return SemFalhas;
+        } else if (arg == "--help" || arg == "-h") {
+            saida.escreve(kUso);
+            return termina(SemFalhas);
+        } else if (arg == "--version") {
+            saida.escreve("cartelix-critica-cli " CARTELIX_VERSION_TEXT "\n");
+            return termina(SemFalhas);
         } else {
-            escreve(err, QStringLiteral("Opção desconhecida: ") + arg + u'\n' + QString::fromUtf8(kUso));
+            escreveLinha(err, QStringLiteral("Opção desconhecida: ") + argumento(arg).caminho);
+            std::fputs(kUso, err);
             return UsoIncorreto;
         }
     }
     if (opcoes.arquivos.isEmpty() || (opcoes.celulas && !opcoes.json) ||
         (opcoes.exporta() && opcoes.arquivos.size() > 1)) {
-        escreve(err, QString::fromUtf8(kUso));
+        std::fputs(kUso, err);
         return UsoIncorreto;
     }
     int status = SemFalhas;
-    for (const QString &arquivo : opcoes.arquivos)
-        status = qMax(status, processa(arquivo, opcoes, out, err));
-    // Output that did not arrive (a full disk, a closed pipe) is a failure, never a success.
-    if (std::fflush(out) != 0 || std::ferror(out)) {
-        escreve(err, QStringLiteral("Não foi possível escrever a saída.\n"));
-        return SaidaFalhou;
-    }
-    return status;
+    for (const Argumento &arquivo : opcoes.arquivos)
+        status = qMax(status, processa(arquivo, opcoes, saida, err));
+    return termina(status);
 }
 
 } // namespace Lote

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QStringList>
 
 #include <cstdio>
@@ -17,7 +19,9 @@ enum Saida : int {
     SaidaFalhou = 74, // the summary itself could not be written (EX_IOERR)
 };
 
-// args excludes the program name. Output is UTF-8.
+// args excludes the program name, as the bytes the system passed. Output is UTF-8.
+int executa(const QList<QByteArray> &args, std::FILE *out, std::FILE *err);
+// The same with texts (tests): each is passed as its file-name bytes.
 int executa(const QStringList &args, std::FILE *out, std::FILE *err);
 
 } // namespace Lote

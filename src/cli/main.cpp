@@ -2,19 +2,27 @@
 
 #include "reports/RecursosImplantacao.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <csignal>
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char **argv)
 {
-    QStringList args;
+    // A reader that closes the pipe must not end the run: later files still get their reports,
+    // and the failed write gives exit status 74.
+    std::signal(SIGPIPE, SIG_IGN);
+    // The arguments' bytes, untouched: the file opened is the one the user named.
+    QList<QByteArray> args;
     bool exporta = false;
     for (int i = 1; i < argc; ++i) {
-        args.append(QString::fromLocal8Bit(argv[i]));
-        exporta = exporta || args.back() == u"--listagem" || args.back() == u"--folha-rosto";
+        args.append(QByteArray(argv[i]));
+        exporta = exporta || args.back() == "--listagem" || args.back() == "--folha-rosto";
     }
     // Fonts and PDF drawing need the GUI library, but the batch command never shows anything.
     std::unique_ptr<QGuiApplication> app;

@@ -5,6 +5,7 @@
 #include "submission/LeitorRemessa.h"
 #include "submission/RecordLayout.h"
 #include "submission/Utf8LineReader.h"
+#include "support/InputFile.h"
 #include "support/Log.h"
 #include "support/Txt.h"
 
@@ -75,6 +76,11 @@ QString MensagemRecusaUtf8(const QString &caminho)
     return QStringLiteral("Este sistema suporta apenas arquivo no formato UTF8") + caminho;
 }
 
+QString MensagemSemMemoria(const QString &caminho)
+{
+    return QStringLiteral("Memória insuficiente para carregar o arquivo %1; nada dele foi mantido.").arg(caminho);
+}
+
 bool registroValido(const TNodeEstudante &r)
 {
     return registroValido(r, TContextoRegras::atual());
@@ -111,15 +117,20 @@ TResultadoCarga Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, 
     estado.digital_signature.clear();
     estado.QtdRegistros = 0;
     estado.QtdValidos = 0;
-    const QFileInfo info(caminho);
-    if (caminho.isEmpty() || !info.exists() || info.isDir()) {
+    // Opened once, without blocking, and judged by the open descriptor: what is checked is what is read.
+    InputFile arquivo(caminho);
+    const InputFile::Opened aberto = arquivo.openForReading();
+    if (aberto == InputFile::Opened::Missing) {
         resultado.situacao = TResultadoCarga::Situacao::ArquivoAusente;
         return resultado;
     }
-    // A device or a pipe would be read without end: only ordinary files are submissions.
-    if (!info.isFile()) {
+    if (aberto != InputFile::Opened::Ok) {
+        // A device or a pipe would be read without end: only ordinary files are submissions.
         resultado.situacao = TResultadoCarga::Situacao::ErroLeitura;
-        resultado.mensagem = resultado.erro = QStringLiteral("%1 não é um arquivo comum.").arg(caminho);
+        resultado.mensagem = resultado.erro =
+            aberto == InputFile::Opened::NotRegular
+                ? QStringLiteral("%1 não é um arquivo comum.").arg(caminho)
+                : QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(caminho, arquivo.errorString());
         return resultado;
     }
     estado.caminhoPdf = TrocaExtensao(caminho, QStringLiteral(".pdf"));
@@ -128,11 +139,11 @@ TResultadoCarga Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, 
     const std::int32_t remessaAnterior = estado.int_remessa;
     estado.int_remessa = TLeitorRemessa::Le_Numero_Remessa(caminho);
 
+    // The CPF table grows with the lines read, never from the size the file claims (a sparse file).
     TLeitorRemessa leitor;
-    leitor.ReservaCpfs(std::size_t(info.size() / 377) + 1); // a full line takes at least 377 bytes with its CR LF
     Passagem passagem(leitor, estado, destino, progresso);
     // Only the layout's columns are cut: the rest of a long line is counted, not kept.
-    const TUtf8LineReader::Result lido = TUtf8LineReader::readFile(caminho, passagem, RecordLayout::kColumns);
+    const TUtf8LineReader::Result lido = TUtf8LineReader::readDevice(arquivo, passagem, RecordLayout::kColumns);
 
     // A load that fails keeps nothing of the file but, once it was read, its signature.
     const auto desfaz = [&](TResultadoCarga::Situacao situacao, const QString &mensagem, const QString &erro) {
@@ -148,6 +159,12 @@ TResultadoCarga Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, 
         return desfaz(TResultadoCarga::Situacao::Cancelado, {}, QStringLiteral("Carga cancelada."));
     if (lido.status == TUtf8LineReader::Status::ReadError) // no signature: the file error ends the load
         return desfaz(TResultadoCarga::Situacao::ErroLeitura, lido.message, lido.message);
+    // Bytes read while someone wrote them are no file at all: nothing of them is kept, not even the signature.
+    if (arquivo.changedSinceOpen()) {
+        const QString mudou = TUtf8LineReader::changedMessage(caminho);
+        Log().e(mudou);
+        return desfaz(TResultadoCarga::Situacao::ErroLeitura, mudou, mudou);
+    }
     estado.digital_signature = AssinaturaDoDigest(passagem.digest());
     if (estado.digital_signature.isEmpty()) {
         const QString falha = QStringLiteral("Falha ao calcular a assinatura do arquivo %1").arg(caminho);

@@ -67,5 +67,8 @@ bool registroValido(const TNodeEstudante &registro);
 // The path with the extension of its file name (from its last ".") replaced, or added.
 QString TrocaExtensao(const QString &caminho, const QString &extensao);
 
+// The file needed more memory than there was (std::bad_alloc during its load): what the user is told.
+QString MensagemSemMemoria(const QString &caminho);
+
 // "Este sistema suporta apenas arquivo no formato UTF8" followed by the path.
 QString MensagemRecusaUtf8(const QString &caminho);

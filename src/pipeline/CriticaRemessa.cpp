@@ -2,8 +2,8 @@
 
 #include "critique/RelatorioCritica.h"
 #include "submission/Registros.h"
+#include "support/PathText.h"
 
-#include <QFileInfo>
 
 TResultadoCritica Critica_Remessa(TRegistros &registros, const QString &caminhoRemessa, const QString &Str_CodEsc,
                                   std::int64_t QtdRegistros, std::int64_t QtdValidos,
@@ -11,7 +11,7 @@ TResultadoCritica Critica_Remessa(TRegistros &registros, const QString &caminhoR
 {
     TResultadoCritica resultado;
     resultado.Str_Nome_Crit = NomeRelatorioCritica(caminhoRemessa, Str_CodEsc);
-    TRelatorioCritica relatorio(QFileInfo(caminhoRemessa).absolutePath());
+    TRelatorioCritica relatorio(PathText::folderAsGiven(PathText::absoluteAsGiven(caminhoRemessa)));
     const std::int64_t total = std::int64_t(registros.size());
     for (std::size_t i = 0; i < registros.size(); ++i) {
         relatorio.adicionar(registros[i]);

@@ -1,5 +1,7 @@
 #include "RemessaCarregada.h"
 
+#include <new>
+
 TRemessaCarregada::~TRemessaCarregada()
 {
     m_cds_dados.Close(); // no row may point at a freed record, even for a moment
@@ -28,7 +30,18 @@ TResultadoCarga TRemessaCarregada::carrega(const QString &caminho, const TProgre
         const TProgressoCarga *&ativo;
         ~Progresso() { ativo = nullptr; }
     } progressoAtivo{m_progresso = &progresso};
-    const TResultadoCarga resultado = Carrega_Remessa(caminho, m_estado, *this, progresso);
+    TResultadoCarga resultado;
+    try {
+        resultado = Carrega_Remessa(caminho, m_estado, *this, progresso);
+    } catch (const std::bad_alloc &) {
+        // A huge file costs this load, never the program: the memory goes back, the window stays.
+        limpa();
+        m_estado.int_remessa = remessaAnterior;
+        m_caminho = caminho;
+        resultado.situacao = TResultadoCarga::Situacao::ErroLeitura;
+        resultado.mensagem = resultado.erro = MensagemSemMemoria(caminho);
+        return resultado;
+    }
     if (resultado.situacao == TResultadoCarga::Situacao::ArquivoAusente)
         cargaDesfeita();
     return resultado;

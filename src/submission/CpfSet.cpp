@@ -1,5 +1,7 @@
 #include "CpfSet.h"
 
+#include <QRandomGenerator>
+
 #include <bit>
 #include <cstring>
 #include <new>
@@ -25,12 +27,19 @@ char foldCase(char byte)
 
 constexpr std::size_t kDigitos = 11;
 
-std::size_t slotOf(std::uint64_t value, std::size_t mask)
+// The value mixed with this run's secret (splitmix64's finaliser): a file cannot be crafted so
+// that its CPFs crowd into a few slotCount, which would make every insert walk a long cluster.
+std::size_t slotOf(std::uint64_t value, std::uint64_t seed, std::size_t mask)
 {
-    return std::size_t((value * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+    std::uint64_t x = value ^ seed;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return std::size_t(x ^ (x >> 31)) & mask;
 }
 
 } // namespace
+
+TCpfSet::TCpfSet() : m_seed(QRandomGenerator::system()->generate64()) {}
 
 bool TCpfSet::insert(std::string_view key)
 {
@@ -38,10 +47,12 @@ bool TCpfSet::insert(std::string_view key)
         return false;
     if (std::uint64_t slotValue = 0; asNumber(key, slotValue))
         return insertNumber(slotValue);
-    std::string folded(key);
+    QByteArray folded(key.data(), qsizetype(key.size()));
     for (char &c : folded)
         c = foldCase(c);
-    return !m_outros.insert(std::move(folded)).second;
+    const qsizetype before = m_outros.size();
+    m_outros.insert(folded);
+    return m_outros.size() == before;
 }
 
 bool TCpfSet::asNumber(std::string_view key, std::uint64_t &slotValue)
@@ -62,7 +73,7 @@ void TCpfSet::prefetch(std::string_view key) const
 {
     std::uint64_t slotValue = 0;
     if (m_capacidade != 0 && asNumber(key, slotValue))
-        Os::prefetch(&m_slots[slotOf(slotValue, m_capacidade - 1)]);
+        Os::prefetch(&m_slots[slotOf(slotValue, m_seed, m_capacidade - 1)]);
 }
 
 bool TCpfSet::insertNumber(std::uint64_t slotValue)
@@ -70,7 +81,7 @@ bool TCpfSet::insertNumber(std::uint64_t slotValue)
     if ((m_size + 1) * 10 > m_capacidade * 7)
         grow(m_capacidade == 0 ? 1024 : m_capacidade * 2);
     const std::size_t mask = m_capacidade - 1;
-    for (std::size_t i = slotOf(slotValue, mask);; i = (i + 1) & mask) {
+    for (std::size_t i = slotOf(slotValue, m_seed, mask);; i = (i + 1) & mask) {
         if (m_slots[i] == slotValue)
             return true;
         if (m_slots[i] == 0) {
@@ -83,9 +94,9 @@ bool TCpfSet::insertNumber(std::uint64_t slotValue)
 
 void TCpfSet::reserve(std::size_t n)
 {
-    const std::size_t slots = std::bit_ceil(n * 10 / 7 + 1);
-    if (slots > m_capacidade)
-        grow(slots);
+    const std::size_t slotCount = std::bit_ceil(n * 10 / 7 + 1);
+    if (slotCount > m_capacidade)
+        grow(slotCount);
 }
 
 void TCpfSet::clear()
@@ -101,21 +112,21 @@ void TCpfSet::Liberar::operator()(std::uint64_t *p) const
     Os::freeTable(p);
 }
 
-void TCpfSet::grow(std::size_t slots)
+void TCpfSet::grow(std::size_t slotCount)
 {
-    void *memory = Os::allocateTable(slots * sizeof(std::uint64_t));
+    void *memory = Os::allocateTable(slotCount * sizeof(std::uint64_t));
     if (!memory)
         throw std::bad_alloc();
     std::unique_ptr<std::uint64_t[], Liberar> old(static_cast<std::uint64_t *>(memory));
     old.swap(m_slots);
     const std::size_t oldCapacity = m_capacidade;
-    m_capacidade = slots;
-    const std::size_t mask = slots - 1;
+    m_capacidade = slotCount;
+    const std::size_t mask = slotCount - 1;
     for (std::size_t k = 0; k < oldCapacity; ++k) {
         const std::uint64_t value = old[k];
         if (value == 0)
             continue;
-        std::size_t i = slotOf(value, mask);
+        std::size_t i = slotOf(value, m_seed, mask);
         while (m_slots[i] != 0)
             i = (i + 1) & mask;
         m_slots[i] = value;

@@ -38,8 +38,6 @@ public:
     void Reinicia();
     // Starts fetching what the duplicate step of this (not yet cut) line will look at.
     void antecipaCpf(std::string_view linha) const;
-    // Room for the CPFs of about n lines.
-    void ReservaCpfs(std::size_t n) { lst_cpf.reserve(n); }
 
     qsizetype int_qtd_linhas = 0;
     std::int32_t int_remessa = 0;

@@ -3,11 +3,9 @@
 #include "support/ErrorOut.h"
 
 #include "support/Fmt.h"
+#include "support/InputFile.h"
 
 #include <SignatureKey.h>
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <openssl/evp.h>
 
@@ -62,9 +60,25 @@ QString TSha1::hexDigest()
 
 QString FileSHA1(const QString &aFileName, QString *erro)
 {
-    // Read-only: this platform cannot keep writers out while the file is read.
-    QFile file(aFileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    return FileSHA1(aFileName, erro, nullptr);
+}
+
+QString FileSHA1(const QString &aFileName, QString *erro, bool *ausente)
+{
+    // Read-only: this platform cannot keep writers out while the file is read; a change is
+    // found afterwards instead.
+    InputFile file(aFileName);
+    switch (file.openForReading()) {
+    case InputFile::Opened::Ok: break;
+    case InputFile::Opened::Missing:
+        if (ausente)
+            *ausente = true;
+        setError(erro, QStringLiteral("Arquivo não encontrado: %1").arg(aFileName));
+        return QString();
+    case InputFile::Opened::NotRegular:
+        setError(erro, QStringLiteral("%1 não é um arquivo comum.").arg(aFileName));
+        return QString();
+    case InputFile::Opened::Failed:
         setError(erro, QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(aFileName, file.errorString()));
         return QString();
     }
@@ -77,6 +91,10 @@ QString FileSHA1(const QString &aFileName, QString *erro)
         sha.update(buffer.data(), static_cast<std::size_t>(count));
     if (count < 0) {
         setError(erro, QStringLiteral("Erro ao ler o arquivo %1: %2").arg(aFileName, file.errorString()));
+        return QString();
+    }
+    if (file.changedSinceOpen()) {
+        setError(erro, QStringLiteral("O arquivo %1 mudou enquanto era lido.").arg(aFileName));
         return QString();
     }
     const QString hex = sha.hexDigest();
@@ -104,8 +122,10 @@ QString AssinaturaDoDigest(const QString &fileSha1Hex)
 
 QString Assina_Remessa(const QString &path, QString *erro)
 {
-    if (!QFileInfo(path).isFile())
-        return QString();
-    const QString digest = FileSHA1(path, erro);
+    bool ausente = false;
+    QString motivo;
+    const QString digest = FileSHA1(path, &motivo, &ausente);
+    if (digest.isEmpty() && !ausente)
+        setError(erro, motivo);
     return digest.isEmpty() ? QString() : AssinaturaDoDigest(digest);
 }

@@ -29,6 +29,8 @@ private:
 // SHA-1 of a file's bytes, read through one 16384-byte buffer. Empty, with a Portuguese message
 // in *erro, when the file cannot be opened or read.
 QString FileSHA1(const QString &aFileName, QString *erro = nullptr);
+// The same; *ausente tells that nothing (or a folder) was at the path.
+QString FileSHA1(const QString &aFileName, QString *erro, bool *ausente);
 // SHA-1 of the UTF-8 bytes of aKey followed by aText.
 QString KeyedSHA1(const QString &aText, const QString &aKey);
 // The submission signature of a file digest: keyed with the program's key, in ten groups of

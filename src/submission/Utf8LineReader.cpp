@@ -1,5 +1,6 @@
 #include "Utf8LineReader.h"
 
+#include "support/InputFile.h"
 #include "support/Win1252.h"
 
 #include <QFile>
@@ -237,14 +238,35 @@ QString invalidMessage(const Decoder &decoder)
 
 TUtf8LineReader::Result TUtf8LineReader::readFile(const QString &path, Sink &sink, std::size_t keepColumns)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        Result result;
-        result.status = Status::ReadError;
+    InputFile file(path);
+    Result result;
+    result.status = Status::ReadError;
+    switch (file.openForReading()) {
+    case InputFile::Opened::Ok: break;
+    case InputFile::Opened::Missing:
+        result.message = QStringLiteral("Arquivo não encontrado: %1").arg(path);
+        return result;
+    case InputFile::Opened::NotRegular:
+        result.message = QStringLiteral("%1 não é um arquivo comum.").arg(path);
+        return result;
+    case InputFile::Opened::Failed:
         result.message = QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(path, file.errorString());
         return result;
     }
-    return readDevice(file, sink, keepColumns);
+    result = readDevice(file, sink, keepColumns);
+    if (result.status != Status::ReadError && result.status != Status::Cancelled && file.changedSinceOpen()) {
+        result.status = Status::ReadError;
+        result.message = changedMessage(path);
+        result.lines = 0;
+    }
+    return result;
+}
+
+QString TUtf8LineReader::changedMessage(const QString &path)
+{
+    return QStringLiteral("O arquivo %1 mudou enquanto era lido e foi recusado; carregue-o de novo quando estiver "
+                          "completo.")
+        .arg(path);
 }
 
 TUtf8LineReader::Result TUtf8LineReader::readDevice(QIODevice &file, Sink &sink, std::size_t keepColumns,
@@ -253,7 +275,8 @@ TUtf8LineReader::Result TUtf8LineReader::readDevice(QIODevice &file, Sink &sink,
     Q_ASSERT(chunkSize >= 4); // room for the longest sequence
     const QString path = [&file] {
         const auto *named = qobject_cast<const QFileDevice *>(&file);
-        return named ? named->fileName() : QString();
+        // A device opened from a descriptor carries its path as its object name.
+        return named && !named->fileName().isEmpty() ? named->fileName() : file.objectName();
     }();
     Result result;
     Decoder decoder(sink, keepColumns);

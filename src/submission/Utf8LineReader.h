@@ -46,9 +46,12 @@ public:
     // After an invalid sequence no further line is handed out, but the remaining bytes still
     // reach Sink::bytes, so a refused file is hashed whole. A read error stops at once.
     // Characters past keepColumns need not be kept: a line without end costs no memory.
+    // Only ordinary files are read (InputFile); one that changes while read is a ReadError.
     static Result readFile(const QString &path, Sink &sink, std::size_t keepColumns = SIZE_MAX);
     // The same over an open device, in chunks of the given size (tests and fuzzing use small ones).
     static Result readDevice(QIODevice &device, Sink &sink, std::size_t keepColumns = SIZE_MAX,
                              std::size_t chunkSize = kChunkSize);
+    // "The file changed while it was read" (Portuguese), with the path.
+    static QString changedMessage(const QString &path);
 
 };

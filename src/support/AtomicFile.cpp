@@ -9,13 +9,11 @@
 
 namespace {
 
-constexpr QFile::Permissions kNewPermissions =
-    QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
-
 QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
+
 
 } // namespace
 
@@ -36,6 +34,7 @@ bool AtomicFile::open()
         fail(Failure::Prepare, m_file->errorString());
         return false;
     }
+    m_signalSlot = Os::rememberTemporary(m_file->fileName());
     return true;
 }
 
@@ -54,8 +53,9 @@ bool AtomicFile::write(std::string_view bytes)
     if (!isOpen())
         return false;
     const qint64 size = qint64(bytes.size());
+    errno = 0;
     if (m_file->write(bytes.data(), size) != size) {
-        fail(Failure::Prepare, m_file->errorString());
+        fail(Failure::Prepare, deviceError());
         return false;
     }
     return true;
@@ -71,16 +71,19 @@ bool AtomicFile::commit(const QString &target)
              QStringLiteral("o nome %1 contém um caractere nulo").arg(QString(target).replace(QChar(u'\0'), u'?')));
         return false;
     }
+    errno = 0;
     if (!m_file->flush()) {
-        fail(Failure::Prepare, m_file->errorString());
+        fail(Failure::Prepare, deviceError());
         return false;
     }
     if (!syncToDisk()) {
         fail(Failure::Prepare, systemError());
         return false;
     }
-    const QFile::Permissions older = QFile::permissions(target);
-    m_file->setPermissions(older ? older : kNewPermissions);
+    if (!setMode(target)) {
+        fail(Failure::Prepare, systemError());
+        return false;
+    }
     m_file->close();
     if (!replace(target)) {
         fail(Failure::Replace, systemError());
@@ -88,7 +91,29 @@ bool AtomicFile::commit(const QString &target)
     }
     m_file->setAutoRemove(false);
     m_file.reset();
+    releaseName();
     return true;
+}
+
+// A short write (the disk filled up in the middle) sets no error on the device: the reason is
+// the system's, from the write that failed.
+QString AtomicFile::deviceError() const
+{
+    const int error = errno;
+    if (m_file->error() != QFileDevice::NoError && !m_file->errorString().isEmpty())
+        return m_file->errorString();
+    return QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO));
+}
+
+bool AtomicFile::setMode(const QString &target)
+{
+    return Os::setNewFileMode(m_file->handle(), m_file->fileName(), target);
+}
+
+void AtomicFile::releaseName()
+{
+    Os::forgetTemporary(m_signalSlot);
+    m_signalSlot = -1;
 }
 
 bool AtomicFile::syncToDisk()
@@ -104,6 +129,7 @@ bool AtomicFile::replace(const QString &target)
 void AtomicFile::discard()
 {
     m_file.reset(); // removes the temporary file
+    releaseName();
 }
 
 void AtomicFile::fail(Failure failure, const QString &reason)
@@ -111,4 +137,5 @@ void AtomicFile::fail(Failure failure, const QString &reason)
     m_failure = failure;
     m_error = reason;
     m_file.reset(); // removes the temporary file
+    releaseName();
 }

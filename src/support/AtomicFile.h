@@ -11,8 +11,9 @@ class QTemporaryFile;
 // A file written whole or not at all. The bytes go to a temporary file in the target's folder;
 // commit() flushes them to the disk and renames the temporary file over the target in one step,
 // so a failure never leaves a torn file nor destroys the older one. The temporary file is removed
-// on every path that does not commit, the destructor included. The target's name may be given
-// only at commit (a report learns its name at the end).
+// on every path that does not commit, the destructor included, and by Ctrl+C, SIGTERM or SIGHUP
+// (unless the program handles those itself). The target's name may be given only at commit (a
+// report learns its name at the end).
 class AtomicFile
 {
 public:
@@ -32,8 +33,9 @@ public:
     QIODevice *device();
     bool write(std::string_view bytes);
 
-    // Puts the file in place under target (a path in the same folder). An existing target keeps
-    // its permissions; a new one is readable by everyone and writable by its owner.
+    // Puts the file in place under target (a path in the same folder). An existing ordinary file
+    // keeps its permissions; otherwise (a new file, or a link, which is replaced, not followed)
+    // the file gets 0644 less the umask.
     bool commit(const QString &target);
     // Drops what was written; the disk stays as it was.
     void discard();
@@ -44,11 +46,15 @@ public:
 private:
     void fail(Failure failure, const QString &reason);
     bool syncToDisk();
+    bool setMode(const QString &target);
+    QString deviceError() const;
+    void releaseName();
     bool replace(const QString &target);
 
     QString m_folder;
     QString m_template;
     std::unique_ptr<QTemporaryFile> m_file;
     Failure m_failure = Failure::None;
+    int m_signalSlot = -1; // where the signal handler finds the temporary name
     QString m_error;
 };

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include <cstdint>
+
+// A file opened for reading the way an input must be: the exact name given, without blocking on
+// a device or a pipe, judged through the open descriptor (ordinary files only, so the path cannot
+// be swapped between a check and the open), and read only up to the size seen when it was
+// opened. After the pass, changedSinceOpen() tells whether it was written, replaced or grown
+// meanwhile, so that a torn read is never taken for the file.
+class InputFile final : public QFile
+{
+public:
+    enum class Opened {
+        Ok,
+        Missing,    // nothing at the path, or a folder
+        NotRegular, // a device, a pipe, a socket
+        Failed,     // refused by the system (permissions, too many open files...): errorString()
+    };
+
+    explicit InputFile(const QString &path);
+    ~InputFile() override;
+
+    Opened openForReading();
+    const QString &path() const { return m_path; }
+    qint64 sizeAtOpen() const { return m_size; }
+    // The file's size, modification or change time differ from what the open saw, the path now
+    // names another file (or none), or there are bytes past the size seen at the open.
+    bool changedSinceOpen() const;
+
+protected:
+    qint64 readData(char *data, qint64 maxlen) override;
+
+private:
+    struct Stamp
+    {
+        std::uint64_t device = 0, inode = 0;
+        std::int64_t size = 0, mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;
+        bool operator==(const Stamp &) const = default;
+    };
+    bool stampOfDescriptor(Stamp &stamp) const;
+
+    QString m_path;
+    Stamp m_stamp;
+    qint64 m_size = 0;
+    qint64 m_read = 0;
+};
