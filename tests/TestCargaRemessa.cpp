@@ -286,6 +286,22 @@ private slots:
         QCOMPARE(destino.validos, (QList<bool>{false, true}));
     }
 
+    // A line of megabytes without an end still reports progress, so it can be cancelled.
+    void endlessLine_reportsProgressAndCancels()
+    {
+        DestinoTabela destino;
+        TEstadoRemessa estado;
+        int chamadas = 0;
+        const TResultadoCarga r = Carrega_Remessa(write(QByteArray(3 << 20, '0')), estado, destino,
+                                                  [&](std::int64_t feitos, std::string_view nome) {
+                                                      ++chamadas;
+                                                      return !(feitos == 0 && nome.empty());
+                                                  });
+        QCOMPARE(r.situacao, TResultadoCarga::Situacao::Cancelado);
+        QCOMPARE(chamadas, 1);
+        QVERIFY(destino.registros.empty());
+    }
+
     void refusedFile_keepsThePreviousNumber()
     {
         DestinoTabela destino;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -350,6 +351,20 @@ private slots:
         QCOMPARE(texto("lb_File"), QStringLiteral(" ") + caminho);
         QCOMPARE(linhasDaGrade(), 100000);
         QCOMPARE(estados(), QStringLiteral("100"));
+    }
+
+    void escDuringALoadCancelsItToNoFile()
+    {
+        const QString caminho =
+            arquivo("QLDO_REMESSA_2026_0456_LONGO_9.txt", (LinhaRemessa().utf8() + "\r\n").repeated(100000));
+        QTimer::singleShot(0, m_janela.get(), [&] { QTest::keyClick(m_janela->grade(), Qt::Key_Escape); });
+        abre(caminho);
+        QCOMPARE(linhasDaGrade(), 0);
+        QCOMPARE(texto("lb_File"), QString());
+        QCOMPARE(texto("lb_Quantidade"), QStringLiteral("0"));
+        QCOMPARE(estados(), QStringLiteral("000"));
+        QCOMPARE(parte<QStatusBar>("sb_Legenda")->currentMessage(), QStringLiteral("Carga cancelada."));
+        QVERIFY(!m_janela->cds_dados().Active());
     }
 
     void showingAgainKeepsTheLoad()

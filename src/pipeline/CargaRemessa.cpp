@@ -24,10 +24,15 @@ public:
     {
     }
 
-    void bytes(const char *data, std::size_t size) override { m_sha1.update(data, size); }
+    void bytes(const char *data, std::size_t size) override
+    {
+        m_sha1.update(data, size);
+        m_bytesSemFimDeLinha += size;
+    }
 
     void line(std::string_view win1252, std::int64_t colunas) override
     {
+        m_bytesSemFimDeLinha = 0;
         if (m_cancelada)
             return; // the rest of the chunk at hand
         m_leitor.antecipaCpf(win1252); // the table lookup overlaps with cutting the line
@@ -46,7 +51,16 @@ public:
         ++m_estado.QtdRegistros;
     }
 
-    bool cancelled() const override { return m_cancelada; }
+    // Asked after every chunk. A line that runs on for megabytes (a file of zeros, say) still
+    // shows progress and can still be cancelled, without a name to show.
+    bool cancelled() const override
+    {
+        if (!m_cancelada && m_bytesSemFimDeLinha >= kLinhaLonga && m_progresso) {
+            m_bytesSemFimDeLinha = 0;
+            m_cancelada = !m_progresso(m_estado.QtdRegistros, {});
+        }
+        return m_cancelada;
+    }
 
     QString digest() { return m_sha1.hexDigest(); }
 
@@ -57,7 +71,9 @@ private:
     const TProgressoCarga &m_progresso;
     const TContextoRegras m_contexto; // one day and one separator for the whole file
     TSha1 m_sha1;
-    bool m_cancelada = false;
+    static constexpr std::size_t kLinhaLonga = std::size_t(1) << 20;
+    mutable std::size_t m_bytesSemFimDeLinha = 0;
+    mutable bool m_cancelada = false;
 };
 
 } // namespace

@@ -12,6 +12,8 @@ TMostradorCarga::TMostradorCarga(QLabel *lb_Quantidade, QLabel *lb_NomeAluno, TR
 
 bool TMostradorCarga::operator()(std::int64_t feitos, std::string_view nome)
 {
+    if (m_cancelada)
+        return false;
     if (!m_pacer.due())
         return true;
     m_quantidade->setText(QString::number(feitos));
@@ -19,5 +21,5 @@ bool TMostradorCarga::operator()(std::int64_t feitos, std::string_view nome)
     m_relogio->avanca();
     ++m_repinturas;
     ProgressPacer::yield();
-    return true;
+    return !m_cancelada; // Esc may have come in while the window ran its events
 }

@@ -16,9 +16,11 @@ class TMostradorCarga
 public:
     TMostradorCarga(QLabel *lb_Quantidade, QLabel *lb_NomeAluno, TRelogioCarga *lb_Carregando);
 
-    // One line about to be judged: lines done before it and its name (Windows-1252). Always
-    // lets the load go on.
+    // One line about to be judged: lines done before it and its name (Windows-1252). False
+    // once the user asked to cancel.
     bool operator()(std::int64_t feitos, std::string_view nome);
+    // The load stops at its next progress call.
+    void cancela() { m_cancelada = true; }
     // How many times the labels were repainted.
     int repinturas() const { return m_repinturas; }
 
@@ -28,4 +30,5 @@ private:
     QLabel *m_nome;
     TRelogioCarga *m_relogio;
     int m_repinturas = 0;
+    bool m_cancelada = false;
 };

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
@@ -371,6 +372,33 @@ void Tfrm_ler_arq::carregaArquivo(const QString &caminho)
     Carrega_Remessa();
 }
 
+namespace {
+
+// Esc anywhere in the program while a load runs cancels it.
+class EscCancelaCarga final : public QObject
+{
+public:
+    explicit EscCancelaCarga(TMostradorCarga &mostrador) : m_mostrador(mostrador)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~EscCancelaCarga() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
+            return false;
+        m_mostrador.cancela();
+        return true;
+    }
+
+private:
+    TMostradorCarga &m_mostrador;
+};
+
+} // namespace
+
 void Tfrm_ler_arq::Carrega_Remessa()
 {
     const QString caminho = caminhoArquivo();
@@ -386,6 +414,7 @@ void Tfrm_ler_arq::Carrega_Remessa()
     lb_Quantidade->setText(QStringLiteral("0"));
 
     TMostradorCarga mostrador(lb_Quantidade, lb_NomeAluno, lb_Carreg->relogio());
+    const EscCancelaCarga esc(mostrador);
     const TResultadoCarga resultado = m_remessa.carrega(caminho, std::ref(mostrador));
     m_repinturasCarga = mostrador.repinturas();
     // A refused file already names the export target; a missing one leaves it as it was.
@@ -396,7 +425,13 @@ void Tfrm_ler_arq::Carrega_Remessa()
         concluiCarga();
         return;
     case TResultadoCarga::Situacao::ArquivoAusente:
+        return;
     case TResultadoCarga::Situacao::Cancelado:
+        // Back to no file: nothing of the cancelled load stays.
+        limpaGrade();
+        lb_Quantidade->setText(QStringLiteral("0"));
+        lb_File->clear();
+        sb_Legenda->showMessage(QStringLiteral("Carga cancelada."));
         return;
     case TResultadoCarga::Situacao::Recusado:
     case TResultadoCarga::Situacao::ErroLeitura:
