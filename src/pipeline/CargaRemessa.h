@@ -32,6 +32,9 @@ struct TResultadoCarga
     Situacao situacao = Situacao::Carregado;
     QString mensagem; // what the user is told (Recusado, ErroLeitura)
     QString erro;     // the underlying reason, as logged
+    // Recusado: where and why, beside the message (line, column, byte offset, bytes found, a guess
+    // at the encoding and the fix in one sentence); empty when there is nothing to add.
+    QString detalhe;
 };
 
 // Where the records of a load go: the desktop program keeps them all, the batch command
