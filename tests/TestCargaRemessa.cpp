@@ -4,6 +4,7 @@
 #include "submission/CdsDados.h"
 #include "submission/Registros.h"
 #include "submission/Signature.h"
+#include "submission/Utf8LineReader.h"
 #include "support/Clock.h"
 #include "support/Txt.h"
 #include "support/Win1252.h"
@@ -170,6 +171,49 @@ private slots:
         Carrega_Remessa(path, estado, destino);
         QCOMPARE(estado.digital_signature.size(), 49);
         QCOMPARE(estado.digital_signature, Assina_Remessa(path));
+    }
+
+    // Hashing on a helper thread changes nothing of a load: verdicts, counters, messages and the
+    // signature, which is still the file's as read apart.
+    void hashingThread_changesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const auto sample = [](const char *name) {
+            QFile f(s(CARTELIX_TEST_DATA "/../../samples/") + s(name));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QList<LinhaRemessa> lines;
+        for (int i = 0; i < 2000; ++i) // past two read chunks
+            lines.append(LinhaRemessa().nome(i % 3 ? "JOS\xC3\x89 CONCEI\xC3\x87\xC3\x83O" : "ANA").cpfValido(i + 1));
+        const QByteArray big = join(lines);
+        const qsizetype chunk = qsizetype(TUtf8LineReader::kChunkSize);
+        QVERIFY(big.size() > 2 * chunk);
+        const auto broken = [&big](qsizetype at, const char *bad) { return QByteArray(big).insert(at, bad); };
+        QTest::newRow("valid sample") << sample("QLDO_REMESSA_2026_0456_VALIDA_7.txt");
+        QTest::newRow("faulty sample") << sample("QLDO_REMESSA_2026_0456_FALHAS_8.txt");
+        QTest::newRow("several chunks") << big;
+        QTest::newRow("bad byte at the very end") << big + "\xFF";
+        QTest::newRow("bad byte in the middle of a chunk") << broken(chunk + chunk / 2, "\x80");
+        QTest::newRow("bad sequence across two chunks") << broken(chunk - 1, "\xC3\x28");
+    }
+    void hashingThread_changesNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!bytes.isEmpty());
+        const QString path = write(bytes);
+        DestinoTabela sequencial, paralelo;
+        TEstadoRemessa antes, depois;
+        const TResultadoCarga a = Carrega_Remessa(path, antes, sequencial, {}, TCalculoAssinatura::Sequencial);
+        const TResultadoCarga b = Carrega_Remessa(path, depois, paralelo, {}, TCalculoAssinatura::Paralelo);
+        QCOMPARE(b.situacao, a.situacao);
+        QCOMPARE(b.mensagem, a.mensagem);
+        QCOMPARE(b.erro, a.erro);
+        QCOMPARE(paralelo.validos, sequencial.validos);
+        QCOMPARE(depois.QtdRegistros, antes.QtdRegistros);
+        QCOMPARE(depois.QtdValidos, antes.QtdValidos);
+        QCOMPARE(depois.Str_CodEsc, antes.Str_CodEsc);
+        QCOMPARE(depois.digital_signature, antes.digital_signature);
+        QCOMPARE(depois.digital_signature, Assina_Remessa(path));
     }
 
     void duplicates_keepLaterLinesOut()

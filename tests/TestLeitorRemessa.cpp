@@ -1,11 +1,13 @@
 #include "fixtures/LinhaRemessa.h"
 
 #include "submission/LeitorRemessa.h"
+#include "submission/Signature.h"
 #include "submission/Utf8LineReader.h"
 #include "support/Txt.h"
 #include "support/Win1252.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -203,6 +205,69 @@ private slots:
         const auto bad = TUtf8LineReader::readDevice(refused, sink, SIZE_MAX, std::size_t(chunk));
         QCOMPARE(bad.status, TUtf8LineReader::Status::InvalidUtf8);
         QCOMPARE(bad.errorOffset, std::int64_t(7)); // the byte that breaks the sequence
+    }
+
+    // Chunks read into buffers lent by the hashing thread give the same lines, the same verdict and
+    // the same digest as one buffer of the reader's own: an unfinished character is carried out of
+    // the buffer before it goes back, and no buffer is reused while it is still being hashed.
+    void lentBuffers_sameLinesVerdictAndDigest_data()
+    {
+        QTest::addColumn<int>("chunk");
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray text;
+        for (int i = 0; i < 300; ++i)
+            text += "JOS\xC3\x89 CONCEI\xC3\x87\xC3\x83O \xE2\x82\xAC" + QByteArray::number(i) + "\xF0\x9F\x98\x80\r\n";
+        const auto broken = [&text](qsizetype at, const char *bad) {
+            QByteArray b = text;
+            return b.insert(at, bad);
+        };
+        for (const int chunk : {5, 64, 4096}) {
+            QTest::addRow("valid, chunk %d", chunk) << chunk << text;
+            QTest::addRow("bad byte at the very end, chunk %d", chunk) << chunk << text + "\xFF";
+            QTest::addRow("cut sequence at the end, chunk %d", chunk) << chunk << text + "\xE2\x82";
+            QTest::addRow("bad byte in the middle, chunk %d", chunk) << chunk << broken(text.size() / 2, "\x80");
+            // The lead byte ends the first chunk, its broken continuation starts the second.
+            QTest::addRow("bad sequence across chunks, chunk %d", chunk) << chunk << broken(chunk - 1, "\xC3\x28");
+        }
+    }
+    void lentBuffers_sameLinesVerdictAndDigest()
+    {
+        QFETCH(int, chunk);
+        QFETCH(QByteArray, bytes);
+        struct Lines : TUtf8LineReader::Sink
+        {
+            TThreadedSha1 *lender = nullptr;
+            QCryptographicHash hash{QCryptographicHash::Sha1};
+            QList<QByteArray> lines;
+            unsigned char *chunkBuffer(std::size_t) override { return lender ? lender->nextBuffer() : nullptr; }
+            void bytes(const char *data, std::size_t size) override
+            {
+                if (lender)
+                    lender->update(reinterpret_cast<const unsigned char *>(data), size);
+                else
+                    hash.addData(QByteArrayView(data, qsizetype(size)));
+            }
+            void line(std::string_view win1252, std::int64_t) override { lines.append(QByteArray(win1252.data(), qsizetype(win1252.size()))); }
+        };
+        const auto read = [&](Lines &sink) {
+            QBuffer device(&bytes);
+            if (!device.open(QIODevice::ReadOnly))
+                qFatal("QBuffer");
+            return TUtf8LineReader::readDevice(device, sink, SIZE_MAX, std::size_t(chunk));
+        };
+        Lines own;
+        const auto expected = read(own);
+        TThreadedSha1 lender(std::size_t(chunk), 3); // the smallest ring: each buffer comes back soon
+        Lines lent;
+        lent.lender = &lender;
+        const auto got = read(lent);
+        QCOMPARE(got.status, expected.status);
+        QCOMPARE(got.message, expected.message);
+        QCOMPARE(got.lines, expected.lines);
+        QCOMPARE(got.errorOffset, expected.errorOffset);
+        QCOMPARE(lent.lines, own.lines);
+        QCOMPARE(lender.hexDigest(), QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()));
+        QCOMPARE(QString::fromLatin1(own.hash.result().toHex()), lender.hexDigest());
     }
 
     void numeroRemessa_data()

@@ -11,6 +11,8 @@
 
 #include <QFileInfo>
 
+#include <memory>
+
 namespace {
 
 bool umDe(char c, std::string_view permitidos) { return c != '\0' && permitidos.find(c) != std::string_view::npos; }
@@ -18,15 +20,28 @@ bool umDe(char c, std::string_view permitidos) { return c != '\0' && permitidos.
 class Passagem final : public TUtf8LineReader::Sink
 {
 public:
-    Passagem(TLeitorRemessa &leitor, TEstadoRemessa &estado, TDestinoCarga &destino, const TProgressoCarga &progresso)
+    Passagem(TLeitorRemessa &leitor, TEstadoRemessa &estado, TDestinoCarga &destino, const TProgressoCarga &progresso,
+             TCalculoAssinatura assinatura)
         : m_leitor(leitor), m_estado(estado), m_destino(destino), m_progresso(progresso),
           m_contexto(TContextoRegras::atual())
     {
+        if (assinatura == TCalculoAssinatura::Paralelo)
+            m_paralelo = std::make_unique<TThreadedSha1>(TUtf8LineReader::kChunkSize);
+    }
+
+    unsigned char *chunkBuffer(std::size_t size) override
+    {
+        Q_ASSERT(size <= TUtf8LineReader::kChunkSize);
+        (void)size;
+        return m_paralelo ? m_paralelo->nextBuffer() : nullptr;
     }
 
     void bytes(const char *data, std::size_t size) override
     {
-        m_sha1.update(data, size);
+        if (m_paralelo)
+            m_paralelo->update(reinterpret_cast<const unsigned char *>(data), size);
+        else
+            m_sha1.update(data, size);
         m_bytesSemFimDeLinha += size;
     }
 
@@ -62,7 +77,7 @@ public:
         return m_cancelada;
     }
 
-    QString digest() { return m_sha1.hexDigest(); }
+    QString digest() { return m_paralelo ? m_paralelo->hexDigest() : m_sha1.hexDigest(); }
 
 private:
     TLeitorRemessa &m_leitor;
@@ -71,6 +86,7 @@ private:
     const TProgressoCarga &m_progresso;
     const TContextoRegras m_contexto; // one day and one separator for the whole file
     TSha1 m_sha1;
+    std::unique_ptr<TThreadedSha1> m_paralelo; // the bytes are hashed beside the pass, not in it
     static constexpr std::size_t kLinhaLonga = std::size_t(1) << 20;
     mutable std::size_t m_bytesSemFimDeLinha = 0;
     mutable bool m_cancelada = false;
@@ -127,7 +143,7 @@ bool registroValido(const TNodeEstudante &r, const TContextoRegras &contexto)
 }
 
 TResultadoCarga Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, TDestinoCarga &destino,
-                                const TProgressoCarga &progresso)
+                                const TProgressoCarga &progresso, TCalculoAssinatura assinatura)
 {
     TResultadoCarga resultado;
     estado.digital_signature.clear();
@@ -157,7 +173,7 @@ TResultadoCarga Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, 
 
     // The CPF table grows with the lines read, never from the size the file claims (a sparse file).
     TLeitorRemessa leitor;
-    Passagem passagem(leitor, estado, destino, progresso);
+    Passagem passagem(leitor, estado, destino, progresso, assinatura);
     // Only the layout's columns are cut: the rest of a long line is counted, not kept.
     const TUtf8LineReader::Result lido = TUtf8LineReader::readDevice(arquivo, passagem, RecordLayout::kColumns);
 

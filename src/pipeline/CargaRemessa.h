@@ -57,10 +57,16 @@ public:
 // Answers whether to go on; false cancels the load, which then keeps nothing of the file.
 using TProgressoCarga = std::function<bool(std::int64_t feitos, std::string_view nome)>;
 
+// Where the file's bytes are hashed: on a helper thread beside the pass (the pass then costs
+// little more than the hash), or on the pass's own thread (when every processor has a pass).
+enum class TCalculoAssinatura { Paralelo, Sequencial };
+
 // The load: signature, strict UTF-8, records, duplicate and school-code steps, validity test.
 // One pass over the file's bytes. The path is taken as given (the window trims its label).
+// The caller's thread runs it all, callbacks included; only the hashing may move.
 TResultadoCarga Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, TDestinoCarga &destino,
-                                const TProgressoCarga &progresso = {});
+                                const TProgressoCarga &progresso = {},
+                                TCalculoAssinatura assinatura = TCalculoAssinatura::Paralelo);
 
 // The load's coarse validity test: which lines enter the valid-student table. The load reads the
 // context once; the short form reads the clock and the regional settings at each call.

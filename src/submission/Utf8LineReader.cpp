@@ -280,13 +280,24 @@ TUtf8LineReader::Result TUtf8LineReader::readDevice(QIODevice &file, Sink &sink,
     }();
     Result result;
     Decoder decoder(sink, keepColumns);
-    const auto buffer = std::make_unique<unsigned char[]>(chunkSize);
-    std::size_t carried = 0;    // undecoded tail of the previous chunk (an unfinished sequence)
+    std::unique_ptr<unsigned char[]> own;
+    unsigned char *buffer = nullptr;
+    const unsigned char *tail = nullptr; // undecoded tail of the previous chunk (an unfinished sequence)
+    std::size_t carried = 0;
     std::int64_t consumed = 0;  // file offset of buffer[0]
     bool first = true;
     bool valid = true;
     for (;;) {
-        const qint64 got = file.read(reinterpret_cast<char *>(buffer.get()) + carried, qint64(chunkSize - carried));
+        unsigned char *next = sink.chunkBuffer(chunkSize);
+        if (!next) {
+            if (!own)
+                own = std::make_unique<unsigned char[]>(chunkSize);
+            next = own.get();
+        }
+        if (carried > 0)
+            std::memmove(next, tail, carried);
+        buffer = next;
+        const qint64 got = file.read(reinterpret_cast<char *>(buffer) + carried, qint64(chunkSize - carried));
         if (got < 0) {
             result.status = Status::ReadError;
             result.message = QStringLiteral("Erro ao ler o arquivo %1: %2").arg(path, file.errorString());
@@ -297,13 +308,13 @@ TUtf8LineReader::Result TUtf8LineReader::readDevice(QIODevice &file, Sink &sink,
             return result;
         }
         const bool atEof = got == 0;
-        sink.bytes(reinterpret_cast<const char *>(buffer.get()) + carried, std::size_t(got));
+        sink.bytes(reinterpret_cast<const char *>(buffer) + carried, std::size_t(got));
         if (!valid) {
             if (atEof)
                 break;
             continue; // keep feeding the signature
         }
-        const unsigned char *p = buffer.get();
+        const unsigned char *p = buffer;
         const unsigned char *end = p + carried + std::size_t(got);
         if (first && (end - p >= 3 || atEof)) {
             first = false;
@@ -311,10 +322,11 @@ TUtf8LineReader::Result TUtf8LineReader::readDevice(QIODevice &file, Sink &sink,
                 p += 3; // byte-order mark: not part of the first line
         }
         if (first) { // fewer than three bytes so far: wait for more before judging the mark
+            tail = p;
             carried = std::size_t(end - p);
             continue;
         }
-        const std::int64_t base = consumed + (p - buffer.get());
+        const std::int64_t base = consumed + (p - buffer);
         const std::int64_t used = decoder.decode(p, end, atEof, base);
         if (used < 0) {
             valid = false;
@@ -324,13 +336,13 @@ TUtf8LineReader::Result TUtf8LineReader::readDevice(QIODevice &file, Sink &sink,
             if (atEof)
                 break;
             carried = 0;
-            consumed += end - buffer.get();
+            consumed += end - buffer;
             continue;
         }
         p += used;
+        tail = p;
         carried = std::size_t(end - p);
-        consumed += (p - buffer.get());
-        std::memmove(buffer.get(), p, carried);
+        consumed += (p - buffer);
         if (atEof)
             break;
     }

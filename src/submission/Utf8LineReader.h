@@ -23,6 +23,10 @@ public:
         virtual ~Sink() = default;
         // Every byte of the file, in order, before it is decoded (the signature hashes them).
         virtual void bytes(const char *data, std::size_t size) { (void)data, (void)size; }
+        // Where the next chunk is read (size bytes), or nullptr for one buffer of the reader's own.
+        // The reader uses the buffer given before until it asks for the next one; a sink that
+        // hands the bytes to another thread lends a new buffer each time.
+        virtual unsigned char *chunkBuffer(std::size_t size) { (void)size; return nullptr; }
         // One line, without its line end; the view is valid during the call only. It holds at
         // least the first keepColumns characters; columns is the line's whole length.
         virtual void line(std::string_view win1252, std::int64_t columns) = 0;
