@@ -92,6 +92,8 @@ private slots:
         QTest::newRow("no file") << QStringList{} << 64;
         QTest::newRow("unknown option") << QStringList{s("--xml"), s("a.txt")} << 64;
         QTest::newRow("cells without json") << QStringList{s("--celulas"), s("a.txt")} << 64;
+        QTest::newRow("no job") << QStringList{s("--jobs"), s("0"), s("a.txt")} << 64;
+        QTest::newRow("jobs not a number") << QStringList{s("--jobs"), s("dois"), s("a.txt")} << 64;
         QTest::newRow("help") << QStringList{s("--help")} << 0;
         QTest::newRow("version") << QStringList{s("--version")} << 0;
     }
@@ -140,6 +142,66 @@ private slots:
         QFile golden(s(CARTELIX_TEST_DATA "/critica_amostra_falhas.txt"));
         QVERIFY(golden.open(QIODevice::ReadOnly));
         QCOMPARE(report.readAll(), golden.readAll());
+    }
+
+    // Files checked side by side (each hashing on its own thread, not on a helper) give the very
+    // bytes of one file after the other: summaries and messages in the order of the arguments,
+    // the same reports, signatures and cells, and the highest exit status.
+    void jobs_sameOutputInTheOrderGiven_data()
+    {
+        QTest::addColumn<QStringList>("opcoes");
+        QTest::newRow("text") << QStringList{};
+        QTest::newRow("json") << QStringList{s("--json")};
+        QTest::newRow("json with cells") << QStringList{s("--json"), s("--celulas")};
+    }
+    void jobs_sameOutputInTheOrderGiven()
+    {
+        QFETCH(QStringList, opcoes);
+        const QString sample = s("QLDO_REMESSA_2026_0456_FALHAS_8.txt");
+        QFile::remove(m_dir.filePath(sample));
+        QVERIFY(QFile::copy(s(CARTELIX_TEST_DATA "/../../samples/") + sample, m_dir.filePath(sample)));
+        QList<LinhaRemessa> many;
+        for (int i = 0; i < 1200; ++i) // past a read chunk
+            many.append(LinhaRemessa().nome(i % 5 ? "JOÃO" : "ANA").cpfValido(i % 700 + 1));
+        const QStringList files{
+            m_dir.filePath(sample),
+            write(s("A_B_C_0111_E_1.txt"), many),
+            write(s("A_B_C_0222_E_2.txt"), many, QByteArray("FIM\xFF")),
+            m_dir.filePath(s("nao-existe.txt")),
+            write(s("A_B_C_0333_E_3.txt"), {LinhaRemessa(), LinhaRemessa().cpfValido(2)}),
+            write(s("A_B_C_0444_E_4.txt"), many, QByteArray("\xC3")),
+        };
+        const QStringList reports{m_dir.filePath(s("CRITICA_0767_") + sample),
+                                  m_dir.filePath(s("CRITICA_0456_A_B_C_0111_E_1.txt"))};
+        const auto run = [&](const char *jobs) {
+            QList<QByteArray> written;
+            for (const QString &r : reports)
+                QFile::remove(r);
+            const Execucao e = executa(opcoes + QStringList{s("--jobs"), s(jobs)} + files);
+            for (const QString &r : reports) {
+                QFile f(r);
+                written.append(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)"));
+            }
+            return std::pair{e, written};
+        };
+        const auto [one, reportsOne] = run("1");
+        QCOMPARE(one.status, 2);
+        QVERIFY(!reportsOne.contains(QByteArray("(none)")));
+        for (const char *jobs : {"2", "3", "16"}) {
+            const auto [side, reportsSide] = run(jobs);
+            QCOMPARE(side.status, one.status);
+            QCOMPARE(side.out, one.out);
+            QCOMPARE(side.err, one.err);
+            QCOMPARE(reportsSide, reportsOne);
+        }
+        if (opcoes.contains(s("--json"))) {
+            QList<QString> order;
+            for (const QJsonObject &o : one.json()) {
+                if (o.contains(u"arquivo"))
+                    order.append(o[u"arquivo"].toString());
+            }
+            QCOMPARE(order, files);
+        }
     }
 
     void faultyFile_writesReportAndListsLines()

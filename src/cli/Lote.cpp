@@ -1,6 +1,7 @@
 #include "Lote.h"
 
 #include "JsonSaida.h"
+#include "OrderedJobs.h"
 #include "Spool.h"
 
 #include "CartelixVersion.h"
@@ -18,7 +19,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <thread>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -39,6 +43,12 @@ struct Opcoes
     QString listagem;   // PDF of the listing
     QString folhaRosto; // PDF of the cover sheet
     QList<Argumento> arquivos;
+    int jobs = int(std::thread::hardware_concurrency()) > 0 ? int(std::thread::hardware_concurrency()) : 1;
+    // Files checked side by side already fill the processors: each hashes on its own thread.
+    TCalculoAssinatura assinatura() const
+    {
+        return jobs > 1 && arquivos.size() > 1 ? TCalculoAssinatura::Sequencial : TCalculoAssinatura::Paralelo;
+    }
     bool exporta() const { return !listagem.isEmpty() || !folhaRosto.isEmpty(); }
 };
 
@@ -311,7 +321,7 @@ void carregaECritica(Resultado &r, const Opcoes &opcoes, Fluxo &out, std::FILE *
     TRelatorioCritica relatorio(PathText::folderAsGiven(r.arquivo));
     TCdsDados cds_dados;
     DestinoLote destino(relatorio, opcoes.json, opcoes.celulas, opcoes.exporta() ? &cds_dados : nullptr, r.estado);
-    const TResultadoCarga carga = Carrega_Remessa(r.arquivo, r.estado, destino);
+    const TResultadoCarga carga = Carrega_Remessa(r.arquivo, r.estado, destino, {}, opcoes.assinatura());
     switch (carga.situacao) {
     case TResultadoCarga::Situacao::ArquivoAusente:
         r.ausente = true;
@@ -391,14 +401,91 @@ int processa(const Argumento &arquivo, const Opcoes &opcoes, Fluxo &out, std::FI
     return r.status;
 }
 
+// One file checked apart, its summary and its messages held in temporary files until its turn.
+struct Parte
+{
+    std::FILE *out = nullptr;
+    std::FILE *err = nullptr;
+    int status = Lote::SemFalhas;
+    bool saidaFalhou = false;
+    Parte() = default;
+    Parte(const Parte &) = delete;
+    Parte &operator=(const Parte &) = delete;
+    ~Parte() { fecha(); }
+    void fecha()
+    {
+        for (std::FILE **f : {&out, &err}) {
+            if (*f)
+                std::fclose(*f);
+            *f = nullptr;
+        }
+    }
+};
+
+// The held-back bytes of f go to the summary or the messages; false when f could not be read.
+bool copia(std::FILE *f, const std::function<void(std::string_view)> &escreve)
+{
+    std::rewind(f);
+    char buffer[65536];
+    std::size_t lidos = 0;
+    while ((lidos = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        escreve(std::string_view(buffer, lidos));
+    return !std::ferror(f);
+}
+
+// Every file, several at once with --jobs, each still one pass; the outputs in the order given
+// and the highest status.
+int processaTodos(const Opcoes &opcoes, Fluxo &saida, std::FILE *err)
+{
+    int status = Lote::SemFalhas;
+    if (opcoes.jobs <= 1 || opcoes.arquivos.size() <= 1) {
+        for (const Argumento &arquivo : opcoes.arquivos)
+            status = qMax(status, processa(arquivo, opcoes, saida, err));
+        return status;
+    }
+    std::vector<Parte> partes(std::size_t(opcoes.arquivos.size()));
+    const auto checa = [&](int i) {
+        Parte &p = partes[std::size_t(i)];
+        p.out = std::tmpfile();
+        p.err = p.out ? std::tmpfile() : nullptr;
+        if (!p.err) {
+            p.saidaFalhou = true;
+            return;
+        }
+        Fluxo fluxo(p.out);
+        p.status = processa(opcoes.arquivos[i], opcoes, fluxo, p.err);
+        p.saidaFalhou = !fluxo.concluida() || std::fflush(p.err) != 0;
+    };
+    const auto entrega = [&](int i) {
+        Parte &p = partes[std::size_t(i)];
+        bool lida = !p.saidaFalhou;
+        if (lida) {
+            lida = copia(p.err, [err](std::string_view b) { std::fwrite(b.data(), 1, b.size(), err); });
+            lida = copia(p.out, [&saida](std::string_view b) { saida.escreve(b); }) && lida;
+        }
+        if (!lida) {
+            escreveLinha(err, QStringLiteral("Não foi possível guardar a saída num arquivo temporário: ") +
+                                  QString::fromLocal8Bit(std::strerror(errno)));
+            saida.falhou(EIO);
+        }
+        status = qMax(status, p.status);
+        p.fecha(); // its temporary files closed now, not at the end
+    };
+    runOrdered(int(opcoes.arquivos.size()), opcoes.jobs, checa, entrega);
+    return status;
+}
+
 const char *const kUso =
-    "uso: cartelix-critica-cli [--json] [--celulas] [--listagem SAIDA.pdf] [--folha-rosto SAIDA.pdf] ARQUIVO...\n"
+    "uso: cartelix-critica-cli [--json] [--celulas] [--jobs N] [--listagem SAIDA.pdf] [--folha-rosto SAIDA.pdf]\n"
+    "       ARQUIVO...\n"
     "Carrega e critica cada arquivo de remessa, como o programa faz com F8 e F10, e grava o relatório de\n"
     "crítica ao lado do arquivo quando algum registro tem falha.\n"
     "  --json      um objeto JSON por arquivo, uma linha cada\n"
     "  --celulas   com --json: depois do objeto do arquivo, uma linha por registro com os 22 textos de célula\n"
     "  --listagem SAIDA.pdf     grava a listagem dos estudantes válidos em PDF (um só arquivo de remessa)\n"
     "  --folha-rosto SAIDA.pdf  grava a folha de rosto em PDF (um só arquivo de remessa)\n"
+    "  --jobs N    critica até N arquivos ao mesmo tempo (padrão: o número de processadores); a saída\n"
+    "              sai na ordem dos arquivos\n"
     "  --help      esta ajuda\n"
     "  --version   a versão\n"
     "Saída: 0 sem falhas; 1 algum arquivo com registros com falha; 2 algum arquivo recusado ou ausente, ou\n"
@@ -441,6 +528,13 @@ int executa(const QList<QByteArray> &args, std::FILE *out, std::FILE *err)
                 return UsoIncorreto;
             }
             (arg == "--listagem" ? opcoes.listagem : opcoes.folhaRosto) = pdf.caminho;
+        } else if (arg == "--jobs" && i + 1 < args.size()) {
+            bool ok = false;
+            opcoes.jobs = args[++i].toInt(&ok);
+            if (!ok || opcoes.jobs < 1) {
+                escreveLinha(err, QStringLiteral("--jobs pede um número inteiro a partir de 1."));
+                return UsoIncorreto;
+            }
         } else if (arg == "--") {
             fimDasOpcoes = true;
         } else if (arg == "--json") {
@@ -464,10 +558,7 @@ int executa(const QList<QByteArray> &args, std::FILE *out, std::FILE *err)
         std::fputs(kUso, err);
         return UsoIncorreto;
     }
-    int status = SemFalhas;
-    for (const Argumento &arquivo : opcoes.arquivos)
-        status = qMax(status, processa(arquivo, opcoes, saida, err));
-    return termina(status);
+    return termina(processaTodos(opcoes, saida, err));
 }
 
 } // namespace Lote
