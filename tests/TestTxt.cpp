@@ -123,28 +123,6 @@ private slots:
         QCOMPARE(Win1252::toUnicode(out), s("SAO JOAO C ñ"));
     }
 
-    // The whole-line form agrees with the byte table for every byte, wherever it stands in a
-    // block of sixteen, beside plain ASCII or not.
-    void normalize_isNormalizeByteOnEveryByte()
-    {
-        std::string in;
-        for (int round = 0; round < 17; ++round) { // each byte value at each offset in a block
-            for (int b = 0; b < 256; ++b)
-                in.push_back(char((b * 7 + round) & 0xFF));
-            in.append(std::size_t(round), 'a'); // plain runs shift the next round
-        }
-        for (int b = 0; b < 0x80; ++b) // a plain block of each ASCII byte
-            in.append(16, char(b));
-        std::string expected;
-        for (char c : in)
-            expected.push_back(char(Txt.NormalizeByte(static_cast<unsigned char>(c))));
-        for (const std::size_t size : {in.size(), std::size_t(15), std::size_t(375)}) {
-            std::string out(size, '\0');
-            Txt.Normalize(in.data(), out.data(), size);
-            QCOMPARE(out, expected.substr(0, size));
-        }
-    }
-
     void digitsToInt_data()
     {
         QTest::addColumn<QString>("value");

@@ -10,10 +10,6 @@
 #include <cstring>
 #include <limits>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 // Accent fold: source characters and their replacements, in the order the fold defines.
@@ -120,36 +116,6 @@ constexpr std::array<unsigned char, 256> makeNormalizeTable()
 } // namespace
 
 const std::array<unsigned char, 256> TTxt::s_normalize = makeNormalizeTable();
-
-void TTxt::Normalize(const char *in, char *out, std::size_t size)
-{
-    std::size_t i = 0;
-#ifdef __SSE2__
-    // Every line is normalised before it is cut: sixteen plain ASCII bytes at a time, where the
-    // table comes down to a-z upper-cased and the fold's ASCII punctuation made blank.
-    const auto same = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-    for (; i + 16 <= size; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
-        if (_mm_movemask_epi8(v) != 0) { // a byte above 0x7F: the table
-            for (std::size_t k = i; k < i + 16; ++k)
-                out[k] = char(s_normalize[static_cast<unsigned char>(in[k])]);
-            continue;
-        }
-        const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('a' - 1)),
-                                            _mm_cmplt_epi8(v, _mm_set1_epi8('z' + 1)));
-        const __m128i upper = _mm_sub_epi8(v, _mm_and_si128(lower, _mm_set1_epi8(0x20)));
-        __m128i blank = _mm_or_si128(_mm_or_si128(same(v, '*'), same(v, '-')), _mm_or_si128(same(v, '/'), same(v, ',')));
-        blank = _mm_or_si128(blank, _mm_or_si128(_mm_or_si128(same(v, '`'), same(v, '^')), same(v, '~')));
-        blank = _mm_or_si128(blank, _mm_or_si128(_mm_or_si128(same(v, '"'), same(v, '&')),
-                                                 _mm_or_si128(same(v, '%'), same(v, '\''))));
-        const __m128i result =
-            _mm_or_si128(_mm_andnot_si128(blank, upper), _mm_and_si128(blank, _mm_set1_epi8(' ')));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), result);
-    }
-#endif
-    for (; i < size; ++i)
-        out[i] = char(s_normalize[static_cast<unsigned char>(in[i])]);
-}
 
 QString TTxt::AllTrim(const QString &Value)
 {

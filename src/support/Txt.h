@@ -64,8 +64,6 @@ struct TTxt
     // The accent fold of RemoveAccents followed by upper-casing a-z, as one table over
     // Windows-1252 bytes (every character the fold touches is a single byte there).
     static unsigned char NormalizeByte(unsigned char c) { return s_normalize[c]; }
-    // NormalizeByte over size bytes of in, written to out (the two may be the same).
-    static void Normalize(const char *in, char *out, std::size_t size);
 
     // The date separator of the operating system's regional settings, read once. Tests
     // inject another one; a null QChar goes back to the system's.
