@@ -144,9 +144,9 @@ private slots:
         QCOMPARE(report.readAll(), golden.readAll());
     }
 
-    // Files checked side by side (each hashing on its own thread, not on a helper) give the very
-    // bytes of one file after the other: summaries and messages in the order of the arguments,
-    // the same reports, signatures and cells, and the highest exit status.
+    // Files checked side by side give the very bytes of one file after the other on one thread
+    // (--jobs 16: each file with a hashing thread too): summaries and messages in the order of the
+    // arguments, the same reports, signatures and cells, and the highest exit status.
     void jobs_sameOutputInTheOrderGiven_data()
     {
         QTest::addColumn<QStringList>("opcoes");

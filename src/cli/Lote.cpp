@@ -44,10 +44,12 @@ struct Opcoes
     QString folhaRosto; // PDF of the cover sheet
     QList<Argumento> arquivos;
     int jobs = int(std::thread::hardware_concurrency()) > 0 ? int(std::thread::hardware_concurrency()) : 1;
-    // Files checked side by side already fill the processors: each hashes on its own thread.
+    // N jobs keep at most N processors busy: a file hashes on a helper thread only when every file
+    // checked at once can have one (a single file with the default); otherwise files side by side
+    // fill the processors better.
     TCalculoAssinatura assinatura() const
     {
-        return jobs > 1 && arquivos.size() > 1 ? TCalculoAssinatura::Sequencial : TCalculoAssinatura::Paralelo;
+        return jobs >= 2 * arquivos.size() ? TCalculoAssinatura::Paralelo : TCalculoAssinatura::Sequencial;
     }
     bool exporta() const { return !listagem.isEmpty() || !folhaRosto.isEmpty(); }
 };
@@ -484,8 +486,8 @@ const char *const kUso =
     "  --celulas   com --json: depois do objeto do arquivo, uma linha por registro com os 22 textos de célula\n"
     "  --listagem SAIDA.pdf     grava a listagem dos estudantes válidos em PDF (um só arquivo de remessa)\n"
     "  --folha-rosto SAIDA.pdf  grava a folha de rosto em PDF (um só arquivo de remessa)\n"
-    "  --jobs N    critica até N arquivos ao mesmo tempo (padrão: o número de processadores); a saída\n"
-    "              sai na ordem dos arquivos\n"
+    "  --jobs N    ocupa até N processadores: critica vários arquivos ao mesmo tempo (padrão: o número de\n"
+    "              processadores); a saída sai na ordem dos arquivos\n"
     "  --help      esta ajuda\n"
     "  --version   a versão\n"
     "Saída: 0 sem falhas; 1 algum arquivo com registros com falha; 2 algum arquivo recusado ou ausente, ou\n"
