@@ -1,6 +1,9 @@
 #include "OpenFileDialog.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
 
 #include <deque>
 
@@ -14,6 +17,20 @@ struct Answer
 std::deque<Answer> g_answers;
 int g_asked = 0;
 
+// Per user, in the desktop's usual place for settings; never the INI beside the program.
+QSettings userSettings()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("cartelix"),
+                     QStringLiteral("cartelix-critica"));
+}
+
+std::optional<QString> remember(const QString &key, std::optional<QString> chosen)
+{
+    if (chosen && !key.isEmpty())
+        userSettings().setValue(key, QFileInfo(*chosen).absolutePath());
+    return chosen;
+}
+
 } // namespace
 
 namespace OpenFileDialog {
@@ -26,16 +43,24 @@ std::optional<QString> getFile(QWidget *parent, const Options &options)
         g_answers.pop_front();
         if (!answer.chosen)
             return std::nullopt;
-        return answer.path;
+        return remember(options.lastFolderKey, answer.path);
     }
     QFileDialog dialog(parent, options.title);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(options.filter);
     dialog.setDefaultSuffix(options.defaultSuffix);
+    const QString folder = lastFolder(options.lastFolderKey);
+    if (!folder.isEmpty() && QDir(folder).exists())
+        dialog.setDirectory(folder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return remember(options.lastFolderKey, dialog.selectedFiles().constFirst());
+}
+
+QString lastFolder(const QString &key)
+{
+    return key.isEmpty() ? QString() : userSettings().value(key).toString();
 }
 
 void setNextAnswer(std::optional<QString> answer)

@@ -14,10 +14,16 @@ struct Options
     QString title;
     QString filter;        // "Arquivo remessa (*.txt)"
     QString defaultSuffix; // without the dot
+    // The user's settings key under which the dialog remembers the folder of the last file
+    // chosen, and opens there the next time (even in another run); empty: not remembered.
+    QString lastFolderKey;
 };
 
 // The chosen path, or nothing when the user cancelled.
 std::optional<QString> getFile(QWidget *parent, const Options &options);
+
+// The folder remembered under the key, or empty.
+QString lastFolder(const QString &key);
 
 // Tests: the next call returns this answer at once (nullopt: cancelled). Answers queue up.
 void setNextAnswer(std::optional<QString> answer);
