@@ -134,6 +134,8 @@ private slots:
                 noRelatorio[std::size_t(codigo)] += row.contains(QStringLiteral("(-%1-)").arg(codigo, 2, 10, QChar(u'0')));
         }
         QCOMPARE(contagem.porCodigo, noRelatorio);
+        // Counted again from the verdicts the critique left on the records.
+        QCOMPARE(contaFalhas(remessa.registros(), TContextoRegras::atual(), true).porCodigo, noRelatorio);
         QCOMPARE(contagem.registrosComFalha, std::int64_t(rows.size()));
         QCOMPARE(contagem.registrosComFalha, std::int64_t(12));
         QCOMPARE(contagem.porCodigo[1], std::int64_t(2));

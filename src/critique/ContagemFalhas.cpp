@@ -22,12 +22,12 @@ bool registroTemCodigo(const TNodeEstudante &registro, int codigo, const TContex
     return cellCode(registro, kCodigosErro[std::size_t(codigo)].coluna, contexto) == codigo;
 }
 
-TContagemFalhas contaFalhas(const TRegistros &registros, const TContextoRegras &contexto)
+TContagemFalhas contaFalhas(const TRegistros &registros, const TContextoRegras &contexto, bool criticados)
 {
     TContagemFalhas contagem;
     for (std::size_t i = 0; i < registros.size(); ++i) {
-        // The quick test first: most records carry nothing.
-        if (!registroComErro(registros[i], contexto))
+        // The verdict at hand, or the quick test: most records carry nothing.
+        if (criticados ? !registros[i].boo_criticado : !registroComErro(registros[i], contexto))
             continue;
         std::uint32_t codigos = codigosDoRegistro(registros[i], contexto);
         ++contagem.registrosComFalha;

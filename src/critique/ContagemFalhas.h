@@ -22,4 +22,5 @@ std::uint32_t codigosDoRegistro(const TNodeEstudante &registro, const TContextoR
 // Whether the record carries the code (only the column of that code is judged).
 bool registroTemCodigo(const TNodeEstudante &registro, int codigo, const TContextoRegras &contexto);
 
-TContagemFalhas contaFalhas(const TRegistros &registros, const TContextoRegras &contexto);
+// criticados: the records carry a critique's verdict (boo_criticado), so the others are skipped.
+TContagemFalhas contaFalhas(const TRegistros &registros, const TContextoRegras &contexto, bool criticados = false);

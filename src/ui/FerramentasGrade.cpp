@@ -34,6 +34,8 @@ TFerramentasGrade::TFerramentasGrade(QWidget *janela, TGradeEstudantes *grade, c
     connect(grade->modelo(), &QAbstractItemModel::modelReset, this, [this] {
         m_criticada = false;
         m_contexto = TContextoRegras::atual();
+        m_veredito.clear();
+        m_veredito.shrink_to_fit();
     });
 }
 
@@ -42,7 +44,7 @@ void TFerramentasGrade::aposCritica()
     m_criticada = true;
     m_contexto = TContextoRegras::atual();
     m_grade->filtro()->mostraTodas();
-    m_painel->mostra(contaFalhas(m_remessa.registros(), m_contexto));
+    m_painel->mostra(contaFalhas(m_remessa.registros(), m_contexto, true));
     m_grade->mostraNumerosDasLinhas(true);
 }
 
@@ -59,7 +61,14 @@ bool TFerramentasGrade::comFalha(int linha) const
     if (linha < 0 || std::size_t(linha) >= m_remessa.quantidade())
         return false;
     const TNodeEstudante &registro = m_remessa.registro(std::size_t(linha));
-    return m_criticada ? registro.boo_criticado : registroComErro(registro, m_contexto);
+    if (m_criticada)
+        return registro.boo_criticado;
+    if (m_veredito.size() != m_remessa.quantidade())
+        m_veredito.assign(m_remessa.quantidade(), 0);
+    std::uint8_t &veredito = m_veredito[std::size_t(linha)];
+    if (veredito == 0)
+        veredito = registroComErro(registro, m_contexto) ? 1 : 2;
+    return veredito == 1;
 }
 
 void TFerramentasGrade::aplicaFiltro(int codigo, bool soComFalha)
@@ -70,7 +79,8 @@ void TFerramentasGrade::aplicaFiltro(int codigo, bool soComFalha)
     if (codigo >= 0) {
         const TContextoRegras contexto = m_contexto;
         filtro->filtra([this, codigo, contexto](int linha) {
-            return registroTemCodigo(m_remessa.registro(std::size_t(linha)), codigo, contexto);
+            const TNodeEstudante &registro = m_remessa.registro(std::size_t(linha));
+            return (!m_criticada || registro.boo_criticado) && registroTemCodigo(registro, codigo, contexto);
         });
     } else if (soComFalha) {
         filtro->filtra([this](int linha) { return comFalha(linha); });

@@ -4,6 +4,9 @@
 
 #include <QObject>
 
+#include <cstdint>
+#include <vector>
+
 class QStatusBar;
 class QWidget;
 class TGradeEstudantes;
@@ -41,4 +44,7 @@ private:
     TNavegacaoFalhas *m_navegacao;
     TContextoRegras m_contexto = TContextoRegras::atual();
     bool m_criticada = false;
+    // Before a critique: the quick test's answer per row once asked (0 not yet, 1 faulty, 2 not),
+    // so going round a large grid again costs nothing.
+    mutable std::vector<std::uint8_t> m_veredito;
 };
