@@ -5,6 +5,8 @@
 // time, then the median of the next runs before and after the critique; the counts per code; the
 // two filters (medians).
 
+#include "Mediana.h"
+
 #include "DlgSistema.h"
 #include "FerramentasGrade.h"
 #include "FiltroGrade.h"
@@ -19,13 +21,9 @@
 #include "support/ProgramLocale.h"
 
 #include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QLocale>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace {
 
@@ -36,19 +34,6 @@ class Desktop : public QObject
 public slots:
     void open(const QUrl &) {}
 };
-
-double medianaMs(int vezes, const std::function<void()> &passo)
-{
-    std::vector<double> tempos;
-    for (int i = 0; i < vezes; ++i) {
-        QElapsedTimer t;
-        t.start();
-        passo();
-        tempos.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(tempos.begin(), tempos.end());
-    return tempos[tempos.size() / 2];
-}
 
 } // namespace
 
