@@ -1,7 +1,7 @@
 #include "fixtures/LinhaRemessa.h"
 
 #include "critique/ContagemFalhas.h"
-#include "critique/ExplicaFalha.h"
+#include "pipeline/ExplicaFalha.h"
 #include "pipeline/RemessaCarregada.h"
 
 #include <QRegularExpression>

@@ -1,3 +1,4 @@
+#include "fixtures/Csv.h"
 #include "fixtures/LinhaRemessa.h"
 
 #include "DlgSistema.h"
@@ -17,6 +18,7 @@
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QSettings>
 #include <QStatusBar>
@@ -308,6 +310,50 @@ private slots:
         QCOMPARE(grade()->model()->rowCount(), 0);
         QCOMPARE(m_janela->caminhoArquivo(), QString());
         QCOMPARE(mensagem(), QStringLiteral("Carga cancelada."));
+    }
+
+    // The grid's menu writes one row per faulty cell, read back as a spreadsheet reads it (the
+    // reader has turned quotes into blanks, so a separator is what a value can hold).
+    void exportsTheFaultsAsCsv()
+    {
+        std::unique_ptr<QMenu> menu(m_janela->ferramentas()->menuDaGrade(grade()));
+        QAction *exportar = menu->findChild<QAction *>(QStringLiteral("ac_ExportarFalhas"));
+        QCOMPARE(exportar->text(), QStringLiteral("Exportar falhas (CSV)..."));
+        QVERIFY(!exportar->isEnabled()); // no file
+
+        abre(arquivo("QLDO_REMESSA_2026_0456_CSV.txt",
+                     juntaLinhas({LinhaRemessa().cpfValido(1), LinhaRemessa().nascimento("31;02;08").cpfValido(2),
+                                  LinhaRemessa().cpf("")})));
+        menu.reset(m_janela->ferramentas()->menuDaGrade(grade()));
+        exportar = menu->findChild<QAction *>(QStringLiteral("ac_ExportarFalhas"));
+        QVERIFY(exportar->isEnabled());
+        const QString destino = m_dir->filePath(QStringLiteral("falhas.csv"));
+        OpenFileDialog::setNextAnswer(destino);
+        exportar->trigger();
+        QCOMPARE(mensagem(), QStringLiteral("Falhas exportadas para ") + destino);
+
+        QFile arquivoCsv(destino);
+        QVERIFY(arquivoCsv.open(QIODevice::ReadOnly));
+        const QByteArray bytes = arquivoCsv.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QList<QStringList> linhas = Csv::parse(QString::fromUtf8(bytes.mid(3)), u';');
+        QCOMPARE(linhas.size(), 3);
+        const QStringList cabecalho = linhas.first();
+        QCOMPARE(cabecalho.join(u';'), QStringLiteral("linha;escola;nome;campo;colunas;codigo;descricao;valor"));
+        const auto campo = [&](int linha, const char *nome) {
+            return linhas[linha][cabecalho.indexOf(QString::fromLatin1(nome))];
+        };
+        QCOMPARE(campo(1, "linha"), QStringLiteral("2"));
+        QCOMPARE(campo(1, "codigo"), QStringLiteral("9"));
+        QCOMPARE(campo(1, "valor"), QStringLiteral("31;02;08"));
+        QCOMPARE(campo(2, "linha"), QStringLiteral("3"));
+        QCOMPARE(campo(2, "descricao"), QString::fromUtf8("CPF É REQUERIDO"));
+
+        // Cancelled: nothing written, nothing said.
+        QVERIFY(QFile::remove(destino));
+        OpenFileDialog::setNextAnswer(std::nullopt);
+        exportar->trigger();
+        QVERIFY(!QFile::exists(destino));
     }
 
     // The refusal's message stays; its detail goes to the status bar and the box's details.

@@ -1,20 +1,32 @@
 #include "FerramentasGrade.h"
 
+#include "Command.h"
+
 #include "FiltroGrade.h"
 #include "GradeEstudantes.h"
 #include "ModeloEstudantes.h"
 #include "NavegacaoFalhas.h"
+#include "OpenFileDialog.h"
 #include "PainelFalhas.h"
 
 #include "critique/CellText.h"
 #include "critique/ContagemFalhas.h"
+#include "pipeline/CsvFalhas.h"
 #include "pipeline/RemessaCarregada.h"
+#include "support/Sis.h"
+#include "support/SisException.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QScopeGuard>
 #include <QStatusBar>
+
+#include <memory>
 
 TFerramentasGrade::TFerramentasGrade(QWidget *janela, TGradeEstudantes *grade, const TRemessaCarregada &remessa,
                                      QStatusBar *barra)
-    : QObject(janela), m_grade(grade), m_remessa(remessa), m_barra(barra), m_painel(new TPainelFalhas(janela))
+    : QObject(janela), m_janela(janela), m_grade(grade), m_remessa(remessa), m_barra(barra), m_painel(new TPainelFalhas(janela))
 {
     m_navegacao = new TNavegacaoFalhas(
         grade, [this](int linha) { return comFalha(linha); },
@@ -29,6 +41,11 @@ TFerramentasGrade::TFerramentasGrade(QWidget *janela, TGradeEstudantes *grade, c
     connect(m_painel, &TPainelFalhas::fechado, this, [this] {
         aplicaFiltro(-1, false);
         m_grade->mostraNumerosDasLinhas(false);
+    });
+    grade->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grade, &QWidget::customContextMenuRequested, this, [this](const QPoint &onde) {
+        const std::unique_ptr<QMenu> menu(menuDaGrade(m_grade));
+        menu->exec(m_grade->viewport()->mapToGlobal(onde));
     });
     // A load or a clear resets the rows: the verdicts of the earlier critique are gone with them.
     connect(grade->modelo(), &QAbstractItemModel::modelReset, this, [this] {
@@ -53,6 +70,42 @@ void TFerramentasGrade::limpa()
     m_painel->hide();
     m_grade->filtro()->mostraTodas();
     m_grade->mostraNumerosDasLinhas(false);
+}
+
+QMenu *TFerramentasGrade::menuDaGrade(QWidget *pai)
+{
+    auto *menu = new QMenu(pai);
+    QAction *exportar = menu->addAction(QStringLiteral("Exportar falhas (CSV)..."));
+    exportar->setObjectName(QStringLiteral("ac_ExportarFalhas"));
+    // Rows are shown only once a load went through: never a half-loaded file.
+    exportar->setEnabled(m_grade->modelo()->rowCount() > 0);
+    connect(exportar, &QAction::triggered, this, [this] { runCommand("QAction", [this] { exportaCsv(); }); });
+    return menu;
+}
+
+void TFerramentasGrade::exportaCsv()
+{
+    if (m_grade->modelo()->rowCount() == 0)
+        return;
+    // Beside the submission, named as the batch command names it.
+    const QFileInfo remessa(m_remessa.caminho());
+    const QString proposto = remessa.absoluteDir().filePath(
+        QStringLiteral("FALHAS_") + TrocaExtensao(remessa.fileName(), QStringLiteral(".csv")));
+    const std::optional<QString> destino =
+        OpenFileDialog::getSaveFile(m_janela, {QStringLiteral("Exportar falhas (CSV)"),
+                                               QStringLiteral("Planilha CSV (*.csv)"), QStringLiteral("csv"),
+                                               QString(), proposto});
+    if (!destino)
+        return;
+    QString erro;
+    {
+        Sis.MouseHourGlass();
+        const auto volta = qScopeGuard([] { Sis.MouseDefault(); });
+        erro = GravaCsvFalhas(m_remessa.registros(), *destino, m_contexto);
+    }
+    if (!erro.isEmpty())
+        throw ESisErro(erro);
+    m_barra->showMessage(QStringLiteral("Falhas exportadas para %1").arg(*destino));
 }
 
 // After the critique each record knows its verdict; before it, the quick faulty-record test.

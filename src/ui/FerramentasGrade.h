@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+class QMenu;
 class QStatusBar;
 class QWidget;
 class TGradeEstudantes;
@@ -16,7 +17,8 @@ class TRemessaCarregada;
 
 // The tools for finding faults in the main window's grid: moving from fault to fault, and after
 // a critique the counts per code whose choice filters the rows (the rows then carry their line
-// numbers). The window places the panel and tells when a load or a critique ends.
+// numbers); the grid's context menu exports the faulty cells as a CSV table. The window places
+// the panel and tells when a load or a critique ends.
 class TFerramentasGrade final : public QObject
 {
     Q_OBJECT
@@ -33,10 +35,16 @@ public:
     // No file, or a new one: every row, no panel.
     void limpa();
 
+    // The grid's context menu (its caller owns it).
+    QMenu *menuDaGrade(QWidget *pai);
+    // Asks where, then writes the faults table of the loaded records; errors leave as exceptions.
+    void exportaCsv();
+
 private:
     bool comFalha(int linha) const;
     void aplicaFiltro(int codigo, bool soComFalha);
 
+    QWidget *m_janela;
     TGradeEstudantes *m_grade;
     const TRemessaCarregada &m_remessa;
     QStatusBar *m_barra;

@@ -1,7 +1,7 @@
 #include "ModeloEstudantes.h"
 
 #include "critique/CellText.h"
-#include "critique/ExplicaFalha.h"
+#include "pipeline/ExplicaFalha.h"
 #include "pipeline/RemessaCarregada.h"
 #include "submission/Colunas.h"
 

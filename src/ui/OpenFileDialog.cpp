@@ -31,11 +31,7 @@ std::optional<QString> remember(const QString &key, std::optional<QString> chose
     return chosen;
 }
 
-} // namespace
-
-namespace OpenFileDialog {
-
-std::optional<QString> getFile(QWidget *parent, const Options &options)
+std::optional<QString> ask(QWidget *parent, const OpenFileDialog::Options &options, QFileDialog::AcceptMode mode)
 {
     ++g_asked;
     if (!g_answers.empty()) {
@@ -46,16 +42,32 @@ std::optional<QString> getFile(QWidget *parent, const Options &options)
         return remember(options.lastFolderKey, answer.path);
     }
     QFileDialog dialog(parent, options.title);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setNameFilter(options.filter);
     dialog.setDefaultSuffix(options.defaultSuffix);
-    const QString folder = lastFolder(options.lastFolderKey);
-    if (!folder.isEmpty() && QDir(folder).exists())
+    const QString folder = OpenFileDialog::lastFolder(options.lastFolderKey);
+    if (!options.proposedFile.isEmpty())
+        dialog.selectFile(options.proposedFile);
+    else if (!folder.isEmpty() && QDir(folder).exists())
         dialog.setDirectory(folder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return remember(options.lastFolderKey, dialog.selectedFiles().constFirst());
+}
+
+} // namespace
+
+namespace OpenFileDialog {
+
+std::optional<QString> getFile(QWidget *parent, const Options &options)
+{
+    return ask(parent, options, QFileDialog::AcceptOpen);
+}
+
+std::optional<QString> getSaveFile(QWidget *parent, const Options &options)
+{
+    return ask(parent, options, QFileDialog::AcceptSave);
 }
 
 QString lastFolder(const QString &key)

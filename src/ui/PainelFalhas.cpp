@@ -1,6 +1,7 @@
 #include "PainelFalhas.h"
 
-#include "critique/ExplicaFalha.h"
+#include "pipeline/CsvFalhas.h"
+#include "pipeline/ExplicaFalha.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -79,10 +80,10 @@ void TPainelFalhas::mostra(const TContagemFalhas &contagem)
             const std::int64_t n = contagem.porCodigo[std::size_t(c.codigo)];
             if (n == 0)
                 continue;
-            // The legend line starts with its code: the first column holds it alone.
-            QString descricao = legendaCodigo(c.codigo);
-            descricao = descricao.mid(descricao.indexOf(u'-') + 1).trimmed();
-            auto *item = new QTreeWidgetItem(m_lista, {QString::number(c.codigo), descricao, QString::number(n)});
+            const std::string_view descricao = descricaoCodigo(c.codigo);
+            auto *item = new QTreeWidgetItem(m_lista, {QString::number(c.codigo),
+                                                          QString::fromUtf8(descricao.data(), qsizetype(descricao.size())),
+                                                          QString::number(n)});
             item->setData(0, kPapelCodigo, c.codigo);
             item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
             item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);

@@ -2,7 +2,7 @@
 
 #include "PerguntaLinha.h"
 
-#include "critique/ExplicaFalha.h"
+#include "pipeline/ExplicaFalha.h"
 #include "submission/Utf8LineReader.h"
 #include "support/SisException.h"
 #include "support/Txt.h"

@@ -2,6 +2,7 @@
 
 #include "critique/CellText.h"
 #include "critique/FieldRules.h"
+#include "pipeline/CsvFalhas.h"
 #include "submission/RecordLayout.h"
 #include "support/Win1252.h"
 
@@ -36,19 +37,9 @@ QString legendaCodigo(int codigo)
     return utf8(kCodigosErro[std::size_t(codigo)].legenda);
 }
 
-QString faixaDeColunas(Coluna coluna)
-{
-    const TPosicao p = definicao(coluna).posicao;
-    if (p.width == 0)
-        return {};
-    if (p.width == 1)
-        return QString::number(p.first);
-    return QStringLiteral("%1\u2013%2").arg(p.first).arg(p.first + p.width - 1);
-}
-
 QString nomeEColunasDoCampo(Coluna coluna)
 {
-    const QString faixa = faixaDeColunas(coluna);
+    const QString faixa = colunasDoCampo(coluna);
     return faixa.isEmpty() ? tituloColuna(coluna) : QStringLiteral("%1 (%2)").arg(tituloColuna(coluna), faixa);
 }
 
@@ -74,7 +65,7 @@ QString explicaCelula(const TNodeEstudante &registro, Coluna coluna, const TCont
     const bool umaColuna = definicao(coluna).posicao.width == 1;
     linhas << QStringLiteral("Campo %1, %2 %3")
                   .arg(tituloColuna(coluna), umaColuna ? QStringLiteral("coluna") : QStringLiteral("colunas"),
-                       faixaDeColunas(coluna));
+                       colunasDoCampo(coluna));
     const QString valor = valorLido(registro, coluna);
     linhas << (valor.isEmpty() ? QStringLiteral("Valor lido: (vazio)") : QStringLiteral("Valor lido: \"%1\"").arg(valor));
     if (registro.boo_qtd_colunas) {

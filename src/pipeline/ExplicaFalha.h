@@ -10,13 +10,10 @@
 #include <optional>
 
 // Words that explain a cell to a person, taken from the column table and the legend the report
-// prints, so the window and the report never tell two stories.
+// prints (as the faults table does), so the window and the report never tell two stories.
 
 // The legend line of a code 0..17 as the report prints it (without its padding); empty otherwise.
 QString legendaCodigo(int codigo);
-
-// Where a field lies in the line: "201–208", "155" for one character; empty for the line length.
-QString faixaDeColunas(Coluna coluna);
 
 // "Nascimento (201–208)": the header of the field and its columns.
 QString nomeEColunasDoCampo(Coluna coluna);
