@@ -309,6 +309,7 @@ private slots:
         abre(caminho);
         QCOMPARE(grade()->model()->rowCount(), 0);
         QCOMPARE(m_janela->caminhoArquivo(), QString());
+        QCOMPARE(m_janela->findChild<QLabel *>(QStringLiteral("lb_NomeAluno"))->text(), QString());
         QCOMPARE(mensagem(), QStringLiteral("Carga cancelada."));
     }
 

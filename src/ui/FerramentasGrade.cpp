@@ -146,6 +146,8 @@ void TFerramentasGrade::aplicaFiltro(int codigo, bool soComFalha)
         const QModelIndex alvo = filtro->index(mostrada, coluna);
         m_grade->setCurrentIndex(alvo);
         m_grade->scrollTo(alvo, QAbstractItemView::PositionAtCenter);
+    } else {
+        m_grade->scrollToTop();
     }
     m_barra->showMessage(QStringLiteral("%1 linha(s) mostrada(s).").arg(filtro->rowCount()));
 }

@@ -445,6 +445,7 @@ void Tfrm_ler_arq::Carrega_Remessa()
         // Back to no file: nothing of the cancelled load stays.
         limpaGrade();
         lb_Quantidade->setText(QStringLiteral("0"));
+        lb_NomeAluno->clear(); // the name of a line that was not kept
         lb_File->clear();
         sb_Legenda->showMessage(QStringLiteral("Carga cancelada."));
         return;
