@@ -14,6 +14,7 @@
 #include "Tfrm_ler_arq.h"
 
 #include "pipeline/RemessaCarregada.h"
+#include "support/ProgramLocale.h"
 
 #include <QDesktopServices>
 #include <QHeaderView>
@@ -376,5 +377,12 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFerramentasJanela)
+int main(int argc, char **argv)
+{
+    TSisApplication app(argc, argv); // the window intercepts errors through it
+    QLocale::setDefault(programLocale());
+    TestFerramentasJanela test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "TestFerramentasJanela.moc"
