@@ -323,6 +323,18 @@ private slots:
         QCOMPARE(submissao.readAll(), antes);
     }
 
+    // A table that cannot be written fails the file with exit 3; the report is still written.
+    void unwritableCsv_exitsThree()
+    {
+        const QString path = write(s("U_B_C_0456_E_1.txt"), {LinhaRemessa().curso("")});
+        const QString csv = m_dir.filePath(s("nao-existe/falhas.csv"));
+        const Execucao e = executa({s("--json"), s("--csv"), csv, path});
+        QCOMPARE(e.status, 3);
+        QVERIFY(e.json().at(0)[u"csv"].isNull());
+        QVERIFY(!e.json().at(0)[u"relatorio"].isNull());
+        QVERIFY2(QString::fromUtf8(e.err).contains(csv), e.err.constData());
+    }
+
     void unwritableReport_exitsThree()
     {
         const QString path = write(s("A_B_C_0456_E_9.txt"), {LinhaRemessa().curso("")});

@@ -156,7 +156,8 @@ public:
     void registroCarregado(TNodeEstudante &registro, bool valido) override
     {
         ++m_linha;
-        if (m_relatorio.adicionar(registro) && m_listar) {
+        const bool comErro = m_relatorio.adicionar(registro);
+        if (comErro && m_listar) {
             if (m_temErro)
                 m_linhasComErro.append(",");
             m_linhasComErro.append(numero(m_linha));
@@ -164,7 +165,7 @@ public:
         }
         if (m_celulas)
             guardaCelulas(registro, valido);
-        if (m_csv)
+        if (m_csv && comErro) // a record the report passed has no row
             m_csv(m_linha, registro);
         if (m_cds && valido)
             m_cds->Insere(registro, m_estado.int_remessa);
