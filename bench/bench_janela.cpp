@@ -3,6 +3,8 @@
 //   QT_QPA_PLATFORM=offscreen bench_janela FILE
 // prints "carga_s maior_intervalo_ms repinturas pintura_topo_ms pintura_meio_ms pintura_fim_ms critica_s pico_kb".
 
+#include "Mediana.h"
+
 #include "DlgSistema.h"
 #include "GradeEstudantes.h"
 #include "OpenFileDialog.h"
@@ -75,15 +77,7 @@ double pinturaMs(TGradeEstudantes *grade, int linha)
 {
     grade->scrollTo(grade->model()->index(linha, 0), QAbstractItemView::PositionAtTop);
     QCoreApplication::processEvents();
-    std::vector<double> tempos;
-    for (int i = 0; i < 15; ++i) {
-        QElapsedTimer t;
-        t.start();
-        grade->viewport()->repaint();
-        tempos.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(tempos.begin(), tempos.end());
-    return tempos[tempos.size() / 2];
+    return medianaMs(15, [grade] { grade->viewport()->repaint(); });
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Fuzz target of the whole pipeline through the batch command: the bytes as a submission file,
 // loaded, judged, the report written, the summary printed as JSON (with the cells) and as text.
 // Checks, besides crashes: the exit status is one the command documents; every JSON line parses;
-// the first object's counts add up and its faulty lines lie within the file.
+// the first object's counts add up and its faulty lines lie within the file; the faults table on
+// standard output names the same faulty lines.
 
 #include "Lote.h"
 
@@ -68,6 +69,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     int statusTexto = -1;
     executa({caminho}, statusTexto);
     confere(statusTexto == status);
+
+    // The faults table names exactly the faulty lines of the summary (nothing for a refused file).
+    int statusCsv = -1;
+    const QByteArray csv = executa({QStringLiteral("--csv"), QStringLiteral("-"), caminho}, statusCsv);
+    confere(statusCsv == status);
+    if (resumo[u"recusado"].toBool()) {
+        confere(csv.isEmpty());
+    } else {
+        const QByteArray cabecalho = "\xEF\xBB\xBF" "linha;escola;nome;campo;colunas;codigo;descricao;valor\r\n";
+        confere(csv.startsWith(cabecalho) && csv.endsWith("\r\n"));
+        QJsonArray linhasCsv;
+        for (const QByteArray &linha : csv.mid(cabecalho.size()).split('\n')) {
+            if (linha.isEmpty())
+                continue;
+            const qint64 numero = linha.left(linha.indexOf(';')).toLongLong();
+            if (linhasCsv.isEmpty() || linhasCsv.last().toInteger() != numero)
+                linhasCsv.append(numero);
+        }
+        confere(linhasCsv == resumo[u"linhas_com_erro"].toArray());
+    }
     for (const QString &nome : QDir(pasta.path()).entryList({QStringLiteral("CRITICA_*")}, QDir::Files))
         QFile::remove(pasta.filePath(nome));
     return 0;

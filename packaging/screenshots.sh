@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The guide's screenshots, taken from the real windows of the program built in build/ on a
 # virtual X server, with the faulty sample loaded: the main window, the critique summary (F10)
-# and the raw-file viewer (F9). Needs xvfb, x11-utils, xdotool and imagemagick.
+# the listing's preview (F10, then F11) and the raw-file viewer (F9). Needs xvfb, openbox, x11-utils, xdotool and imagemagick.
 #   bash packaging/screenshots.sh [pasta]        (default docs/imagens)
 set -euo pipefail
 
@@ -20,6 +20,11 @@ cp "$sample" "$work/remessas/"
 cat >"$work/captura.sh" <<'INNER'
 set -euo pipefail
 exe=$1 file=$2 out=$3 mode=$4
+# A window manager, so the windows that open maximised (the preview) do.
+if command -v openbox >/dev/null; then
+    openbox >/dev/null 2>&1 &
+    sleep 0.5
+fi
 "$exe" "$file" &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
@@ -48,10 +53,22 @@ case "$mode" in
         summary=$(xdotool search --onlyvisible --pid "$pid" | grep -vx "$main" | tail -n 1 || true)
         [ -n "$summary" ] || { echo "o resumo não apareceu" >&2; exit 1; }
         shot "$summary" resumo-critica.png ;;
+    listagem)
+        # The listing needs the critique first; its summary box is answered with Enter.
+        xdotool windowfocus --sync "$main" key F10
+        sleep 1
+        summary=$(xdotool search --onlyvisible --pid "$pid" | grep -vx "$main" | tail -n 1 || true)
+        [ -n "$summary" ] || { echo "o resumo não apareceu" >&2; exit 1; }
+        xdotool windowfocus --sync "$summary" key Return
+        sleep 0.5
+        xdotool windowfocus --sync "$main" key F11
+        preview=$(window 'Visualização de impressão')
+        sleep 1
+        shot "$preview" listagem.png ;;
 esac
 INNER
 # One program per picture: the viewer and the summary are modal.
-for mode in principal visualizador resumo; do
+for mode in principal visualizador resumo listagem; do
     cp "$sample" "$work/remessas/"
     xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/captura.sh" "$exe" "$work/remessas/$(basename "$sample")" \
         "$out" "$mode"

@@ -4,7 +4,8 @@
 #   bash scripts/dev.sh test   build and run every test through CTest, then again in a Debug build (asserts on),
 #                              then with AddressSanitizer and UndefinedBehaviorSanitizer (clang) and each fuzz
 #                              target for FUZZ_SECONDS (30) seconds, then build the .deb and check it unpacked
-#                              (CARTELIX_CHECK_DEB=0 skips that)
+#                              (CARTELIX_CHECK_DEB=0 skips that); as root also installed into a clean
+#                              Debian 12 root (CARTELIX_CHECK_CHROOT=0 skips that)
 #   bash scripts/dev.sh build  build only
 set -euo pipefail
 
@@ -65,10 +66,16 @@ sanitizer_tests() {
     bash fuzz/run_all.sh "$SAN_BUILD_DIR" "$FUZZ_SECONDS"
 }
 
-# The .deb of the build just tested, unpacked and run as a new user would (about half a minute).
+# The .deb of the build just tested, unpacked and run as a new user would (about half a minute); as
+# root, also installed with apt-get into a clean Debian 12 root and run there (the first time about
+# ten minutes: debootstrap and the packages come from the mirror; CARTELIX_CHECK_CHROOT=0 skips it).
 check_package() {
     [ "${CARTELIX_CHECK_DEB:-1}" = "0" ] && return 0
-    BUILD_DIR="$BUILD_DIR" bash packaging/check-deb.sh
+    local args=()
+    if [ "$(id -u)" -eq 0 ] && [ "${CARTELIX_CHECK_CHROOT:-1}" != "0" ] && command -v debootstrap >/dev/null; then
+        args=(--chroot)
+    fi
+    BUILD_DIR="$BUILD_DIR" bash packaging/check-deb.sh "${args[@]}"
 }
 
 run_program() {

@@ -270,6 +270,49 @@ private slots:
         QCOMPARE(estado.digital_signature.size(), 49);
     }
 
+    // Where and why a refused file was refused, with a guess and the fix; the log line names the file.
+    void refusal_detailsWhereAndWhy_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("detalhe");
+        const QByteArray duas = juntaLinhas({LinhaRemessa(), LinhaRemessa().cpfValido(2)}); // 754 bytes
+        const QString utf8 = s(" Salve o arquivo como UTF-8.");
+        QTest::newRow("Latin-1") << duas + "JOS\xC9\r\n"
+                                 << s("Linha 3, coluna 4 (byte 757): bytes C9 0D; parece Windows-1252/Latin-1: 'É'.") + utf8;
+        QTest::newRow("Windows-1252 cedilla, lines ended by CR")
+            << QByteArray("AB\rFRAN\xE7" "A\r")
+            << s("Linha 2, coluna 5 (byte 7): bytes E7 41; parece Windows-1252/Latin-1: 'ç'.") + utf8;
+        QTest::newRow("UTF-16 with its mark")
+            << QByteArray("\xFF\xFE" "0\0" "4\0", 6)
+            << s("Linha 1, coluna 1 (byte 0): bytes FF; parece UTF-16.") + utf8;
+        QTest::newRow("UTF-16 without a mark")
+            << QByteArray("J\0O\0S\0\xC9\0\r\0\n\0", 12)
+            << s("Linha 1, coluna 7 (byte 6): bytes C9 00; parece UTF-16.") + utf8;
+        QTest::newRow("cut inside a character")
+            << duas + "JOS\xE2\x82"
+            << s("Linha 3, coluna 4 (byte 757): bytes E2 82; o arquivo termina no meio de um caractere, parece "
+                 "truncado. Copie o arquivo inteiro de novo ou salve-o outra vez como UTF-8.");
+        QTest::newRow("after a UTF-8 mark, a control byte")
+            << QByteArray("\xEF\xBB\xBF" "AB\x81")
+            << s("Linha 1, coluna 3 (byte 5): bytes 81; esses bytes não formam um caractere UTF-8.") + utf8;
+        QTest::newRow("empty") << QByteArray()
+                               << s("Arquivo vazio (0 bytes): não há nenhuma linha para carregar. Gere o arquivo de "
+                                    "novo com uma linha por aluno.");
+    }
+    void refusal_detailsWhereAndWhy()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, detalhe);
+        DestinoTabela destino;
+        TEstadoRemessa estado;
+        const QString path = write(bytes, QStringLiteral("R_B_C_0456_E_1.txt"));
+        const TResultadoCarga r = Carrega_Remessa(path, estado, destino);
+        QCOMPARE(r.situacao, TResultadoCarga::Situacao::Recusado);
+        QCOMPARE(r.mensagem, s("Este sistema suporta apenas arquivo no formato UTF8") + path);
+        QCOMPARE(r.detalhe, detalhe);
+        QVERIFY2(r.erro.contains(path), qPrintable(r.erro));
+    }
+
     // Lines past one read chunk, cancelled on the second: nothing kept, no signature, no number.
     void cancelled_keepsNothing()
     {

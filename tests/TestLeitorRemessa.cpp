@@ -205,6 +205,18 @@ private slots:
         const auto bad = TUtf8LineReader::readDevice(refused, sink, SIZE_MAX, std::size_t(chunk));
         QCOMPARE(bad.status, TUtf8LineReader::Status::InvalidUtf8);
         QCOMPARE(bad.errorOffset, std::int64_t(7)); // the byte that breaks the sequence
+        QCOMPARE(bad.errorStart, std::int64_t(6));  // where the broken character starts
+        QCOMPARE(bad.errorLine, std::int64_t(2));
+        QCOMPARE(bad.errorColumn, std::int64_t(4));
+
+        // Columns count characters, not bytes; a CR alone ends a line too.
+        QByteArray misto("A\r\xC3\xA7\xE2\x82\xAC\xFFZ");
+        QBuffer misturado(&misto);
+        QVERIFY(misturado.open(QIODevice::ReadOnly));
+        const auto ff = TUtf8LineReader::readDevice(misturado, sink, SIZE_MAX, std::size_t(chunk));
+        QCOMPARE(ff.errorStart, std::int64_t(7));
+        QCOMPARE(ff.errorLine, std::int64_t(2));
+        QCOMPARE(ff.errorColumn, std::int64_t(3));
     }
 
     // Chunks read into buffers lent by the hashing thread give the same lines, the same verdict and

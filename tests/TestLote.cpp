@@ -1,3 +1,4 @@
+#include "fixtures/Csv.h"
 #include "fixtures/LinhaRemessa.h"
 
 #include "Lote.h"
@@ -9,9 +10,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <cerrno>
@@ -96,6 +99,12 @@ private slots:
         QTest::newRow("jobs not a number") << QStringList{s("--jobs"), s("dois"), s("a.txt")} << 64;
         QTest::newRow("help") << QStringList{s("--help")} << 0;
         QTest::newRow("version") << QStringList{s("--version")} << 0;
+        QTest::newRow("help before a mistake") << QStringList{s("--help"), s("--xml")} << 0;
+        QTest::newRow("mistake before help") << QStringList{s("--xml"), s("--help")} << 64;
+        QTest::newRow("value missing") << QStringList{s("a.txt"), s("--csv")} << 64;
+        QTest::newRow("csv on standard output, two files") << QStringList{s("--csv"), s("-"), s("a.txt"), s("b.txt")} << 64;
+        QTest::newRow("csv file, two files") << QStringList{s("--csv"), s("nao-e-pasta.csv"), s("a.txt"), s("b.txt")}
+                                             << 64;
     }
     void usage()
     {
@@ -104,6 +113,27 @@ private slots:
         const Execucao e = executa(args);
         QCOMPARE(e.status, status);
         QVERIFY(!(status == 0 ? e.out : e.err).isEmpty());
+    }
+
+    // An option the command does not take is named as it was given.
+    void unknownOption_isNamedAsGiven_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("option");
+        QTest::newRow("long") << QStringList{s("--xml"), s("a.txt")} << s("--xml");
+        QTest::newRow("single dash") << QStringList{s("-json"), s("a.txt")} << s("-json");
+        QTest::newRow("value to a switch") << QStringList{s("--json=1"), s("a.txt")} << s("--json=1");
+        QTest::newRow("value missing") << QStringList{s("a.txt"), s("--listagem")} << s("--listagem");
+    }
+    void unknownOption_isNamedAsGiven()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, option);
+        const Execucao e = executa(args);
+        QCOMPARE(e.status, 64);
+        QVERIFY(e.out.isEmpty());
+        QCOMPARE(QString::fromUtf8(e.err.left(e.err.indexOf('\n'))), s("Opção desconhecida: ") + option);
+        QVERIFY(e.err.contains("uso: cartelix-critica-cli"));
     }
 
     void validFile_exitsZeroAndWritesNoReport()
@@ -242,6 +272,129 @@ private slots:
         QCOMPARE(objects[1][u"recusado"].toBool(), true);
         QVERIFY(QString::fromUtf8(e.err).contains(s("não encontrado")));
         QVERIFY(!QFile::exists(m_dir.filePath(s("CRITICA_0456_latin1.txt"))));
+    }
+
+    // Beside the refusal message, where and why: a JSON field and a line of the text.
+    void refusedFile_saysWhereAndWhy()
+    {
+        const QString latin1 = write(s("D_B_C_0456_E_1.txt"), {LinhaRemessa()}, QByteArray("JOS\xC9\r\n"));
+        const Execucao j = executa({s("--json"), latin1});
+        QCOMPARE(j.status, 2);
+        const QString detalhe = j.json().at(0)[u"detalhe"].toString();
+        QCOMPARE(detalhe, s("Linha 2, coluna 4 (byte 380): bytes C9 0D; parece Windows-1252/Latin-1: 'É'. Salve o "
+                            "arquivo como UTF-8."));
+        const Execucao t = executa({latin1});
+        QCOMPARE(t.status, 2);
+        QVERIFY2(QString::fromUtf8(t.out).contains(s("\n  Detalhe: ") + detalhe + u'\n'), t.out.constData());
+        const Execucao ok = executa({s("--json"), write(s("D_B_C_0456_E_2.txt"), {LinhaRemessa()})});
+        QVERIFY(!ok.json().at(0).contains(u"detalhe"));
+    }
+
+    // The faults table of the faulty sample holds, record by record, the cells the critique report
+    // marks; on the standard output it is the same bytes, the summary going to the error stream.
+    void csv_holdsTheCellsTheReportMarks()
+    {
+        const QString sample = s("QLDO_REMESSA_2026_0456_FALHAS_8.txt");
+        const QString path = m_dir.filePath(sample);
+        QFile::remove(path);
+        QVERIFY(QFile::copy(s(CARTELIX_TEST_DATA "/../../samples/") + sample, path));
+        const QString csvPath = m_dir.filePath(s("falhas_amostra.csv"));
+        const Execucao e = executa({s("--json"), s("--csv"), csvPath, path});
+        QCOMPARE(e.status, 1);
+        const QJsonObject o = e.json().at(0);
+        QCOMPARE(o[u"csv"].toString(), csvPath);
+        QFile csvFile(csvPath);
+        QVERIFY(csvFile.open(QIODevice::ReadOnly));
+        const QByteArray bytes = csvFile.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+
+        QList<QStringList> rows = Csv::parse(QString::fromUtf8(bytes.mid(3)), u';');
+        rows.removeFirst();
+        QList<int> linhas;
+        QList<QList<int>> codigosCsv;
+        for (const QStringList &row : rows) {
+            QCOMPARE(row.size(), 8);
+            if (linhas.isEmpty() || linhas.last() != row[0].toInt()) {
+                linhas.append(row[0].toInt());
+                codigosCsv.append(QList<int>());
+            }
+            codigosCsv.last().append(row[5].toInt());
+        }
+        QList<int> comErro;
+        for (const QJsonValue &v : o[u"linhas_com_erro"].toArray())
+            comErro.append(v.toInt());
+        QCOMPARE(linhas, comErro);
+
+        QFile report(m_dir.filePath(s("CRITICA_0767_") + sample));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        static const QRegularExpression marcador(s("\\(-(\\d\\d)-\\)"));
+        QList<QList<int>> codigosRelatorio;
+        int reguas = 0;
+        for (const QByteArray &line : report.readAll().split('\n')) {
+            if (line.startsWith("-----")) {
+                ++reguas;
+            } else if (reguas == 3) { // the records lie between the third ruler and the fourth
+                QList<int> codigos;
+                for (const QRegularExpressionMatch &m : marcador.globalMatch(QString::fromLatin1(line)))
+                    codigos.append(m.captured(1).toInt());
+                codigosRelatorio.append(codigos);
+            }
+        }
+        for (QList<int> &codigos : codigosCsv)
+            std::sort(codigos.begin(), codigos.end());
+        for (QList<int> &codigos : codigosRelatorio)
+            std::sort(codigos.begin(), codigos.end());
+        QVERIFY(codigosRelatorio.size() > 10);
+        QCOMPARE(codigosCsv, codigosRelatorio);
+
+        const Execucao saida = executa({s("--csv"), s("-"), path});
+        QCOMPARE(saida.status, 1);
+        QCOMPARE(saida.out, bytes);
+        QVERIFY(QString::fromUtf8(saida.err).contains(s("Total de registros.: ")));
+    }
+
+    // Several submissions: one table each in the folder given, none for a refused file; a table
+    // never lands on a submission.
+    void csvFolder_oneTablePerSubmission()
+    {
+        QVERIFY(QDir(m_dir.path()).mkpath(s("tabelas")));
+        const QString pasta = m_dir.filePath(s("tabelas"));
+        const QString a = write(s("T_B_C_0456_E_1.txt"), {LinhaRemessa().curso("")});
+        const QString b = write(s("T_B_C_0456_E_2.txt"), {LinhaRemessa()});
+        const QString c = write(s("T_B_C_0456_E_3.txt"), {LinhaRemessa()}, QByteArray("\xC9\r\n"));
+        const Execucao e = executa({s("--json"), s("--csv"), pasta, a, b, c});
+        QCOMPARE(e.status, 2);
+        const QList<QJsonObject> objects = e.json();
+        QCOMPARE(objects.size(), 3);
+        QCOMPARE(objects[0][u"csv"].toString(), pasta + s("/FALHAS_T_B_C_0456_E_1.csv"));
+        QCOMPARE(objects[1][u"csv"].toString(), pasta + s("/FALHAS_T_B_C_0456_E_2.csv"));
+        QVERIFY(objects[2][u"csv"].isNull());
+        QCOMPARE(QDir(pasta).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{s("FALHAS_T_B_C_0456_E_1.csv"), s("FALHAS_T_B_C_0456_E_2.csv")}));
+        QFile primeira(pasta + s("/FALHAS_T_B_C_0456_E_1.csv"));
+        QVERIFY(primeira.open(QIODevice::ReadOnly));
+        QCOMPARE(primeira.readAll().count("\r\n"), 2); // header and the course's row
+
+        QFile submissao(a);
+        QVERIFY(submissao.open(QIODevice::ReadOnly));
+        const QByteArray antes = submissao.readAll();
+        submissao.close();
+        const Execucao sobre = executa({s("--csv"), a, a});
+        QCOMPARE(sobre.status, 64);
+        QVERIFY(submissao.open(QIODevice::ReadOnly));
+        QCOMPARE(submissao.readAll(), antes);
+    }
+
+    // A table that cannot be written fails the file with exit 3; the report is still written.
+    void unwritableCsv_exitsThree()
+    {
+        const QString path = write(s("U_B_C_0456_E_1.txt"), {LinhaRemessa().curso("")});
+        const QString csv = m_dir.filePath(s("nao-existe/falhas.csv"));
+        const Execucao e = executa({s("--json"), s("--csv"), csv, path});
+        QCOMPARE(e.status, 3);
+        QVERIFY(e.json().at(0)[u"csv"].isNull());
+        QVERIFY(!e.json().at(0)[u"relatorio"].isNull());
+        QVERIFY2(QString::fromUtf8(e.err).contains(csv), e.err.constData());
     }
 
     void unwritableReport_exitsThree()

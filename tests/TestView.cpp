@@ -1,5 +1,6 @@
 #include "fixtures/LinhaRemessa.h"
 
+#include "PerguntaLinha.h"
 #include "view_u.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -326,6 +327,52 @@ private slots:
         QVERIFY(!QApplication::overrideCursor()); // no hourglass left behind
         for (QWidget *window : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<TView *>(window));
+    }
+
+    // Beside the status line, the field of the layout under the caret; Ctrl+G goes to a line.
+    void fieldUnderTheCaretAndGoToLine_data()
+    {
+        QTest::addColumn<int>("coluna"); // from 1, on the second line (accented before it)
+        QTest::addColumn<QString>("campo");
+        QTest::newRow("first") << 1 << QStringLiteral("Campo: Escola (1–4)");
+        QTest::newRow("after an accented name") << 60 << QStringLiteral("Campo: Mãe (55–104)");
+        QTest::newRow("one character") << 155 << QStringLiteral("Campo: Sexo (155)");
+        QTest::newRow("last") << 375 << QStringLiteral("Campo: CPF (365–375)");
+        QTest::newRow("past the layout") << 380 << QStringLiteral("Campo: (fora do layout)");
+    }
+
+    void fieldUnderTheCaretAndGoToLine()
+    {
+        QFETCH(int, coluna);
+        QFETCH(QString, campo);
+        QByteArray linhas;
+        for (int i = 0; i < 200; ++i)
+            linhas += LinhaRemessa().nome("JOÃO ÇÃ").colunas(380).utf8() + "\r\n";
+        auto view = show(linhas);
+        const QString status = view->pl_Memo->text();
+        // The column as a person counts it: characters, the name's accents one each.
+        view->arq->setCursorPosition(1, coluna - 1);
+        settle(*view);
+        QCOMPARE(view->lb_Campo->text(), campo);
+        QVERIFY(view->pl_Memo->text().contains(QStringLiteral(":%1   |").arg(coluna, 7)));
+
+        PerguntaLinha::setNextAnswer(150);
+        QTest::keyClick(view->arq, Qt::Key_G, Qt::ControlModifier);
+        settle(*view);
+        int linha = -1, indice = -1;
+        view->arq->getCursorPosition(&linha, &indice);
+        QCOMPARE(linha, 149);
+        QCOMPARE(indice, 0);
+        const long primeira = send(*view, QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+        const long visiveis = send(*view, QsciScintillaBase::SCI_LINESONSCREEN);
+        QVERIFY(primeira < 149 && 149 < primeira + visiveis);
+        QCOMPARE(view->lb_Campo->text(), QStringLiteral("Campo: Escola (1–4)"));
+        // Cancelled: the caret stays.
+        PerguntaLinha::setNextAnswer(std::nullopt);
+        QTest::keyClick(view->arq, Qt::Key_G, Qt::ControlModifier);
+        view->arq->getCursorPosition(&linha, &indice);
+        QCOMPARE(linha, 149);
+        QVERIFY(!status.isEmpty());
     }
 };
 

@@ -8,6 +8,7 @@
 #include "critique/CellText.h"
 #include "critique/RelatorioCritica.h"
 #include "pipeline/CargaRemessa.h"
+#include "pipeline/CsvFalhas.h"
 #include "reports/RelatoriosRemessa.h"
 #include "submission/CdsDados.h"
 #include "submission/Registros.h"
@@ -15,12 +16,16 @@
 
 #include "support/PathText.h"
 
+#include <QCommandLineParser>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <new>
+#include <optional>
 #include <thread>
 #include <vector>
 #include <string>
@@ -42,6 +47,10 @@ struct Opcoes
     bool celulas = false;
     QString listagem;   // PDF of the listing
     QString folhaRosto; // PDF of the cover sheet
+    // The faults table: a file (one submission), a folder (one file per submission, named by
+    // csvDe()) or "-" (standard output, one submission; the summary then goes to the error stream).
+    QString csv;
+    bool csvNaPasta = false;
     QList<Argumento> arquivos;
     int jobs = int(std::thread::hardware_concurrency()) > 0 ? int(std::thread::hardware_concurrency()) : 1;
     // N jobs keep at most N processors busy: a file hashes on a helper thread only when every file
@@ -52,6 +61,7 @@ struct Opcoes
         return jobs >= 2 * arquivos.size() ? TCalculoAssinatura::Paralelo : TCalculoAssinatura::Sequencial;
     }
     bool exporta() const { return !listagem.isEmpty() || !folhaRosto.isEmpty(); }
+    bool csvNaSaida() const { return csv == u"-"; }
 };
 
 Argumento argumento(const QByteArray &bytes)
@@ -157,12 +167,17 @@ public:
     void registroCarregado(TNodeEstudante &registro, bool valido) override
     {
         ++m_linha;
-        if (m_relatorio.adicionar(registro) && m_listar) {
-            m_linhasComErro.append((m_temErro ? "," : "") + numero(m_linha));
+        const bool comErro = m_relatorio.adicionar(registro);
+        if (comErro && m_listar) {
+            if (m_temErro)
+                m_linhasComErro.append(",");
+            m_linhasComErro.append(numero(m_linha));
             m_temErro = true;
         }
         if (m_celulas)
             guardaCelulas(registro, valido);
+        if (m_csv && comErro) // a record the report passed has no row
+            m_csv(m_linha, registro);
         if (m_cds && valido)
             m_cds->Insere(registro, m_estado.int_remessa);
     }
@@ -187,6 +202,8 @@ public:
 
     Spool &linhasComErro() { return m_linhasComErro; }
     Spool &celulas() { return m_linhasCelulas; }
+    // Each record with its line number, as it is loaded (the faults table).
+    void enviaA(std::function<void(std::int64_t, const TNodeEstudante &)> csv) { m_csv = std::move(csv); }
 
 private:
     void guardaCelulas(const TNodeEstudante &registro, bool valido)
@@ -205,6 +222,7 @@ private:
     bool m_listar; // the faulty line numbers are only printed in JSON
     bool m_celulas;
     TCdsDados *m_cds; // the valid-student table, when a printed output is asked for
+    std::function<void(std::int64_t, const TNodeEstudante &)> m_csv;
     const TEstadoRemessa &m_estado;
     TRegistros m_registros; // kept only for a printed output: the table's rows point at them
     TNodeEstudante m_atual;
@@ -223,9 +241,13 @@ struct Resultado
     bool ausente = false;
     bool recusado = false;
     QString mensagem;
+    QString detalhe; // where and why it was refused
     TEstadoRemessa estado;
     QString relatorio;      // path of the written report
     QString erroRelatorio;  // the report could not be written
+    bool pediuCsv = false;  // a faults table to a file was asked for
+    QString csv;            // path of the written faults table
+    QString erroCsv;        // the faults table could not be written
     int status = Lote::SemFalhas;
 };
 
@@ -245,6 +267,10 @@ void imprimeJson(Fluxo &out, const Resultado &r, DestinoLote *destino)
     j += (r.recusado || r.ausente) ? "true" : "false";
     j += ",\"mensagem\":";
     jsonTextoOuNulo(j, r.mensagem);
+    if (!r.detalhe.isEmpty()) {
+        j += ",\"detalhe\":";
+        Json::appendString(j, r.detalhe);
+    }
     j += ",\"total\":" + numero(r.estado.QtdRegistros);
     j += ",\"validos\":" + numero(r.estado.QtdValidos);
     j += ",\"invalidos\":" + numero(r.estado.QtdRegistros - r.estado.QtdValidos);
@@ -255,6 +281,10 @@ void imprimeJson(Fluxo &out, const Resultado &r, DestinoLote *destino)
     jsonTextoOuNulo(j, r.estado.digital_signature);
     j += ",\"relatorio\":";
     jsonTextoOuNulo(j, r.relatorio);
+    if (r.pediuCsv) {
+        j += ",\"csv\":";
+        jsonTextoOuNulo(j, r.csv);
+    }
     j += ",\"linhas_com_erro\":[";
     out.escreve(j);
     if (destino)
@@ -269,6 +299,8 @@ void imprimeTexto(Fluxo &out, const Resultado &r)
     QString t = r.arquivo + u'\n';
     if (r.ausente || r.recusado)
         t += QStringLiteral("  Arquivo recusado: ") + r.mensagem + u'\n';
+    if (!r.detalhe.isEmpty())
+        t += QStringLiteral("  Detalhe: ") + r.detalhe + u'\n';
     if (!r.ausente) {
         t += QStringLiteral("  Total de registros.: %1\n").arg(r.estado.QtdRegistros);
         t += QStringLiteral("  Estudantes OK....: %1\n").arg(r.estado.QtdValidos);
@@ -281,6 +313,10 @@ void imprimeTexto(Fluxo &out, const Resultado &r)
         t += QStringLiteral("  ") + r.erroRelatorio + u'\n';
     else if (!r.ausente && !r.recusado)
         t += QStringLiteral("  Nenhuma falha encontrada: nenhum relatório de crítica foi gravado.\n");
+    if (!r.csv.isEmpty())
+        t += QStringLiteral("  Falhas em CSV: ") + r.csv + u'\n';
+    else if (!r.erroCsv.isEmpty())
+        t += QStringLiteral("  ") + r.erroCsv + u'\n';
     // Line by line, so that a newline inside a name is escaped and the layout kept.
     const QStringList linhas = t.split(u'\n');
     for (qsizetype i = 0; i + 1 < linhas.size(); ++i) {
@@ -316,13 +352,71 @@ int exporta(const Opcoes &opcoes, const TCdsDados &cds_dados, const Resultado &r
     return status;
 }
 
+// Where the faults table of a submission goes when --csv names a file or a folder.
+QString csvDe(const Opcoes &opcoes, const QString &arquivo)
+{
+    if (!opcoes.csvNaPasta)
+        return PathText::absoluteAsGiven(opcoes.csv);
+    const QString nome = QStringLiteral("FALHAS_") + TrocaExtensao(QFileInfo(arquivo).fileName(), QStringLiteral(".csv"));
+    const QString pasta = PathText::absoluteAsGiven(opcoes.csv);
+    return pasta.endsWith(u'/') ? pasta + nome : pasta + u'/' + nome;
+}
+
+// The faults table of one file, fed while it loads: to its own file, put in place only when the
+// load went through, or held back for the standard output. Nothing of a refused file is written.
+class CsvLote
+{
+public:
+    CsvLote(const Opcoes &opcoes, const QString &arquivo, DestinoLote &destino)
+    {
+        if (opcoes.csvNaSaida()) {
+            m_escritor.emplace([this](std::string_view bytes) { return m_spool.append(bytes); });
+            destino.enviaA([this](std::int64_t linha, const TNodeEstudante &r) { m_escritor->adicionar(linha, r); });
+        } else if (!opcoes.csv.isEmpty()) {
+            m_arquivo.emplace(csvDe(opcoes, arquivo));
+            if (m_arquivo->abre())
+                destino.enviaA([this](std::int64_t linha, const TNodeEstudante &r) { m_arquivo->adicionar(linha, r); });
+        }
+    }
+
+    // After a load that went through: the table in place, or on out. Returns the exit status
+    // this adds; r says where the table went or why it could not be written.
+    int conclui(Resultado &r, Fluxo *out, std::FILE *err)
+    {
+        if (m_arquivo) {
+            if (m_arquivo->concluir()) {
+                r.csv = m_arquivo->caminho();
+                return Lote::SemFalhas;
+            }
+            r.erroCsv = m_arquivo->erro();
+            escreveLinha(err, r.erroCsv);
+            return Lote::RelatorioFalhou;
+        }
+        if (m_escritor && out) {
+            if (m_escritor->concluir() && m_spool.copyTo(out->arquivo()))
+                return Lote::SemFalhas;
+            // The rows could not be held back: the table on out is incomplete.
+            escreveLinha(err, QStringLiteral("Não foi possível guardar a saída num arquivo temporário: ") +
+                                  m_spool.errorString());
+            out->falhou(EIO);
+        }
+        return Lote::SemFalhas;
+    }
+
+private:
+    std::optional<TArquivoCsvFalhas> m_arquivo;
+    Spool m_spool;
+    std::optional<TEscritorCsvFalhas> m_escritor;
+};
+
 // Loads and judges one file, then writes its summary; the report's temporary file lives only here.
-void carregaECritica(Resultado &r, const Opcoes &opcoes, Fluxo &out, std::FILE *err)
+void carregaECritica(Resultado &r, const Opcoes &opcoes, Fluxo &out, Fluxo *csvOut, std::FILE *err)
 {
     // The report goes beside the file that was opened: the folder of the path as given.
     TRelatorioCritica relatorio(PathText::folderAsGiven(r.arquivo));
     TCdsDados cds_dados;
     DestinoLote destino(relatorio, opcoes.json, opcoes.celulas, opcoes.exporta() ? &cds_dados : nullptr, r.estado);
+    CsvLote csv(opcoes, r.arquivo, destino);
     const TResultadoCarga carga = Carrega_Remessa(r.arquivo, r.estado, destino, {}, opcoes.assinatura());
     switch (carga.situacao) {
     case TResultadoCarga::Situacao::ArquivoAusente:
@@ -336,6 +430,7 @@ void carregaECritica(Resultado &r, const Opcoes &opcoes, Fluxo &out, std::FILE *
     case TResultadoCarga::Situacao::Cancelado: // never: no progress callback here
         r.recusado = true;
         r.mensagem = carga.mensagem;
+        r.detalhe = carga.detalhe;
         r.status = Lote::Recusado;
         break;
     case TResultadoCarga::Situacao::Carregado: {
@@ -350,6 +445,7 @@ void carregaECritica(Resultado &r, const Opcoes &opcoes, Fluxo &out, std::FILE *
             escreveLinha(err, r.erroRelatorio);
         if (opcoes.exporta())
             r.status = qMax(r.status, exporta(opcoes, cds_dados, r, err));
+        r.status = qMax(r.status, csv.conclui(r, csvOut, err));
         break;
     }
     }
@@ -367,11 +463,12 @@ void carregaECritica(Resultado &r, const Opcoes &opcoes, Fluxo &out, std::FILE *
     }
 }
 
-int processa(const Argumento &arquivo, const Opcoes &opcoes, Fluxo &out, std::FILE *err)
+int processa(const Argumento &arquivo, const Opcoes &opcoes, Fluxo &out, Fluxo *csvOut, std::FILE *err)
 {
     Resultado r;
     // Absolute, but never cleaned: "link/../f.txt" is not "f.txt".
     r.arquivo = PathText::absoluteAsGiven(arquivo.caminho);
+    r.pediuCsv = !opcoes.csv.isEmpty() && !opcoes.csvNaSaida();
     if (arquivo.perdeBytes) {
         r.recusado = true;
         r.mensagem = QStringLiteral("O nome do arquivo %1 não é UTF-8 válido e não pode ser aberto sem perda; "
@@ -381,7 +478,7 @@ int processa(const Argumento &arquivo, const Opcoes &opcoes, Fluxo &out, std::FI
         r.status = Lote::Recusado;
     } else {
         try {
-            carregaECritica(r, opcoes, out, err);
+            carregaECritica(r, opcoes, out, csvOut, err);
             out.descarrega();
             return r.status;
         } catch (const std::bad_alloc &) {
@@ -389,6 +486,7 @@ int processa(const Argumento &arquivo, const Opcoes &opcoes, Fluxo &out, std::FI
             const QString caminho = r.arquivo;
             r = Resultado();
             r.arquivo = caminho;
+            r.pediuCsv = !opcoes.csv.isEmpty() && !opcoes.csvNaSaida();
             r.recusado = true;
             r.mensagem = MensagemSemMemoria(r.arquivo);
             r.status = Lote::RelatorioFalhou;
@@ -437,12 +535,12 @@ bool copia(std::FILE *f, const std::function<void(std::string_view)> &escreve)
 
 // Every file, several at once with --jobs, each still one pass; the outputs in the order given
 // and the highest status.
-int processaTodos(const Opcoes &opcoes, Fluxo &saida, std::FILE *err)
+int processaTodos(const Opcoes &opcoes, Fluxo &saida, Fluxo *csvOut, std::FILE *err)
 {
     int status = Lote::SemFalhas;
     if (opcoes.jobs <= 1 || opcoes.arquivos.size() <= 1) {
         for (const Argumento &arquivo : opcoes.arquivos)
-            status = qMax(status, processa(arquivo, opcoes, saida, err));
+            status = qMax(status, processa(arquivo, opcoes, saida, csvOut, err));
         return status;
     }
     std::vector<Parte> partes(std::size_t(opcoes.arquivos.size()));
@@ -455,7 +553,8 @@ int processaTodos(const Opcoes &opcoes, Fluxo &saida, std::FILE *err)
             return;
         }
         Fluxo fluxo(p.out);
-        p.status = processa(opcoes.arquivos[i], opcoes, fluxo, p.err);
+        // The faults table on the standard output takes a single file, so never comes here.
+        p.status = processa(opcoes.arquivos[i], opcoes, fluxo, nullptr, p.err);
         p.saidaFalhou = !fluxo.concluida() || std::fflush(p.err) != 0;
     };
     const auto entrega = [&](int i) {
@@ -479,7 +578,7 @@ int processaTodos(const Opcoes &opcoes, Fluxo &saida, std::FILE *err)
 
 const char *const kUso =
     "uso: cartelix-critica-cli [--json] [--celulas] [--jobs N] [--listagem SAIDA.pdf] [--folha-rosto SAIDA.pdf]\n"
-    "       ARQUIVO...\n"
+    "                          [--csv SAIDA.csv|PASTA|-] ARQUIVO...\n"
     "Carrega e critica cada arquivo de remessa, como o programa faz com F8 e F10, e grava o relatório de\n"
     "crítica ao lado do arquivo quando algum registro tem falha.\n"
     "  --json      um objeto JSON por arquivo, uma linha cada\n"
@@ -488,11 +587,169 @@ const char *const kUso =
     "  --folha-rosto SAIDA.pdf  grava a folha de rosto em PDF (um só arquivo de remessa)\n"
     "  --jobs N    ocupa até N processadores: critica vários arquivos ao mesmo tempo (padrão: o número de\n"
     "              processadores); a saída sai na ordem dos arquivos\n"
+    "  --csv SAIDA.csv          grava as falhas em CSV, uma linha por célula com falha (um só arquivo de\n"
+    "                           remessa); com uma PASTA existente, um arquivo FALHAS_<nome da remessa>.csv\n"
+    "                           por arquivo de remessa; com -, na saída padrão (um só arquivo de remessa; o\n"
+    "                           resumo vai então para a saída de erros)\n"
     "  --help      esta ajuda\n"
     "  --version   a versão\n"
     "Saída: 0 sem falhas; 1 algum arquivo com registros com falha; 2 algum arquivo recusado ou ausente, ou\n"
-    "nenhum aluno para a listagem; 3 algum relatório ou PDF não pôde ser gravado; 64 uso incorreto; 74 a\n"
+    "nenhum aluno para a listagem; 3 algum relatório, PDF ou CSV não pôde ser gravado; 64 uso incorreto; 74 a\n"
     "saída não pôde ser escrita.\n";
+
+// Where the parser meets what ends the reading: the first help or version request and the
+// first argument it cannot take (an unknown option, a value after an option that takes none, an
+// option whose value is missing); args.size() for none. Read in order, as they are met, so
+// "--help --xml" shows the help and "--xml --help" is a mistake.
+struct Marcos
+{
+    qsizetype ajuda;
+    qsizetype versao;
+    qsizetype invalido;
+};
+
+Marcos marcos(const QList<QByteArray> &args)
+{
+    const qsizetype n = args.size();
+    Marcos m{n, n, n};
+    for (qsizetype i = 0; i < n; ++i) {
+        const QByteArray &a = args[i];
+        if (a == "--")
+            break;
+        if (!a.startsWith('-') || a == "-" || a == "--json" || a == "--celulas")
+            continue;
+        if (a == "-h" || a == "--help") {
+            m.ajuda = qMin(m.ajuda, i);
+            continue;
+        }
+        if (a == "--version") {
+            m.versao = qMin(m.versao, i);
+            continue;
+        }
+        const QByteArray nome = a.left(a.indexOf('=') < 0 ? a.size() : a.indexOf('='));
+        if (nome == "--listagem" || nome == "--folha-rosto" || nome == "--csv" || nome == "--jobs") {
+            if (nome.size() < a.size())
+                continue; // --csv=SAIDA.csv
+            if (i + 1 < n) {
+                ++i;
+                continue;
+            }
+        }
+        m.invalido = i;
+        break;
+    }
+    return m;
+}
+
+enum class Pedido { Critica, Ajuda, Versao, Uso };
+
+// A file name given to an option: refused when its bytes are not UTF-8, like a submission's.
+bool nomeDeSaida(const QString &latin1, const char *tipo, QString &nome, std::FILE *err)
+{
+    const Argumento a = argumento(latin1.toLatin1());
+    if (a.perdeBytes) {
+        escreveLinha(err, QStringLiteral("O nome %1 não é UTF-8 válido; escolha outro nome para o %2.")
+                              .arg(a.caminho, QString::fromLatin1(tipo)));
+        return false;
+    }
+    nome = a.caminho;
+    return true;
+}
+
+// The options through QCommandLineParser. The arguments go in as Latin-1, one character per
+// byte, so that every file name comes back as the exact bytes given; only the option names,
+// which are ASCII, are compared.
+Pedido analisa(const QList<QByteArray> &args, Opcoes &opcoes, std::FILE *err)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption json(QStringLiteral("json"));
+    const QCommandLineOption celulas(QStringLiteral("celulas"));
+    const QCommandLineOption listagem(QStringLiteral("listagem"), QString(), QStringLiteral("SAIDA.pdf"));
+    const QCommandLineOption folhaRosto(QStringLiteral("folha-rosto"), QString(), QStringLiteral("SAIDA.pdf"));
+    const QCommandLineOption csv(QStringLiteral("csv"), QString(), QStringLiteral("SAIDA.csv"));
+    const QCommandLineOption jobs(QStringLiteral("jobs"), QString(), QStringLiteral("N"));
+    const QCommandLineOption ajuda(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption versao(QStringLiteral("version"));
+    parser.addOptions({json, celulas, listagem, folhaRosto, csv, jobs, ajuda, versao});
+    QStringList lista{QStringLiteral("cartelix-critica-cli")};
+    for (const QByteArray &arg : args)
+        lista.append(QString::fromLatin1(arg));
+    const bool lido = parser.parse(lista);
+
+    const Marcos m = marcos(args);
+    const qsizetype fim = lido ? args.size() : m.invalido;
+    if (qMin(m.ajuda, m.versao) < fim)
+        return m.ajuda < m.versao ? Pedido::Ajuda : Pedido::Versao;
+    if (!lido) {
+        const QString qual = m.invalido < args.size() ? argumento(args[m.invalido]).caminho
+                                                      : parser.unknownOptionNames().value(0);
+        escreveLinha(err, QStringLiteral("Opção desconhecida: ") + qual);
+        std::fputs(kUso, err);
+        return Pedido::Uso;
+    }
+
+    for (const QString &arquivo : parser.positionalArguments())
+        opcoes.arquivos.append(argumento(arquivo.toLatin1()));
+    opcoes.json = parser.isSet(json);
+    opcoes.celulas = parser.isSet(celulas);
+    if ((parser.isSet(listagem) && !nomeDeSaida(parser.value(listagem), "PDF", opcoes.listagem, err)) ||
+        (parser.isSet(folhaRosto) && !nomeDeSaida(parser.value(folhaRosto), "PDF", opcoes.folhaRosto, err)) ||
+        (parser.isSet(csv) && !nomeDeSaida(parser.value(csv), "CSV", opcoes.csv, err)))
+        return Pedido::Uso;
+    if (parser.isSet(jobs)) {
+        bool ok = false;
+        opcoes.jobs = parser.value(jobs).toInt(&ok);
+        if (!ok || opcoes.jobs < 1) {
+            escreveLinha(err, QStringLiteral("--jobs pede um número inteiro a partir de 1."));
+            return Pedido::Uso;
+        }
+    }
+    if (opcoes.arquivos.isEmpty() || (opcoes.celulas && !opcoes.json) ||
+        (opcoes.exporta() && opcoes.arquivos.size() > 1)) {
+        std::fputs(kUso, err);
+        return Pedido::Uso;
+    }
+    return Pedido::Critica;
+}
+
+// --csv: standard output takes one submission; several need a folder, in which no two tables
+// may share a name; no table may land on a submission.
+bool csvValido(Opcoes &opcoes, std::FILE *err)
+{
+    if (opcoes.csv.isEmpty())
+        return true;
+    const auto recusa = [err](const QString &motivo) {
+        escreveLinha(err, motivo);
+        std::fputs(kUso, err);
+        return false;
+    };
+    if (opcoes.csvNaSaida())
+        return opcoes.arquivos.size() == 1 ||
+               recusa(QStringLiteral("--csv - grava na saída padrão e vale com um só arquivo de remessa."));
+    opcoes.csvNaPasta = QFileInfo(opcoes.csv).isDir();
+    if (!opcoes.csvNaPasta && opcoes.arquivos.size() > 1)
+        return recusa(QStringLiteral("Com vários arquivos de remessa, --csv deve indicar uma pasta existente: %1")
+                          .arg(opcoes.csv));
+    QSet<QString> destinos;
+    for (const Argumento &arquivo : opcoes.arquivos) {
+        if (arquivo.perdeBytes)
+            continue;
+        const QString destino = csvDe(opcoes, arquivo.caminho);
+        const QFileInfo info(destino);
+        const QString chave = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+        if (destinos.contains(chave))
+            return recusa(QStringLiteral("Dois arquivos de remessa gravariam as falhas no mesmo arquivo %1.")
+                              .arg(destino));
+        destinos.insert(chave);
+    }
+    for (const Argumento &arquivo : opcoes.arquivos) {
+        const QFileInfo info(arquivo.caminho);
+        if (!arquivo.perdeBytes && info.exists() && destinos.contains(info.canonicalFilePath()))
+            return recusa(QStringLiteral("O CSV de falhas seria gravado sobre o arquivo de remessa %1.")
+                              .arg(arquivo.caminho));
+    }
+    return true;
+}
 
 } // namespace
 
@@ -517,50 +774,25 @@ int executa(const QList<QByteArray> &args, std::FILE *out, std::FILE *err)
         return int(SaidaFalhou);
     };
     Opcoes opcoes;
-    bool fimDasOpcoes = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QByteArray &arg = args[i];
-        if (fimDasOpcoes || !arg.startsWith('-') || arg == "-") {
-            opcoes.arquivos.append(argumento(arg));
-        } else if ((arg == "--listagem" || arg == "--folha-rosto") && i + 1 < args.size()) {
-            const Argumento pdf = argumento(args[++i]);
-            if (pdf.perdeBytes) {
-                escreveLinha(err, QStringLiteral("O nome %1 não é UTF-8 válido; escolha outro nome para o PDF.")
-                                      .arg(pdf.caminho));
-                return UsoIncorreto;
-            }
-            (arg == "--listagem" ? opcoes.listagem : opcoes.folhaRosto) = pdf.caminho;
-        } else if (arg == "--jobs" && i + 1 < args.size()) {
-            bool ok = false;
-            opcoes.jobs = args[++i].toInt(&ok);
-            if (!ok || opcoes.jobs < 1) {
-                escreveLinha(err, QStringLiteral("--jobs pede um número inteiro a partir de 1."));
-                return UsoIncorreto;
-            }
-        } else if (arg == "--") {
-            fimDasOpcoes = true;
-        } else if (arg == "--json") {
-            opcoes.json = true;
-        } else if (arg == "--celulas") {
-            opcoes.celulas = true;
-        } else if (arg == "--help" || arg == "-h") {
-            saida.escreve(kUso);
-            return termina(SemFalhas);
-        } else if (arg == "--version") {
-            saida.escreve("cartelix-critica-cli " CARTELIX_VERSION_TEXT "\n");
-            return termina(SemFalhas);
-        } else {
-            escreveLinha(err, QStringLiteral("Opção desconhecida: ") + argumento(arg).caminho);
-            std::fputs(kUso, err);
-            return UsoIncorreto;
-        }
-    }
-    if (opcoes.arquivos.isEmpty() || (opcoes.celulas && !opcoes.json) ||
-        (opcoes.exporta() && opcoes.arquivos.size() > 1)) {
-        std::fputs(kUso, err);
+    switch (analisa(args, opcoes, err)) {
+    case Pedido::Ajuda:
+        saida.escreve(kUso);
+        return termina(SemFalhas);
+    case Pedido::Versao:
+        saida.escreve("cartelix-critica-cli " CARTELIX_VERSION_TEXT "\n");
+        return termina(SemFalhas);
+    case Pedido::Uso:
         return UsoIncorreto;
+    case Pedido::Critica:
+        break;
     }
-    return termina(processaTodos(opcoes, saida, err));
+    if (!csvValido(opcoes, err))
+        return UsoIncorreto;
+    // With the faults table on the standard output, the summary goes to the error stream.
+    Fluxo erros(err);
+    Fluxo &resumo = opcoes.csvNaSaida() ? erros : saida;
+    Fluxo *csv = opcoes.csvNaSaida() ? &saida : nullptr;
+    return termina(processaTodos(opcoes, resumo, csv, err));
 }
 
 } // namespace Lote

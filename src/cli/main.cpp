@@ -22,7 +22,9 @@ int main(int argc, char **argv)
     bool exporta = false;
     for (int i = 1; i < argc; ++i) {
         args.append(QByteArray(argv[i]));
-        exporta = exporta || args.back() == "--listagem" || args.back() == "--folha-rosto";
+        const QByteArray &arg = args.back();
+        exporta = exporta || arg == "--listagem" || arg == "--folha-rosto" || arg.startsWith("--listagem=") ||
+                  arg.startsWith("--folha-rosto=");
     }
     // Fonts and PDF drawing need the GUI library, but the batch command never shows anything.
     std::unique_ptr<QGuiApplication> app;

@@ -1,5 +1,7 @@
 #include "CargaRemessa.h"
 
+#include "DetalheRecusa.h"
+
 #include "critique/DateRules.h"
 #include "submission/Signature.h"
 #include "submission/LeitorRemessa.h"
@@ -204,9 +206,10 @@ TResultadoCarga Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, 
     }
     if (lido.status == TUtf8LineReader::Status::InvalidUtf8 || lido.lines == 0) {
         const QString erro = lido.status == TUtf8LineReader::Status::Ok
-                                 ? QStringLiteral("O arquivo não contém nenhuma linha.")
+                                 ? QStringLiteral("O arquivo %1 não contém nenhuma linha.").arg(caminho)
                                  : lido.message;
         Log().e(erro);
+        resultado.detalhe = DetalheRecusa(caminho, lido);
         return desfaz(TResultadoCarga::Situacao::Recusado, MensagemRecusaUtf8(caminho), erro);
     }
     estado.Str_CodEsc = Win1252::toUnicode(Txt.AllTrim(leitor.Str_CodEsc.view()));

@@ -88,6 +88,10 @@ public:
 
     std::int64_t lines() const { return m_lines; }
     std::int64_t errorOffset() const { return m_errorOffset; }
+    std::int64_t errorStart() const { return m_errorStart; }
+    // The line and the column where the broken character starts, both from 1.
+    std::int64_t errorLine() const { return m_lines + 1; }
+    std::int64_t errorColumn() const { return m_columns + 1; }
     bool truncated() const { return m_truncated; }
 
 private:
@@ -130,6 +134,7 @@ private:
     std::int64_t m_columns = 0; // of the line being read, kept or not
     std::int64_t m_lines = 0;
     std::int64_t m_errorOffset = -1;
+    std::int64_t m_errorStart = -1;
     bool m_truncated = false;
     bool m_afterCR = false;
 };
@@ -173,7 +178,7 @@ std::int64_t Decoder::decode(const unsigned char *p, const unsigned char *end, b
 
         const int length = kSequenceLength[b];
         if (length == 0) {
-            m_errorOffset = base + (p - begin);
+            m_errorOffset = m_errorStart = base + (p - begin);
             return -1;
         }
         const std::ptrdiff_t available = end - p;
@@ -193,13 +198,14 @@ std::int64_t Decoder::decode(const unsigned char *p, const unsigned char *end, b
                 if (!atEof)
                     return p - begin; // finish it with the next chunk
                 m_truncated = true;
-                m_errorOffset = base + (p - begin);
+                m_errorOffset = m_errorStart = base + (p - begin);
                 return -1;
             }
             const unsigned char c = p[i];
             const bool ok = (i == 1) ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
             if (!ok) {
-                m_errorOffset = base + (p - begin) + i;
+                m_errorStart = base + (p - begin);
+                m_errorOffset = m_errorStart + i;
                 return -1;
             }
         }
@@ -227,11 +233,19 @@ std::int64_t Decoder::decode(const unsigned char *p, const unsigned char *end, b
     return p - begin;
 }
 
-QString invalidMessage(const Decoder &decoder)
+// Names the file when the device knows its path: the message goes to the log as it is.
+QString invalidMessage(const Decoder &decoder, const QString &path)
 {
+    if (path.isEmpty()) {
+        if (decoder.truncated())
+            return QStringLiteral("Sequência UTF-8 incompleta no fim do arquivo (byte %1).").arg(decoder.errorOffset());
+        return QStringLiteral("Sequência UTF-8 inválida no byte %1 do arquivo.").arg(decoder.errorOffset());
+    }
     if (decoder.truncated())
-        return QStringLiteral("Sequência UTF-8 incompleta no fim do arquivo (byte %1).").arg(decoder.errorOffset());
-    return QStringLiteral("Sequência UTF-8 inválida no byte %1 do arquivo.").arg(decoder.errorOffset());
+        return QStringLiteral("Sequência UTF-8 incompleta no fim do arquivo %1 (byte %2).")
+            .arg(path, QString::number(decoder.errorOffset()));
+    return QStringLiteral("Sequência UTF-8 inválida no byte %1 do arquivo %2.")
+        .arg(QString::number(decoder.errorOffset()), path);
 }
 
 } // namespace
@@ -331,8 +345,11 @@ TUtf8LineReader::Result TUtf8LineReader::readDevice(QIODevice &file, Sink &sink,
         if (used < 0) {
             valid = false;
             result.status = Status::InvalidUtf8;
-            result.message = invalidMessage(decoder);
+            result.message = invalidMessage(decoder, path);
             result.errorOffset = decoder.errorOffset();
+            result.errorStart = decoder.errorStart();
+            result.errorLine = decoder.errorLine();
+            result.errorColumn = decoder.errorColumn();
             if (atEof)
                 break;
             carried = 0;

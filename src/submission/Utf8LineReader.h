@@ -45,6 +45,11 @@ public:
         QString message; // Portuguese; empty when Ok
         std::int64_t lines = 0;
         std::int64_t errorOffset = -1; // file offset of the first invalid byte (InvalidUtf8)
+        // InvalidUtf8: where the broken character starts (its first byte), as a file offset and
+        // as a 1-based line and column (characters) of the text.
+        std::int64_t errorStart = -1;
+        std::int64_t errorLine = 0;
+        std::int64_t errorColumn = 0;
     };
 
     // After an invalid sequence no further line is handed out, but the remaining bytes still

@@ -4,17 +4,23 @@
 
 #include <exception>
 
-// An error that leaves a command: a Portuguese message for the user. The interceptor of the
+// An error that leaves a command: a Portuguese message for the user, and optionally a detail
+// that explains it further (shown beside the message, never inside it). The interceptor of the
 // desktop program logs and shows it; the program goes on.
 class ESisErro : public std::exception
 {
 public:
-    explicit ESisErro(QString mensagem) : m_mensagem(std::move(mensagem)), m_utf8(m_mensagem.toUtf8()) {}
+    explicit ESisErro(QString mensagem, QString detalhe = {})
+        : m_mensagem(std::move(mensagem)), m_detalhe(std::move(detalhe)), m_utf8(m_mensagem.toUtf8())
+    {
+    }
     const QString &mensagem() const noexcept { return m_mensagem; }
+    const QString &detalhe() const noexcept { return m_detalhe; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
 private:
     QString m_mensagem;
+    QString m_detalhe;
     QByteArray m_utf8;
 };
 

@@ -21,6 +21,8 @@ public:
     static bool PedeReinicio(const QString &mensagemOriginal);
 
     // The whole handler of the desktop program (defined in the ui library): logs through
-    // Registrar, shows the text in a box captioned "Exceção: " and restarts when asked.
-    static void OnException(const QString &classeSender, const QString &mensagemOriginal);
+    // Registrar, shows the text in a box captioned "Exceção: " (with the detail, when given, below
+    // it and in the text the box copies) and restarts when asked.
+    static void OnException(const QString &classeSender, const QString &mensagemOriginal,
+                            const QString &detalhe = {});
 };

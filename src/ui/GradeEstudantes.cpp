@@ -1,6 +1,7 @@
 #include "GradeEstudantes.h"
 
 #include "DelegadoEstudantes.h"
+#include "FiltroGrade.h"
 #include "ModeloEstudantes.h"
 
 #include "submission/Colunas.h"
@@ -12,9 +13,11 @@
 const QColor TGradeEstudantes::kCorLinhas(212, 212, 212);
 
 TGradeEstudantes::TGradeEstudantes(QWidget *parent)
-    : QTableView(parent), m_modelo(new TModeloEstudantes(this)), m_delegado(new TDelegadoEstudantes(this))
+    : QTableView(parent), m_modelo(new TModeloEstudantes(this)), m_filtro(new TFiltroGrade(this)),
+      m_delegado(new TDelegadoEstudantes(this))
 {
-    setModel(m_modelo);
+    m_filtro->setSourceModel(m_modelo);
+    setModel(m_filtro);
     setItemDelegate(m_delegado);
     setFrameShape(QFrame::NoFrame);
     setShowGrid(false); // drawn by paintEvent, vertical only and to the bottom of the view
@@ -42,6 +45,18 @@ TGradeEstudantes::TGradeEstudantes(QWidget *parent)
     linhas->setDefaultSectionSize(kAlturaLinha);
     linhas->setSectionResizeMode(QHeaderView::Fixed); // never sized to the contents: a million rows
     configuraCabecalho();
+}
+
+void TGradeEstudantes::mostraNumerosDasLinhas(bool mostra)
+{
+    QHeaderView *linhas = verticalHeader();
+    if (mostra == linhas->isVisible())
+        return;
+    if (mostra) {
+        linhas->setStyleSheet(horizontalHeader()->styleSheet());
+        linhas->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    linhas->setVisible(mostra);
 }
 
 void TGradeEstudantes::configuraCabecalho()

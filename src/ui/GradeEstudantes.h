@@ -3,6 +3,7 @@
 #include <QTableView>
 
 class TDelegadoEstudantes;
+class TFiltroGrade;
 class TModeloEstudantes;
 
 // The student grid: a flat, read-only list of rows with the 22 columns, one fixed row height,
@@ -19,6 +20,9 @@ public:
     explicit TGradeEstudantes(QWidget *parent = nullptr);
 
     TModeloEstudantes *modelo() const { return m_modelo; }
+    TFiltroGrade *filtro() const { return m_filtro; }
+    // The line numbers of the file at the left of the rows.
+    void mostraNumerosDasLinhas(bool mostra);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -30,5 +34,6 @@ private:
     void pintaLinhasVerticais();
 
     TModeloEstudantes *m_modelo;
+    TFiltroGrade *m_filtro;
     TDelegadoEstudantes *m_delegado;
 };

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QtMath>
@@ -77,7 +78,7 @@ void TRelogioCarga::paintEvent(QPaintEvent *event)
 }
 
 TIndicadorCarga::TIndicadorCarga(QWidget *parent)
-    : QFrame(parent), m_legenda(new QLabel(this)), lb_Carregando(new TRelogioCarga(this))
+    : QFrame(parent), m_legenda(new QLabel(this)), m_cancelar(new QLabel(this)), lb_Carregando(new TRelogioCarga(this))
 {
     setObjectName(QStringLiteral("lb_Carreg"));
     setFixedSize(kLargura, kAltura);
@@ -91,10 +92,21 @@ TIndicadorCarga::TIndicadorCarga(QWidget *parent)
     QPalette vermelho = m_legenda->palette();
     vermelho.setColor(QPalette::WindowText, Qt::red);
     m_legenda->setPalette(vermelho);
+    m_cancelar->setObjectName(QStringLiteral("lb_Cancelar"));
+    m_cancelar->setTextFormat(Qt::RichText);
+    m_cancelar->setText(QStringLiteral("<a href=\"cancelar\">Cancelar</a>"));
+    m_cancelar->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+    m_cancelar->setContentsMargins(0, 0, 4, 1);
+    m_cancelar->setToolTip(QStringLiteral("Cancelar a carga (Esc)"));
+    connect(m_cancelar, &QLabel::linkActivated, this, &TIndicadorCarga::cancelar);
+    auto *coluna = new QVBoxLayout;
+    coluna->setSpacing(0);
+    coluna->addWidget(m_legenda, 1);
+    coluna->addWidget(m_cancelar);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
-    layout->addWidget(m_legenda, 1);
+    layout->addLayout(coluna, 1);
     layout->addWidget(lb_Carregando);
     hide();
 }

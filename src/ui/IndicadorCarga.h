@@ -44,7 +44,8 @@ private:
 };
 
 // The loading indicator lb_Carreg: a pale yellow panel with its caption in red and the clock at
-// its right, kept in the middle of its window.
+// its right, kept in the middle of its window; a "Cancelar" link under the caption asks to stop
+// the load.
 class TIndicadorCarga final : public QFrame
 {
     Q_OBJECT
@@ -63,7 +64,12 @@ public:
     // Paints the indicator now, before the work that follows takes the event loop.
     void repintaJa();
 
+signals:
+    // The "Cancelar" link was clicked.
+    void cancelar();
+
 private:
     QLabel *m_legenda;
+    QLabel *m_cancelar;
     TRelogioCarga *lb_Carregando;
 };

@@ -1,6 +1,7 @@
 #include "ModeloEstudantes.h"
 
 #include "critique/CellText.h"
+#include "pipeline/ExplicaFalha.h"
 #include "pipeline/RemessaCarregada.h"
 #include "submission/Colunas.h"
 
@@ -68,6 +69,14 @@ QVariant TModeloEstudantes::data(const QModelIndex &index, int role) const
     }
     case Qt::TextAlignmentRole:
         return alinhamento(index.column());
+    case Qt::ToolTipRole: {
+        // Only on hover: a marked cell says which code, what it means and where the field lies.
+        const QString explicacao = explicaCelula(registro, Coluna(index.column()), TContextoRegras::atual());
+        if (explicacao.isEmpty())
+            return {};
+        return QStringLiteral("<p style='white-space:pre'>") +
+               explicacao.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")) + QStringLiteral("</p>");
+    }
     default:
         return {};
     }

@@ -6,7 +6,8 @@
 
 class QWidget;
 
-// The file-open dialog of a command, with a hook so that tests answer it without showing it.
+// The file dialogs of a command (open, save), with a hook so that tests answer them without
+// showing them.
 namespace OpenFileDialog {
 
 struct Options
@@ -14,10 +15,20 @@ struct Options
     QString title;
     QString filter;        // "Arquivo remessa (*.txt)"
     QString defaultSuffix; // without the dot
+    // The user's settings key under which the dialog remembers the folder of the last file
+    // chosen, and opens there the next time (even in another run); empty: not remembered.
+    QString lastFolderKey;
+    // Save: the file proposed at first.
+    QString proposedFile = {};
 };
 
 // The chosen path, or nothing when the user cancelled.
 std::optional<QString> getFile(QWidget *parent, const Options &options);
+// The path to save to (an existing file confirmed by the user), or nothing when cancelled.
+std::optional<QString> getSaveFile(QWidget *parent, const Options &options);
+
+// The folder remembered under the key, or empty.
+QString lastFolder(const QString &key);
 
 // Tests: the next call returns this answer at once (nullopt: cancelled). Answers queue up.
 void setNextAnswer(std::optional<QString> answer);

@@ -59,7 +59,7 @@ void TSisApplication::reportError(const char *senderClass, std::exception_ptr er
         } catch (const EAbort &) {
             // The silent abort: the command ends without a word.
         } catch (const ESisErro &e) {
-            report(senderClass, e.mensagem());
+            report(senderClass, e.mensagem(), e.detalhe());
         } catch (const std::exception &e) {
             report(senderClass, QString::fromUtf8(e.what()));
         } catch (...) {
@@ -70,12 +70,12 @@ void TSisApplication::reportError(const char *senderClass, std::exception_ptr er
     }
 }
 
-void TSisApplication::report(const char *senderClass, const QString &message)
+void TSisApplication::report(const char *senderClass, const QString &message, const QString &detail)
 {
     if (g_intercepting)
-        TSisException::OnException(QString::fromLatin1(senderClass), message);
+        TSisException::OnException(QString::fromLatin1(senderClass), message, detail);
     else
-        SisMessageBox::show(QMessageBox::Critical, title(), message);
+        SisMessageBox::show(QMessageBox::Critical, title(), message, detail);
 }
 
 void TSisApplication::setTitle(const QString &title)
@@ -100,10 +100,10 @@ bool TSisApplication::isIntercepting()
     return g_intercepting;
 }
 
-void TSisException::OnException(const QString &classeSender, const QString &mensagemOriginal)
+void TSisException::OnException(const QString &classeSender, const QString &mensagemOriginal, const QString &detalhe)
 {
     const QString texto = Registrar(classeSender, mensagemOriginal);
-    SisMessageBox::show(QMessageBox::Critical, QStringLiteral("Exceção: "), texto);
+    SisMessageBox::show(QMessageBox::Critical, QStringLiteral("Exceção: "), texto, detalhe);
     if (PedeReinicio(mensagemOriginal))
         restart();
 }
@@ -115,15 +115,18 @@ void TSisApplication::setRestartForTests(std::function<void()> restart)
 
 namespace SisMessageBox {
 
-void show(QMessageBox::Icon icon, const QString &title, const QString &text)
+void show(QMessageBox::Icon icon, const QString &title, const QString &text, const QString &detail)
 {
     if (!g_answers.empty()) {
         g_answers.pop_front();
-        g_recorded.append({icon, title, text});
+        g_recorded.append({icon, title, text, detail});
         return;
     }
     QMessageBox box(icon, title, text, QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText); // an error text is never markup
+    // Behind "Show Details...", and in what Ctrl+C copies from the box.
+    if (!detail.isEmpty())
+        box.setDetailedText(detail);
     box.exec();
 }
 

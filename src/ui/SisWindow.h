@@ -39,7 +39,7 @@ public:
     static void setRestartForTests(std::function<void()> restart);
 
 private:
-    static void report(const char *senderClass, const QString &message);
+    static void report(const char *senderClass, const QString &message, const QString &detail = {});
 };
 
 // What a standard message box showed, or would have shown when a test answered it in advance.
@@ -48,12 +48,13 @@ struct TCaixaRegistro
     QMessageBox::Icon Icone;
     QString Titulo;
     QString Texto;
+    QString Detalhe; // the detailed text, when one was given
 };
 
 // The standard message boxes of Sis.Die and the interceptor, with a hook for tests.
 namespace SisMessageBox {
 
-void show(QMessageBox::Icon icon, const QString &title, const QString &text);
+void show(QMessageBox::Icon icon, const QString &title, const QString &text, const QString &detail = {});
 // The next box is answered at once and recorded instead of shown.
 void setNextAnswer(QMessageBox::StandardButton answer);
 QList<TCaixaRegistro> takeRecorded();

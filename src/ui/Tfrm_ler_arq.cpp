@@ -3,15 +3,18 @@
 #include "Command.h"
 #include "DlgSistema.h"
 #include "ElidedLabel.h"
+#include "FerramentasGrade.h"
 #include "GradeEstudantes.h"
 #include "ImpressaoRemessa.h"
 #include "IndicadorCarga.h"
 #include "ModeloEstudantes.h"
 #include "MostradorCarga.h"
 #include "OpenFileDialog.h"
+#include "PainelFalhas.h"
 #include "Pictures.h"
 #include "PngSpeedButtonKeyLabel.h"
 #include "ProgressPacer.h"
+#include "SoltaArquivo.h"
 #include "view_u.h"
 
 #include "critique/ResumoCritica.h"
@@ -26,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -88,11 +92,17 @@ Tfrm_ler_arq::Tfrm_ler_arq(QWidget *parent) : TForm(parent)
     sb_Legenda = new QStatusBar(this);
     sb_Legenda->setObjectName(QStringLiteral("sb_Legenda"));
     sb_Legenda->setSizeGripEnabled(false);
+    m_ferramentas = new TFerramentasGrade(this, vt_estudante, m_remessa, sb_Legenda);
     layout->addWidget(pl_1);
     layout->addWidget(vt_estudante, 1);
+    layout->addWidget(m_ferramentas->painel());
     layout->addWidget(Panel3);
     layout->addWidget(sb_Legenda);
     lb_Carreg = new TIndicadorCarga(this);
+    // A file dropped on the window opens as F8 opens the one chosen.
+    new TSoltaArquivo(
+        this, [this](const QString &caminho) { runCommand("QDropEvent", [&] { abreArquivo(caminho); }); },
+        [](const QString &mensagem) { runCommand("QDropEvent", [&] { Dlg.Aviso(mensagem, 16); }); });
     resize(863, 504);
     setMinimumSize(400, 250);
     vt_estudante->setFocus();
@@ -286,6 +296,7 @@ bool Tfrm_ler_arq::eventFilter(QObject *watched, QEvent *event)
 void Tfrm_ler_arq::limpaGrade()
 {
     vt_estudante->clearSelection();
+    m_ferramentas->limpa();
     vt_estudante->modelo()->limpa();
     m_remessa.limpa();
 }
@@ -326,7 +337,8 @@ void Tfrm_ler_arq::bt_AbrirArquivoClick()
 
     const std::optional<QString> escolhido =
         OpenFileDialog::getFile(this, {QStringLiteral("Selecionar arquivo da remessa"),
-                                       QStringLiteral("Arquivo remessa (*.txt)"), QStringLiteral("txt")});
+                                       QStringLiteral("Arquivo remessa (*.txt)"), QStringLiteral("txt"),
+                                       QStringLiteral("abrir/ultimaPasta")});
     od_FileClose();
     if (!escolhido)
         return;
@@ -415,6 +427,9 @@ void Tfrm_ler_arq::Carrega_Remessa()
 
     TMostradorCarga mostrador(lb_Quantidade, lb_NomeAluno, lb_Carreg->relogio());
     const EscCancelaCarga esc(mostrador);
+    const QMetaObject::Connection link =
+        connect(lb_Carreg, &TIndicadorCarga::cancelar, this, [&mostrador] { mostrador.cancela(); });
+    const auto semLink = qScopeGuard([&link] { disconnect(link); });
     const TResultadoCarga resultado = m_remessa.carrega(caminho, std::ref(mostrador));
     m_repinturasCarga = mostrador.repinturas();
     // A refused file already names the export target; a missing one leaves it as it was.
@@ -430,12 +445,16 @@ void Tfrm_ler_arq::Carrega_Remessa()
         // Back to no file: nothing of the cancelled load stays.
         limpaGrade();
         lb_Quantidade->setText(QStringLiteral("0"));
+        lb_NomeAluno->clear(); // the name of a line that was not kept
         lb_File->clear();
         sb_Legenda->showMessage(QStringLiteral("Carga cancelada."));
         return;
     case TResultadoCarga::Situacao::Recusado:
     case TResultadoCarga::Situacao::ErroLeitura:
-        throw ESisErro(resultado.mensagem);
+        // The message stays as it is; where and why go beside it.
+        if (!resultado.detalhe.isEmpty())
+            sb_Legenda->showMessage(resultado.detalhe);
+        throw ESisErro(resultado.mensagem, resultado.detalhe);
     }
 }
 
@@ -491,6 +510,7 @@ void Tfrm_ler_arq::bt_CriticarArquivoClick()
 
 void Tfrm_ler_arq::fimDaCritica(bool escrito)
 {
+    m_ferramentas->aposCritica();
     const QString resumo = resumoCritica(m_remessa.estado().QtdRegistros, m_remessa.estado().QtdValidos);
     if (escrito) {
         Dlg.Erro(resumo, 16);

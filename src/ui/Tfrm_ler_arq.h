@@ -14,6 +14,7 @@ class QFrame;
 class QLabel;
 class QProgressBar;
 class QStatusBar;
+class TFerramentasGrade;
 class TGradeEstudantes;
 class TImpressaoRemessa;
 class TIndicadorCarga;
@@ -22,7 +23,8 @@ class TPngSpeedButtonKeyLabel;
 
 // The main window: open a submission (F8), see it in the grid, critique it (F10), view the raw
 // file (F9) and preview the listing and the cover sheet (F11, F12). It wires the parts together;
-// the grid, the indicator and the load's progress are units of their own.
+// the grid, the indicator, the load's progress, the fault tools and dropping a file are units
+// of their own.
 class Tfrm_ler_arq final : public TForm
 {
     Q_OBJECT
@@ -65,6 +67,7 @@ public:
     // The parts, for the tests and the benchmark.
     TGradeEstudantes *grade() const { return vt_estudante; }
     TIndicadorCarga *indicador() const { return lb_Carreg; }
+    TFerramentasGrade *ferramentas() const { return m_ferramentas; }
     // How often the last load repainted its progress.
     int repinturasDaCarga() const { return m_repinturasCarga; }
 
@@ -120,4 +123,5 @@ private:
     TPngSpeedButtonKeyLabel *bt_ImprimirFolhaRosto = nullptr;
     QStatusBar *sb_Legenda = nullptr;
     TIndicadorCarga *lb_Carreg = nullptr;
+    TFerramentasGrade *m_ferramentas = nullptr;
 };

@@ -1,5 +1,8 @@
 #include "view_u.h"
 
+#include "PerguntaLinha.h"
+
+#include "pipeline/ExplicaFalha.h"
 #include "submission/Utf8LineReader.h"
 #include "support/SisException.h"
 #include "support/Txt.h"
@@ -12,6 +15,7 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -121,7 +125,8 @@ QFont tahoma(int pixels, bool bold)
 
 } // namespace
 
-TView::TView(QWidget *parent) : TForm(parent), arq(new QsciScintilla(this)), pl_Memo(new QLabel(this))
+TView::TView(QWidget *parent)
+    : TForm(parent), arq(new QsciScintilla(this)), pl_Memo(new QLabel(this)), lb_Campo(new QLabel(this))
 {
     setObjectName(QStringLiteral("View"));
     setWindowTitle(QStringLiteral("Visualizador de remessas em texto"));
@@ -143,13 +148,26 @@ TView::TView(QWidget *parent) : TForm(parent), arq(new QsciScintilla(this)), pl_
     panel.setColor(QPalette::WindowText, Qt::black);
     pl_Memo->setPalette(panel);
 
+    lb_Campo->setObjectName(QStringLiteral("lb_Campo"));
+    lb_Campo->setFixedHeight(20);
+    lb_Campo->setFont(tahoma(13, true));
+    lb_Campo->setTextFormat(Qt::PlainText);
+    lb_Campo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lb_Campo->setContentsMargins(0, 0, 8, 0);
+    lb_Campo->setAutoFillBackground(true);
+    lb_Campo->setPalette(panel);
+
     arq->setObjectName(QStringLiteral("arq"));
     arq->setFrameShape(QFrame::NoFrame);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
-    layout->addWidget(pl_Memo);
+    auto *status = new QHBoxLayout;
+    status->setSpacing(0);
+    status->addWidget(pl_Memo, 1);
+    status->addWidget(lb_Campo);
+    layout->addLayout(status);
     layout->addWidget(arq, 1);
 
     setUpEditor();
@@ -353,6 +371,7 @@ void TView::arqStatusChange(TView::TStatusChanges changes)
         return;
     m_lastCaret = caret();
     pl_Memo->setText(statusText());
+    lb_Campo->setText(fieldText());
     m_changes = {};
 }
 
@@ -364,6 +383,21 @@ QString TView::statusText() const
                                       arq->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line));
     return QString::asprintf("%7ld:%7ld   |  Selecionado: %ld  |  Colunas: %ld", line + 1, at.column + 1,
                              selectionSize(), lineChars);
+}
+
+QString TView::fieldText() const
+{
+    const std::optional<Coluna> campo = campoNaColuna(std::size_t(caret().column) + 1);
+    return campo ? QStringLiteral("Campo: ") + nomeEColunasDoCampo(*campo) : QStringLiteral("Campo: (fora do layout)");
+}
+
+void TView::vaiParaLinha(long linha)
+{
+    const long total = arq->SendScintilla(Sci::SCI_GETLINECOUNT);
+    const long alvo = qBound(0L, linha - 1, total - 1);
+    arq->SendScintilla(Sci::SCI_GOTOLINE, static_cast<unsigned long>(alvo));
+    const long visiveis = arq->SendScintilla(Sci::SCI_LINESONSCREEN);
+    arq->SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(qMax(0L, alvo - visiveis / 2)));
 }
 
 TView::Caret TView::caret() const
@@ -445,8 +479,16 @@ bool TView::isEditingKey(const QKeyEvent *key)
 
 bool TView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == arq && event->type() == QEvent::KeyPress)
-        return isEditingKey(static_cast<QKeyEvent *>(event));
+    if (watched == arq && event->type() == QEvent::KeyPress) {
+        const auto *tecla = static_cast<QKeyEvent *>(event);
+        if (tecla->key() == Qt::Key_G && tecla->modifiers() == Qt::ControlModifier) {
+            const long total = arq->SendScintilla(Sci::SCI_GETLINECOUNT);
+            if (const std::optional<int> linha = PerguntaLinha::pede(this, int(caret().line + 1), int(total)))
+                vaiParaLinha(*linha);
+            return true;
+        }
+        return isEditingKey(tecla);
+    }
     if (watched == arq->viewport()) {
         const QEvent::Type type = event->type();
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease ||

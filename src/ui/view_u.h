@@ -13,7 +13,8 @@ class QsciScintilla;
 
 // The raw-file viewer: the submission file as stored, read-only, with line numbers, a red guide
 // after column 375 and a status line with the caret's line and column, the selection size and
-// the length of the caret's line. Modal, freed when closed.
+// the length of the caret's line; beside it the field of the layout under the caret. Ctrl+G goes
+// to a line. Modal, freed when closed.
 class TView : public TForm
 {
     Q_OBJECT
@@ -37,6 +38,10 @@ public:
 
     QsciScintilla *const arq;
     QLabel *const pl_Memo;
+    QLabel *const lb_Campo; // "Campo: Nascimento (201–208)"
+
+    // The caret to the start of the line (from 1), the line brought to the middle.
+    void vaiParaLinha(long linha);
 
 public slots:
     void arqStatusChange(TView::TStatusChanges changes);
@@ -68,6 +73,7 @@ private:
     long characters(long from, long to) const;
     long selectionSize() const;
     QString statusText() const;
+    QString fieldText() const;
 
     TStatusChanges m_changes;
     Caret m_lastCaret{-1, -1};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "critique/ContextoRegras.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <vector>
+
+class QMenu;
+class QStatusBar;
+class QWidget;
+class TGradeEstudantes;
+class TNavegacaoFalhas;
+class TPainelFalhas;
+class TRemessaCarregada;
+
+// The tools for finding faults in the main window's grid: moving from fault to fault, and after
+// a critique the counts per code whose choice filters the rows (the rows then carry their line
+// numbers); the grid's context menu exports the faulty cells as a CSV table. The window places
+// the panel and tells when a load or a critique ends.
+class TFerramentasGrade final : public QObject
+{
+    Q_OBJECT
+
+public:
+    TFerramentasGrade(QWidget *janela, TGradeEstudantes *grade, const TRemessaCarregada &remessa,
+                      QStatusBar *barra);
+
+    TPainelFalhas *painel() const { return m_painel; }
+    TNavegacaoFalhas *navegacao() const { return m_navegacao; }
+
+    // The critique went through: the records carry their verdict; counts shown, every row.
+    void aposCritica();
+    // No file, or a new one: every row, no panel.
+    void limpa();
+
+    // The grid's context menu (its caller owns it).
+    QMenu *menuDaGrade(QWidget *pai);
+    // Asks where, then writes the faults table of the loaded records; errors leave as exceptions.
+    void exportaCsv();
+
+private:
+    bool comFalha(int linha) const;
+    void aplicaFiltro(int codigo, bool soComFalha);
+
+    QWidget *m_janela;
+    TGradeEstudantes *m_grade;
+    const TRemessaCarregada &m_remessa;
+    QStatusBar *m_barra;
+    TPainelFalhas *m_painel;
+    TNavegacaoFalhas *m_navegacao;
+    TContextoRegras m_contexto = TContextoRegras::atual();
+    bool m_criticada = false;
+    // Before a critique: the quick test's answer per row once asked (0 not yet, 1 faulty, 2 not),
+    // so going round a large grid again costs nothing.
+    mutable std::vector<std::uint8_t> m_veredito;
+};

@@ -1,0 +1,138 @@
+#include "fixtures/Csv.h"
+#include "fixtures/LinhaRemessa.h"
+
+#include "pipeline/CsvFalhas.h"
+#include "submission/LeitorRemessa.h"
+#include "support/Clock.h"
+#include "support/Txt.h"
+#include "support/Win1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString s(const char *utf8) { return QString::fromUtf8(utf8); }
+
+// Records cut from the lines, with the duplicate step run in file order.
+void carrega(TRegistros &registros, const QList<LinhaRemessa> &lines)
+{
+    TLeitorRemessa leitor;
+    for (const LinhaRemessa &line : lines) {
+        const QByteArray bytes = Win1252::fromUnicode(line.texto());
+        const std::string_view linha(bytes.constData(), std::size_t(bytes.size()));
+        TNodeEstudante &r = registros.adicionar();
+        TLeitorRemessa::Monta_Registro(linha, std::int64_t(line.texto().size()), r);
+        leitor.verificaCpfDuplicado(r);
+    }
+}
+
+QByteArray ler(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestCsvFalhas : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        Clock::setNowForTests(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+        Txt.SetRegionalDateSeparator(u'/');
+    }
+
+    // Every faulty cell, read back with a CSV parser: the separator, quotes and accents inside
+    // values, accented titles and legend texts, a line-length fault, a valid line with no row.
+    void smallFaultyFile_readsBackAsTheFaultyCells()
+    {
+        TRegistros registros;
+        carrega(registros, {
+                               LinhaRemessa(),
+                               LinhaRemessa().cpfValido(2).nome("MUÑOZ; ZE SILVA").mae("ANA;").serie("0").cpf(""),
+                               LinhaRemessa().cpfValido(3).escola("").colunas(376),
+                           });
+        // The load folds quotes away; the writer still quotes whatever a record holds.
+        registros[2].str_nome.assign("JOAO \"ZE\" SILVA");
+        const QString path = m_dir.filePath(s("falhas.csv"));
+        QCOMPARE(GravaCsvFalhas(registros, path), QString());
+        const QByteArray bytes = ler(path);
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF" "linha;escola;nome;campo;colunas;codigo;descricao;valor\r\n"));
+        QVERIFY(bytes.endsWith("\r\n"));
+        QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
+        QVERIFY(bytes.contains(";\"JOAO \"\"ZE\"\" SILVA\";")); // quoted, inner quotes doubled
+
+        const QList<QStringList> rows = Csv::parse(QString::fromUtf8(bytes.mid(3)), u';');
+        const QList<QStringList> expected = {
+            {s("linha"), s("escola"), s("nome"), s("campo"), s("colunas"), s("codigo"), s("descricao"), s("valor")},
+            {s("2"), s("0456"), s("MUÑOZ; ZE SILVA"), s("Mãe"), s("55–104"), s("2"),
+             s("NOME DA MAE DO ALUNO DEVER SER INFORMADO"), s("ANA;")},
+            {s("2"), s("0456"), s("MUÑOZ; ZE SILVA"), s("Série"), s("182"), s("6"),
+             s("SERIE/PERIODO DEVER SER INFORMADO E DEVE TER OS VALORES ATRIBUIDOS DE 1 A 9"), s("0")},
+            {s("2"), s("0456"), s("MUÑOZ; ZE SILVA"), s("CPF"), s("365–375"), s("14"), s("CPF É REQUERIDO"),
+             QString()},
+            {s("3"), QString(), s("JOAO \"ZE\" SILVA"), s("Escola"), s("1–4"), s("0"),
+             s("ESCOLA DEVE SER INFORMADA E DEVER SER UM NUMERO INTEIRO"), QString()},
+            {s("3"), QString(), s("JOAO \"ZE\" SILVA"), s("Cols"), QString(), s("17"),
+             s("QUANTIDADE DE COLUNAS DIFERENTE DO LAYOUT"), s("376")},
+        };
+        QCOMPARE(rows, expected);
+        QVERIFY(QDir(m_dir.path()).entryList({s(".falhas_*")}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    // The streaming writer gives the same bytes fed one record at a time, whatever reaches its
+    // sink first; with no faulty record only the header is written.
+    void writerFedRecordByRecord_matchesTheWholeFile()
+    {
+        TRegistros registros;
+        carrega(registros, {LinhaRemessa().sexo("X"), LinhaRemessa().cpfValido(2), LinhaRemessa().cpfValido(3).turno("")});
+        const QString path = m_dir.filePath(s("inteiro.csv"));
+        QCOMPARE(GravaCsvFalhas(registros, path), QString());
+
+        std::string recebido;
+        TEscritorCsvFalhas escritor([&recebido](std::string_view b) { recebido.append(b); return true; });
+        QCOMPARE(escritor.adicionar(1, registros[0]), 1);
+        QCOMPARE(escritor.adicionar(2, registros[1]), 0);
+        QCOMPARE(escritor.adicionar(3, registros[2]), 1);
+        QVERIFY(escritor.concluir());
+        QCOMPARE(QByteArray::fromStdString(recebido), ler(path));
+
+        std::string vazio;
+        TEscritorCsvFalhas semFalhas([&vazio](std::string_view b) { vazio.append(b); return true; });
+        semFalhas.adicionar(1, registros[1]);
+        QVERIFY(semFalhas.concluir());
+        QCOMPARE(vazio, std::string("\xEF\xBB\xBF" "linha;escola;nome;campo;colunas;codigo;descricao;valor\r\n"));
+
+        TEscritorCsvFalhas cheio([](std::string_view) { return false; });
+        cheio.adicionar(1, registros[0]);
+        QVERIFY(!cheio.concluir());
+    }
+
+    // A file that cannot be put in place leaves the older one and no temporary file behind.
+    void failedWrite_keepsTheOlderFile()
+    {
+        TRegistros registros;
+        carrega(registros, {LinhaRemessa().curso("")});
+        const QString semPasta = m_dir.filePath(s("nao-existe/falhas.csv"));
+        const QString erro = GravaCsvFalhas(registros, semPasta);
+        QVERIFY(erro.contains(semPasta));
+        QVERIFY(!QFile::exists(semPasta));
+
+        const QString pasta = m_dir.filePath(s("falhas-pasta.csv")); // a folder where the file should go
+        QVERIFY(QDir(m_dir.path()).mkpath(pasta));
+        QVERIFY(!GravaCsvFalhas(registros, pasta).isEmpty());
+        QVERIFY(QFileInfo(pasta).isDir());
+        QVERIFY(QDir(m_dir.path()).entryList({s(".falhas_*")}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCsvFalhas)
+#include "TestCsvFalhas.moc"
