@@ -13,13 +13,8 @@ cmake --build "$BUILD" --target gen_remessa bench_leitura bench_cell_texts carte
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 CLI="$BUILD/src/cli/cartelix-critica-cli"
-
-median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-
-measure() { # command... -> "seconds peakKB" of one run
-    /usr/bin/time -f '%e %M' -o "$WORK/time" "$@" >/dev/null 2>&1 || true
-    tail -n 1 "$WORK/time" # time writes a note first when the status is not 0
-}
+# shellcheck source=bench/comum.sh
+source bench/comum.sh
 
 printf '%-10s %10s %12s %12s %8s %12s %10s\n' registros "MB" "sha1sum s" "lote s" "razão" "pico KB" "pico/arq"
 for n in 100000 1000000; do

@@ -15,13 +15,8 @@ cmake --build "$BUILD" --target gen_remessa cartelix-critica-cli >/dev/null
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 CLI="$BUILD/src/cli/cartelix-critica-cli"
-
-median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-
-measure() { # command... -> "seconds peakKB" of one run
-    /usr/bin/time -f '%e %M' -o "$WORK/time" "$@" >/dev/null 2>&1 || true
-    tail -n 1 "$WORK/time" # time writes a note first when the status is not 0
-}
+# shellcheck source=bench/comum.sh
+source bench/comum.sh
 
 f="$WORK/QLDO_REMESSA_2026_0456_BENCH_$N.txt"
 "$BUILD/bench/gen_remessa" --registros "$N" --falhas "$FALHAS" --semente 42 --saida "$f" 2>/dev/null

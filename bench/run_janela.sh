@@ -12,9 +12,9 @@ cmake --build "$BUILD" --target gen_remessa bench_janela cartelix-critica-cli >/
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 CLI="$BUILD/src/cli/cartelix-critica-cli"
+# shellcheck source=bench/comum.sh
+source bench/comum.sh
 JANELA="$BUILD/bench/bench_janela"
-
-median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 printf '%-8s %7s %8s %8s %6s %9s %8s %8s %8s %8s %6s %9s %6s\n' registros MB "lote s" "carga s" razão \
     "interv ms" "topo ms" "meio ms" "fim ms" "F10 s" razão "pico MB" "/arq"

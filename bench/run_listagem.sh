@@ -13,14 +13,11 @@ cmake --build "$BUILD" --target gen_remessa bench_listagem cartelix-critica-cli 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 CLI="$BUILD/src/cli/cartelix-critica-cli"
+# shellcheck source=bench/comum.sh
+source bench/comum.sh
 f="$WORK/QLDO_REMESSA_2026_0456_LISTAGEM.txt"
 "$BUILD/bench/gen_remessa" --registros 100000 --falhas 0 --semente 42 --saida "$f" 2>/dev/null
 
-median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-measure() { # command... -> "seconds peakKB"
-    /usr/bin/time -f '%e %M' -o "$WORK/time" "$@" >/dev/null 2>&1 || true
-    tail -n 1 "$WORK/time"
-}
 
 "$BUILD/bench/bench_listagem" "$f" "$RUNS" 2>/dev/null
 

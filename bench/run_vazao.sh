@@ -13,15 +13,8 @@ cmake --build "$BUILD" --target gen_remessa cartelix-critica-cli >/dev/null
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 CLI="$BUILD/src/cli/cartelix-critica-cli"
-
-median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-measure() { # command... -> "seconds peakKB" of one run (the clock in nanoseconds, not time's hundredths)
-    local start end
-    start=$(date +%s%N)
-    /usr/bin/time -f '%M' -o "$WORK/time" "$@" >/dev/null 2>&1 || true
-    end=$(date +%s%N)
-    echo "$(awk -v ns=$((end - start)) 'BEGIN {printf "%.4f", ns / 1e9}') $(tail -n 1 "$WORK/time")"
-}
+# shellcheck source=bench/comum.sh
+source bench/comum.sh
 
 printf '%-9s %8s %11s %9s %7s %10s %9s\n' registros MB "openssl s" "lote s" razão "pico KB" "pico/arq"
 for n in 100000 1000000; do
