@@ -1,8 +1,9 @@
 // bench_ferramentas: the fault tools of the main window offscreen on one submission file:
 //   QT_QPA_PLATFORM=offscreen bench_ferramentas FILE
-// prints "f3_primeira_ms f3_antes_ms f3_depois_ms contagem_ms filtro_codigo_ms filtro_falhas_ms": F3
-// from the first row to the next faulty one (round the whole grid when there is none), the first
-// time, then the median of the next runs before and after the critique; the counts per code; the
+// prints "preparo_ms f3_primeira_ms f3_antes_ms f3_depois_ms contagem_ms filtro_codigo_ms filtro_falhas_ms":
+// how long the idle pass over the loaded rows takes while the window waits; F3 from the first row to
+// the next faulty one (round the whole grid when there is none), the first time after that pass,
+// then the median of the next runs before and after the critique; the counts per code; the
 // two filters (medians).
 
 #include "Mediana.h"
@@ -21,6 +22,7 @@
 #include "support/ProgramLocale.h"
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QLocale>
 
 #include <cstdio>
@@ -62,6 +64,12 @@ int main(int argc, char **argv)
         grade->setCurrentIndex(grade->model()->index(0, 0));
         navegacao->proxima(false);
     };
+    // The window idle after the load: the quick test runs over the rows a slice at a time.
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!janela.ferramentas()->vereditosProntos())
+        QCoreApplication::processEvents();
+    const double preparo = double(relogio.nsecsElapsed()) / 1e6;
     const double primeira = medianaMs(1, volta);
     const double antes = medianaMs(5, volta);
     TDlgSistema::setNextAnswer(true);
@@ -80,7 +88,8 @@ int main(int argc, char **argv)
         painel->setSoComFalha(true);
     });
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    std::printf("%.1f %.1f %.1f %.1f %.1f %.1f\n", primeira, antes, depois, contagem, porCodigo, soFalhas);
+    std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", preparo, primeira, antes, depois, contagem, porCodigo,
+                soFalhas);
     return 0;
 }
 

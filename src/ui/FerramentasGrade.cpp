@@ -21,13 +21,19 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QStatusBar>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <memory>
 
 TFerramentasGrade::TFerramentasGrade(QWidget *janela, TGradeEstudantes *grade, const TRemessaCarregada &remessa,
                                      QStatusBar *barra)
-    : QObject(janela), m_janela(janela), m_grade(grade), m_remessa(remessa), m_barra(barra), m_painel(new TPainelFalhas(janela))
+    : QObject(janela), m_janela(janela), m_grade(grade), m_remessa(remessa), m_barra(barra),
+      m_painel(new TPainelFalhas(janela)), m_preparo(new QTimer(this))
 {
+    m_preparo->setInterval(0);
+    connect(m_preparo, &QTimer::timeout, this, &TFerramentasGrade::preparaVereditos);
     m_navegacao = new TNavegacaoFalhas(
         grade, [this](int linha) { return comFalha(linha); },
         [this](const QString &texto) {
@@ -53,6 +59,11 @@ TFerramentasGrade::TFerramentasGrade(QWidget *janela, TGradeEstudantes *grade, c
         m_contexto = TContextoRegras::atual();
         m_veredito.clear();
         m_veredito.shrink_to_fit();
+        m_preparados = 0;
+        if (m_grade->modelo()->rowCount() > 0)
+            m_preparo->start();
+        else
+            m_preparo->stop();
     });
 }
 
@@ -89,12 +100,11 @@ void TFerramentasGrade::exportaCsv()
         return;
     // Beside the submission, named as the batch command names it.
     const QFileInfo remessa(m_remessa.caminho());
-    const QString proposto = remessa.absoluteDir().filePath(
-        QStringLiteral("FALHAS_") + TrocaExtensao(remessa.fileName(), QStringLiteral(".csv")));
-    const std::optional<QString> destino =
-        OpenFileDialog::getSaveFile(m_janela, {QStringLiteral("Exportar falhas (CSV)"),
-                                               QStringLiteral("Planilha CSV (*.csv)"), QStringLiteral("csv"),
-                                               QString(), proposto});
+    const QString proposto = remessa.absoluteDir().filePath(QStringLiteral("FALHAS_") +
+                                                            TrocaExtensao(remessa.fileName(), QStringLiteral(".csv")));
+    const std::optional<QString> destino = OpenFileDialog::getSaveFile(
+        m_janela, {QStringLiteral("Exportar falhas (CSV)"), QStringLiteral("Planilha CSV (*.csv)"),
+                   QStringLiteral("csv"), QString(), proposto});
     if (!destino)
         return;
     QString erro;
@@ -122,6 +132,27 @@ bool TFerramentasGrade::comFalha(int linha) const
     if (veredito == 0)
         veredito = registroComErro(registro, m_contexto) ? 1 : 2;
     return veredito == 1;
+}
+
+bool TFerramentasGrade::vereditosProntos() const
+{
+    return !m_preparo->isActive();
+}
+
+void TFerramentasGrade::preparaVereditos()
+{
+    // About 10 ms of work a slice, so the window stays responsive meanwhile.
+    constexpr std::size_t kFatia = 16384;
+    const std::size_t total = m_remessa.quantidade();
+    // Only over the rows shown: never while a load fills the records, nor after a critique.
+    if (m_criticada || total == 0 || std::size_t(m_grade->modelo()->rowCount()) != total) {
+        m_preparo->stop();
+        return;
+    }
+    for (const std::size_t fim = std::min(total, m_preparados + kFatia); m_preparados < fim; ++m_preparados)
+        comFalha(int(m_preparados));
+    if (m_preparados == total)
+        m_preparo->stop();
 }
 
 void TFerramentasGrade::aplicaFiltro(int codigo, bool soComFalha)

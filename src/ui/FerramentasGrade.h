@@ -9,6 +9,7 @@
 
 class QMenu;
 class QStatusBar;
+class QTimer;
 class QWidget;
 class TGradeEstudantes;
 class TNavegacaoFalhas;
@@ -24,11 +25,13 @@ class TFerramentasGrade final : public QObject
     Q_OBJECT
 
 public:
-    TFerramentasGrade(QWidget *janela, TGradeEstudantes *grade, const TRemessaCarregada &remessa,
-                      QStatusBar *barra);
+    TFerramentasGrade(QWidget *janela, TGradeEstudantes *grade, const TRemessaCarregada &remessa, QStatusBar *barra);
 
     TPainelFalhas *painel() const { return m_painel; }
     TNavegacaoFalhas *navegacao() const { return m_navegacao; }
+
+    // Whether the idle pass of the quick test over the loaded rows has ended.
+    bool vereditosProntos() const;
 
     // The critique went through: the records carry their verdict; counts shown, every row.
     void aposCritica();
@@ -42,6 +45,7 @@ public:
 
 private:
     bool comFalha(int linha) const;
+    void preparaVereditos();
     void aplicaFiltro(int codigo, bool soComFalha);
 
     QWidget *m_janela;
@@ -55,4 +59,8 @@ private:
     // Before a critique: the quick test's answer per row once asked (0 not yet, 1 faulty, 2 not),
     // so going round a large grid again costs nothing.
     mutable std::vector<std::uint8_t> m_veredito;
+    // After a load, the quick test runs over the rows a slice at a time while the window is idle,
+    // so that the first F3 on a large file without faults need not walk it all at once.
+    QTimer *m_preparo;
+    std::size_t m_preparados = 0;
 };
