@@ -236,16 +236,12 @@ std::int64_t Decoder::decode(const unsigned char *p, const unsigned char *end, b
 // Names the file when the device knows its path: the message goes to the log as it is.
 QString invalidMessage(const Decoder &decoder, const QString &path)
 {
-    if (path.isEmpty()) {
-        if (decoder.truncated())
-            return QStringLiteral("Sequência UTF-8 incompleta no fim do arquivo (byte %1).").arg(decoder.errorOffset());
-        return QStringLiteral("Sequência UTF-8 inválida no byte %1 do arquivo.").arg(decoder.errorOffset());
-    }
+    const QString arquivo = path.isEmpty() ? QStringLiteral("do arquivo") : QStringLiteral("do arquivo ") + path;
+    const QString byte = QString::number(decoder.errorOffset());
     if (decoder.truncated())
-        return QStringLiteral("Sequência UTF-8 incompleta no fim do arquivo %1 (byte %2).")
-            .arg(path, QString::number(decoder.errorOffset()));
-    return QStringLiteral("Sequência UTF-8 inválida no byte %1 do arquivo %2.")
-        .arg(QString::number(decoder.errorOffset()), path);
+        return QStringLiteral("Sequência UTF-8 incompleta no fim ") + arquivo + QStringLiteral(" (byte ") + byte +
+               QStringLiteral(").");
+    return QStringLiteral("Sequência UTF-8 inválida no byte ") + byte + u' ' + arquivo + u'.';
 }
 
 } // namespace

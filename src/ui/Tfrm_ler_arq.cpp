@@ -324,16 +324,22 @@ void Tfrm_ler_arq::od_FileClose()
     lb_Quantidade->setText(QStringLiteral("0"));
 }
 
-void Tfrm_ler_arq::bt_AbrirArquivoClick()
+// Before a file is chosen or given: no rows, no name, no counters, no command but open.
+void Tfrm_ler_arq::esvaziaJanela()
 {
-    if (m_ocupado)
-        return;
     limpaGrade();
     lb_File->clear();
     setImpressao(false);
     bt_CriticarArquivo->setEnabled(false);
     for (QLabel *rotulo : {lb_R1, lb_Quantidade, lb_R2, lb_NomeAluno})
         rotulo->clear();
+}
+
+void Tfrm_ler_arq::bt_AbrirArquivoClick()
+{
+    if (m_ocupado)
+        return;
+    esvaziaJanela();
 
     const std::optional<QString> escolhido =
         OpenFileDialog::getFile(this, {QStringLiteral("Selecionar arquivo da remessa"),
@@ -349,12 +355,7 @@ void Tfrm_ler_arq::abreArquivo(const QString &caminho)
 {
     if (m_ocupado)
         return;
-    limpaGrade();
-    lb_File->clear();
-    setImpressao(false);
-    bt_CriticarArquivo->setEnabled(false);
-    for (QLabel *rotulo : {lb_R1, lb_Quantidade, lb_R2, lb_NomeAluno})
-        rotulo->clear();
+    esvaziaJanela();
     carregaArquivo(QFileInfo(caminho).absoluteFilePath());
 }
 

@@ -87,6 +87,7 @@ private:
                                        const QPixmap &figura, QSize tamanho);
     void od_FileClose();
     void limpaGrade();
+    void esvaziaJanela();
     void carregaArquivo(const QString &caminho);
     void concluiCarga();
     void fimDaCritica(bool escrito);
