@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <new>
+
 namespace {
 
 QString s(const char *utf8) { return QString::fromUtf8(utf8); }
@@ -219,9 +221,10 @@ private slots:
         QCOMPARE(ff.errorColumn, std::int64_t(3));
     }
 
-    // Chunks read into buffers lent by the hashing thread give the same lines, the same verdict and
-    // the same digest as one buffer of the reader's own: an unfinished character is carried out of
-    // the buffer before it goes back, and no buffer is reused while it is still being hashed.
+    // Chunks read into buffers lent by the hashing thread, and read and decoded on a helper thread,
+    // give the same lines, the same verdict and the same digest as one buffer of the reader's own:
+    // an unfinished character is carried out of the buffer before it goes back, no buffer is reused
+    // while it is still being hashed, and the batches of lines keep their order.
     void lentBuffers_sameLinesVerdictAndDigest_data()
     {
         QTest::addColumn<int>("chunk");
@@ -259,13 +262,19 @@ private slots:
                 else
                     hash.addData(QByteArrayView(data, qsizetype(size)));
             }
-            void line(std::string_view win1252, std::int64_t) override { lines.append(QByteArray(win1252.data(), qsizetype(win1252.size()))); }
+            QList<qint64> columns;
+            void line(std::string_view win1252, std::int64_t n) override
+            {
+                lines.append(QByteArray(win1252.data(), qsizetype(win1252.size())));
+                columns.append(n);
+            }
         };
-        const auto read = [&](Lines &sink) {
+        const auto read = [&](Lines &sink, bool beside = false) {
             QBuffer device(&bytes);
             if (!device.open(QIODevice::ReadOnly))
                 qFatal("QBuffer");
-            return TUtf8LineReader::readDevice(device, sink, SIZE_MAX, std::size_t(chunk));
+            return beside ? TUtf8LineReader::readDeviceBeside(device, sink, SIZE_MAX, std::size_t(chunk))
+                          : TUtf8LineReader::readDevice(device, sink, SIZE_MAX, std::size_t(chunk));
         };
         Lines own;
         const auto expected = read(own);
@@ -280,6 +289,58 @@ private slots:
         QCOMPARE(lent.lines, own.lines);
         QCOMPARE(lender.hexDigest(), QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()));
         QCOMPARE(QString::fromLatin1(own.hash.result().toHex()), lender.hexDigest());
+
+        TThreadedSha1 besideLender(std::size_t(chunk), 3);
+        Lines beside;
+        beside.lender = &besideLender;
+        const auto batched = read(beside, true);
+        QCOMPARE(batched.status, expected.status);
+        QCOMPARE(batched.message, expected.message);
+        QCOMPARE(batched.lines, expected.lines);
+        QCOMPARE(batched.errorOffset, expected.errorOffset);
+        QCOMPARE(batched.errorStart, expected.errorStart);
+        QCOMPARE(batched.errorLine, expected.errorLine);
+        QCOMPARE(batched.errorColumn, expected.errorColumn);
+        QCOMPARE(beside.lines, own.lines);
+        QCOMPARE(beside.columns, own.columns);
+        QCOMPARE(besideLender.hexDigest(), lender.hexDigest());
+    }
+
+    // With the decoding on a helper thread, a sink that stops the reading, or throws, still ends
+    // it at once and cleanly: the helper is stopped and joined, nothing waits for ever.
+    void helperThread_cancelAndThrowEndTheReading()
+    {
+        QByteArray text;
+        for (int i = 0; i < 5000; ++i)
+            text += "LINHA " + QByteArray::number(i) + " JOS\xC3\x89\n";
+        struct Stops : TUtf8LineReader::Sink
+        {
+            int seen = 0;
+            int limit = 0;
+            bool throws = false;
+            void line(std::string_view, std::int64_t) override
+            {
+                if (++seen == limit && throws)
+                    throw std::bad_alloc();
+            }
+            bool cancelled() const override { return !throws && seen >= limit; }
+        };
+        const auto read = [&text](Stops &sink) {
+            QBuffer device(&text);
+            if (!device.open(QIODevice::ReadOnly))
+                qFatal("QBuffer");
+            return TUtf8LineReader::readDeviceBeside(device, sink, SIZE_MAX, 64);
+        };
+        Stops cancels;
+        cancels.limit = 10;
+        QCOMPARE(read(cancels).status, TUtf8LineReader::Status::Cancelled);
+        QVERIFY(cancels.seen < 100); // the chunk at hand, not the file
+
+        Stops throws;
+        throws.limit = 10;
+        throws.throws = true;
+        QVERIFY_THROWS_EXCEPTION(std::bad_alloc, read(throws));
+        QCOMPARE(throws.seen, 10);
     }
 
     void numeroRemessa_data()

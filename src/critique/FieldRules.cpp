@@ -24,7 +24,8 @@ bool isListed(std::string_view valor, std::string_view lista)
         if (i < lista.size() && lista[i] != ',')
             continue;
         const std::string_view item = lista.substr(start, i - start);
-        if (item.size() == valor.size() && std::equal(item.begin(), item.end(), valor.begin()))
+        // Items of a character or two: compared in place rather than through memcmp.
+        if (item.size() == valor.size() && std::mismatch(item.begin(), item.end(), valor.begin()).first == item.end())
             return true;
         start = i + 1;
     }

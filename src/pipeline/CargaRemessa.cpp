@@ -13,11 +13,16 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace {
 
-bool umDe(char c, std::string_view permitidos) { return c != '\0' && permitidos.find(c) != std::string_view::npos; }
+bool umDe(char c, std::string_view permitidos)
+{
+    return c != '\0' && std::find(permitidos.begin(), permitidos.end(), c) != permitidos.end();
+}
 
 class Passagem final : public TUtf8LineReader::Sink
 {
@@ -44,12 +49,12 @@ public:
             m_paralelo->update(reinterpret_cast<const unsigned char *>(data), size);
         else
             m_sha1.update(data, size);
-        m_bytesSemFimDeLinha += size;
+        m_bytesSemFimDeLinha.fetch_add(size, std::memory_order_relaxed);
     }
 
     void line(std::string_view win1252, std::int64_t colunas) override
     {
-        m_bytesSemFimDeLinha = 0;
+        m_bytesSemFimDeLinha.store(0, std::memory_order_relaxed);
         if (m_cancelada)
             return; // the rest of the chunk at hand
         m_leitor.antecipaCpf(win1252); // the table lookup overlaps with cutting the line
@@ -72,8 +77,8 @@ public:
     // shows progress and can still be cancelled, without a name to show.
     bool cancelled() const override
     {
-        if (!m_cancelada && m_bytesSemFimDeLinha >= kLinhaLonga && m_progresso) {
-            m_bytesSemFimDeLinha = 0;
+        if (!m_cancelada && m_bytesSemFimDeLinha.load(std::memory_order_relaxed) >= kLinhaLonga && m_progresso) {
+            m_bytesSemFimDeLinha.store(0, std::memory_order_relaxed);
             m_cancelada = !m_progresso(m_estado.QtdRegistros, {});
         }
         return m_cancelada;
@@ -90,7 +95,8 @@ private:
     TSha1 m_sha1;
     std::unique_ptr<TThreadedSha1> m_paralelo; // the bytes are hashed beside the pass, not in it
     static constexpr std::size_t kLinhaLonga = std::size_t(1) << 20;
-    mutable std::size_t m_bytesSemFimDeLinha = 0;
+    // Counted where the bytes are read, cleared where the lines arrive: only a hint for progress.
+    mutable std::atomic<std::size_t> m_bytesSemFimDeLinha = 0;
     mutable bool m_cancelada = false;
 };
 
@@ -177,7 +183,11 @@ TResultadoCarga Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, 
     TLeitorRemessa leitor;
     Passagem passagem(leitor, estado, destino, progresso, assinatura);
     // Only the layout's columns are cut: the rest of a long line is counted, not kept.
-    const TUtf8LineReader::Result lido = TUtf8LineReader::readDevice(arquivo, passagem, RecordLayout::kColumns);
+    // Beside the pass, a helper thread reads and decodes the next chunks while the lines are judged.
+    const TUtf8LineReader::Result lido =
+        assinatura == TCalculoAssinatura::Paralelo
+            ? TUtf8LineReader::readDeviceBeside(arquivo, passagem, RecordLayout::kColumns)
+            : TUtf8LineReader::readDevice(arquivo, passagem, RecordLayout::kColumns);
 
     // A load that fails keeps nothing of the file but, once it was read, its signature.
     const auto desfaz = [&](TResultadoCarga::Situacao situacao, const QString &mensagem, const QString &erro) {

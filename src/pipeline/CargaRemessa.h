@@ -57,13 +57,14 @@ public:
 // Answers whether to go on; false cancels the load, which then keeps nothing of the file.
 using TProgressoCarga = std::function<bool(std::int64_t feitos, std::string_view nome)>;
 
-// Where the file's bytes are hashed: on a helper thread beside the pass (the pass then costs
-// little more than the hash), or on the pass's own thread (when every processor has a pass).
+// Where the file's bytes are read, hashed and decoded: on helper threads beside the pass (the pass
+// then costs little more than judging the lines), or on the pass's own thread (when every
+// processor has a pass).
 enum class TCalculoAssinatura { Paralelo, Sequencial };
 
 // The load: signature, strict UTF-8, records, duplicate and school-code steps, validity test.
 // One pass over the file's bytes. The path is taken as given (the window trims its label).
-// The caller's thread runs it all, callbacks included; only the hashing may move.
+// The caller's thread runs it all, callbacks included; only the reading, hashing and decoding may move.
 TResultadoCarga Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, TDestinoCarga &destino,
                                 const TProgressoCarga &progresso = {},
                                 TCalculoAssinatura assinatura = TCalculoAssinatura::Paralelo);

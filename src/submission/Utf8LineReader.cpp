@@ -1,14 +1,23 @@
 #include "Utf8LineReader.h"
 
 #include "support/InputFile.h"
+#include "support/os/Memory.h"
 #include "support/Win1252.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -244,7 +253,171 @@ QString invalidMessage(const Decoder &decoder, const QString &path)
     return QStringLiteral("Sequência UTF-8 inválida no byte ") + byte + u' ' + arquivo + u'.';
 }
 
+// The lines of one chunk, back to back, on their way from the decoding thread to the caller's.
+struct LineBatch
+{
+    std::string text;
+    std::vector<std::pair<std::size_t, std::int64_t>> lines; // end in text, columns
+};
+
+// A few batches between one decoding thread and the caller's: the decoder fills them in turn,
+// the caller empties them in the same order. Each is reused, so memory stays flat.
+class BatchRing
+{
+public:
+    // Decoding side. The batch being filled.
+    LineBatch &filling() { return m_batches[m_published % kBatches]; }
+    // Hands the batch over and waits for the next one to fill; false once the caller stopped.
+    bool publish()
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_published;
+        m_ready.notify_one();
+        if (m_published - m_taken == kBatches)
+            m_free.wait(lock, [this] { return m_stop || m_published - m_taken <= kRefill; });
+        if (m_stop)
+            return false;
+        LineBatch &next = filling();
+        next.text.clear();
+        next.lines.clear();
+        return true;
+    }
+    // The last batch: after it there is nothing more.
+    void finish()
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_published;
+        m_finished = true;
+        m_ready.notify_one();
+    }
+
+    // Caller's side. The next full batch, or nullptr once every batch was taken.
+    LineBatch *next()
+    {
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [this] { return m_taken < m_published || m_finished; });
+        return m_taken < m_published ? &m_batches[m_taken % kBatches] : nullptr;
+    }
+    void release()
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_taken;
+        // The decoder, when it waits, waits for half the ring: one wake-up per few batches, not
+        // one each (waking a thread costs about as much as judging a hundred lines).
+        if (m_published - m_taken == kRefill)
+            m_free.notify_one();
+    }
+    void stop()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+        m_free.notify_one();
+    }
+
+private:
+    static constexpr std::size_t kBatches = 4;
+    static constexpr std::size_t kRefill = kBatches / 2;
+    std::array<LineBatch, kBatches> m_batches;
+    std::size_t m_published = 0;
+    std::size_t m_taken = 0;
+    bool m_finished = false;
+    bool m_stop = false;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::condition_variable m_free;
+};
+
+// The decoding thread's sink: bytes go straight to the caller's sink, lines into the ring.
+class BatchingSink final : public TUtf8LineReader::Sink
+{
+public:
+    BatchingSink(BatchRing &ring, TUtf8LineReader::Sink &sink) : m_ring(ring), m_sink(sink), m_utf8(sink.keepsUtf8()) {}
+    void bytes(const char *data, std::size_t size) override { m_sink.bytes(data, size); }
+    unsigned char *chunkBuffer(std::size_t size) override { return m_sink.chunkBuffer(size); }
+    void line(std::string_view text, std::int64_t columns) override
+    {
+        LineBatch &batch = m_ring.filling();
+        batch.text.append(text);
+        batch.lines.emplace_back(batch.text.size(), columns);
+    }
+    // Asked once per chunk: the lines decoded so far go to the caller.
+    bool cancelled() const override { return !m_ring.publish(); }
+    bool keepsUtf8() const override { return m_utf8; }
+
+private:
+    BatchRing &m_ring;
+    TUtf8LineReader::Sink &m_sink;
+    bool m_utf8;
+};
+
+// How far ahead of the line at hand the caller's thread fetches a batch (bytes).
+constexpr std::size_t kAhead = 2048;
+
 } // namespace
+
+TUtf8LineReader::Result TUtf8LineReader::readDeviceBeside(QIODevice &device, Sink &sink, std::size_t keepColumns,
+                                                          std::size_t chunkSize)
+{
+    BatchRing ring;
+    BatchingSink batching(ring, sink);
+    Result result;
+    std::exception_ptr failure;
+    std::thread decoder;
+    try {
+        decoder = std::thread([&] {
+            try {
+                result = readDevice(device, batching, keepColumns, chunkSize);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            ring.finish();
+        });
+    } catch (const std::system_error &) {
+        return readDevice(device, sink, keepColumns, chunkSize);
+    }
+    // Also when a line throws: the decoder is stopped and joined before anything it uses goes.
+    struct Join
+    {
+        BatchRing &ring;
+        std::thread &thread;
+        ~Join()
+        {
+            ring.stop();
+            if (thread.joinable())
+                thread.join();
+        }
+    } join{ring, decoder};
+
+    bool cancelled = false;
+    while (LineBatch *batch = ring.next()) {
+        // The batch was written on another processor: fetching a little ahead hides the move.
+        const std::string_view text(batch->text);
+        for (std::size_t at = 0; at < std::min(kAhead, text.size()); at += 64)
+            Os::prefetch(text.data() + at);
+        std::size_t begin = 0;
+        for (const auto &[end, columns] : batch->lines) {
+            for (std::size_t at = begin + kAhead; at < end + kAhead && at < text.size(); at += 64)
+                Os::prefetch(text.data() + at);
+            sink.line(text.substr(begin, end - begin), columns);
+            begin = end;
+        }
+        ring.release();
+        if (sink.cancelled()) {
+            cancelled = true;
+            break;
+        }
+    }
+    ring.stop();
+    decoder.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (cancelled) {
+        Result stopped;
+        stopped.status = Status::Cancelled;
+        return stopped;
+    }
+    return result;
+}
 
 TUtf8LineReader::Result TUtf8LineReader::readFile(const QString &path, Sink &sink, std::size_t keepColumns)
 {

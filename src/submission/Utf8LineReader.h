@@ -60,6 +60,12 @@ public:
     // The same over an open device, in chunks of the given size (tests and fuzzing use small ones).
     static Result readDevice(QIODevice &device, Sink &sink, std::size_t keepColumns = SIZE_MAX,
                              std::size_t chunkSize = kChunkSize);
+    // The same, with the reading and the decoding on a helper thread, a few chunks ahead of the
+    // caller: Sink::bytes and Sink::chunkBuffer are called there; Sink::line and Sink::cancelled
+    // on the caller's thread, cancelled after each chunk's lines. Lines, verdict and bytes are
+    // those of readDevice; without a thread to be had, it is readDevice.
+    static Result readDeviceBeside(QIODevice &device, Sink &sink, std::size_t keepColumns = SIZE_MAX,
+                                   std::size_t chunkSize = kChunkSize);
     // "The file changed while it was read" (Portuguese), with the path.
     static QString changedMessage(const QString &path);
 

@@ -21,7 +21,12 @@ public:
 
     void assign(std::string_view bytes)
     {
-        m_length = static_cast<std::uint8_t>(std::min(bytes.size(), N));
+        if (bytes.size() >= N) { // the usual case, a field of a whole line: a copy of known size
+            m_length = static_cast<std::uint8_t>(N);
+            std::memcpy(m_bytes, bytes.data(), N);
+            return;
+        }
+        m_length = static_cast<std::uint8_t>(bytes.size());
         if (m_length != 0) // an empty view may carry no pointer at all
             std::memcpy(m_bytes, bytes.data(), m_length);
     }
