@@ -1,5 +1,6 @@
 #include "fixtures/LinhaRemessa.h"
 
+#include "submission/CpfSet.h"
 #include "submission/LeitorRemessa.h"
 #include "submission/Signature.h"
 #include "submission/Utf8LineReader.h"
@@ -9,10 +10,12 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <new>
+#include <unordered_set>
 
 namespace {
 
@@ -478,6 +481,33 @@ private slots:
         record.str_cpf.assign(QStringView(s("00000012345")));
         reader.verificaCpfDuplicado(record);
         QVERIFY(record.boo_cpf_duplicado);
+    }
+
+    // The table keeps a number as a few bits beside its slot: across every growth it must still
+    // tell each number seen from each one not seen, the smallest and largest included.
+    void cpfSet_agreesWithAPlainSetAcrossGrowth()
+    {
+        TCpfSet set;
+        std::unordered_set<std::uint64_t> seen;
+        QRandomGenerator random(20261213);
+        const auto text = [](std::uint64_t n) { return QByteArray::number(qulonglong(n)).rightJustified(11, '0'); };
+        for (int i = 0; i < 300000; ++i) {
+            // Half new numbers, half drawn again from a small range, so both answers come often.
+            const std::uint64_t n = i == 0   ? 0
+                                    : i == 1 ? 99999999999ull
+                                    : i % 2  ? std::uint64_t(random.bounded(qint64(100000000000ll)))
+                                             : std::uint64_t(random.bounded(qint64(200000)));
+            const QByteArray key = text(n);
+            set.prefetch(std::string_view(key.constData(), std::size_t(key.size())));
+            const bool again = set.insert(std::string_view(key.constData(), std::size_t(key.size())));
+            QCOMPARE(again, !seen.insert(n).second);
+        }
+        QCOMPARE(set.size(), seen.size());
+        // The first two, from the smallest table, are still found in the largest.
+        for (const std::uint64_t n : {std::uint64_t(0), std::uint64_t(99999999999ull)}) {
+            const QByteArray key = text(n);
+            QVERIFY(set.insert(std::string_view(key.constData(), std::size_t(key.size()))));
+        }
     }
 
     void schoolCode_isFirstNonBlank()

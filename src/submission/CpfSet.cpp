@@ -2,6 +2,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -27,14 +28,64 @@ char foldCase(char byte)
 
 constexpr std::size_t kDigitos = 11;
 
-// The value mixed with this run's secret (splitmix64's finaliser): a file cannot be crafted so
-// that its CPFs crowd into a few slotCount, which would make every insert walk a long cluster.
-std::size_t slotOf(std::uint64_t value, std::uint64_t seed, std::size_t mask)
+// Every number of eleven digits is below 2^37.
+constexpr int kBits = 37;
+constexpr std::uint64_t kMask = (std::uint64_t(1) << kBits) - 1;
+static_assert(99'999'999'999ull <= kMask);
+constexpr int kMinBits = 10;
+constexpr int kMaxBits = 32;
+
+// One-to-one on 37 bits (xor, odd multipliers, xor-shifts), mixed with this run's secret: no file
+// can be crafted so that its CPFs crowd into a few slots, which would make every insert walk a
+// long cluster. One-to-one, so the slot and the bits kept name the number exactly.
+std::uint64_t scramble(std::uint64_t number, std::uint64_t seed)
 {
-    std::uint64_t x = value ^ seed;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return std::size_t(x ^ (x >> 31)) & mask;
+    std::uint64_t x = (number ^ seed) & kMask;
+    x = (x * 0x9E3779B97F4A7C15ull) & kMask;
+    x ^= x >> 19;
+    x = (x * ((seed >> kBits) | 1)) & kMask;
+    x ^= x >> 17;
+    x = (x * 0xBF58476D1CE4E5B9ull) & kMask;
+    return x ^ (x >> 13);
+}
+
+// How a table of 2^bits slots splits a scrambled number and a slot's 32 bits.
+struct Layout
+{
+    explicit Layout(int bits) : restBits(kBits - bits), distanceBits(32 - restBits) {}
+    std::size_t home(std::uint64_t h) const { return std::size_t(h >> restBits); }
+    std::uint32_t slot(std::uint64_t h, std::uint32_t distance) const
+    {
+        return (std::uint32_t(h & ((std::uint64_t(1) << restBits) - 1)) << distanceBits) | (distance + 1);
+    }
+    // The farthest an entry may lie from its own slot.
+    std::uint32_t maxDistance() const { return (std::uint32_t(1) << distanceBits) - 2; }
+    std::uint32_t distance(std::uint32_t slot) const { return (slot & ((std::uint32_t(1) << distanceBits) - 1)) - 1; }
+    std::uint64_t scrambled(std::uint32_t slot, std::size_t at, std::size_t mask) const
+    {
+        const std::size_t own = (at - distance(slot)) & mask;
+        return (std::uint64_t(own) << restBits) | (slot >> distanceBits);
+    }
+    int restBits;
+    int distanceBits;
+};
+
+enum class Placed { Added, Found, TooFar };
+
+// Linear probing; no entry is ever removed, so the first free slot ends the search.
+Placed place(std::uint32_t *table, std::size_t mask, const Layout &layout, std::uint64_t h)
+{
+    std::size_t i = layout.home(h);
+    for (std::uint32_t d = 0; d <= layout.maxDistance(); ++d, i = (i + 1) & mask) {
+        const std::uint32_t want = layout.slot(h, d);
+        if (table[i] == 0) {
+            table[i] = want;
+            return Placed::Added;
+        }
+        if (table[i] == want) // the same own slot and the same kept bits: the same number
+            return Placed::Found;
+    }
+    return Placed::TooFar;
 }
 
 } // namespace
@@ -45,8 +96,8 @@ bool TCpfSet::insert(std::string_view key)
 {
     if (key.empty())
         return false;
-    if (std::uint64_t slotValue = 0; asNumber(key, slotValue))
-        return insertNumber(slotValue);
+    if (std::uint64_t number = 0; asNumber(key, number))
+        return insertNumber(number);
     QByteArray folded(key.data(), qsizetype(key.size()));
     for (char &c : folded)
         c = foldCase(c);
@@ -55,80 +106,85 @@ bool TCpfSet::insert(std::string_view key)
     return m_outros.size() == before;
 }
 
-bool TCpfSet::asNumber(std::string_view key, std::uint64_t &slotValue)
+bool TCpfSet::asNumber(std::string_view key, std::uint64_t &number)
 {
     if (key.size() != kDigitos)
         return false;
-    std::uint64_t number = 0;
+    number = 0;
     for (char c : key) {
         if (c < '0' || c > '9')
             return false;
         number = number * 10 + std::uint64_t(c - '0');
     }
-    slotValue = number + 1;
     return true;
 }
 
 void TCpfSet::prefetch(std::string_view key) const
 {
-    std::uint64_t slotValue = 0;
-    if (m_capacidade != 0 && asNumber(key, slotValue))
-        Os::prefetch(&m_slots[slotOf(slotValue, m_seed, m_capacidade - 1)]);
+    std::uint64_t number = 0;
+    if (m_capacidade != 0 && asNumber(key, number))
+        Os::prefetch(&m_slots[Layout(m_bits).home(scramble(number, m_seed))]);
 }
 
-bool TCpfSet::insertNumber(std::uint64_t slotValue)
+bool TCpfSet::insertNumber(std::uint64_t number)
 {
     if ((m_size + 1) * 10 > m_capacidade * 7)
-        grow(m_capacidade == 0 ? 1024 : m_capacidade * 2);
-    const std::size_t mask = m_capacidade - 1;
-    for (std::size_t i = slotOf(slotValue, m_seed, mask);; i = (i + 1) & mask) {
-        if (m_slots[i] == slotValue)
-            return true;
-        if (m_slots[i] == 0) {
-            m_slots[i] = slotValue;
-            ++m_size;
-            return false;
+        grow(m_bits == 0 ? kMinBits : m_bits + 1);
+    const std::uint64_t h = scramble(number, m_seed);
+    for (;;) {
+        switch (place(m_slots.get(), m_capacidade - 1, Layout(m_bits), h)) {
+        case Placed::Added: ++m_size; return false;
+        case Placed::Found: return true;
+        case Placed::TooFar: grow(m_bits + 1); break; // a cluster longer than a slot can tell: rare
         }
     }
 }
 
 void TCpfSet::reserve(std::size_t n)
 {
-    const std::size_t slotCount = std::bit_ceil(n * 10 / 7 + 1);
-    if (slotCount > m_capacidade)
-        grow(slotCount);
+    const int bits = std::max(kMinBits, int(std::bit_width(n * 10 / 7)));
+    if (bits > m_bits)
+        grow(bits);
 }
 
 void TCpfSet::clear()
 {
     m_slots.reset();
+    m_bits = 0;
     m_capacidade = 0;
     m_size = 0;
     m_outros.clear();
 }
 
-void TCpfSet::Liberar::operator()(std::uint64_t *p) const
+void TCpfSet::Liberar::operator()(std::uint32_t *p) const
 {
     Os::freeTable(p);
 }
 
-void TCpfSet::grow(std::size_t slotCount)
+void TCpfSet::grow(int bits)
 {
-    void *memory = Os::allocateTable(slotCount * sizeof(std::uint64_t));
-    if (!memory)
-        throw std::bad_alloc();
-    std::unique_ptr<std::uint64_t[], Liberar> old(static_cast<std::uint64_t *>(memory));
-    old.swap(m_slots);
-    const std::size_t oldCapacity = m_capacidade;
-    m_capacidade = slotCount;
-    const std::size_t mask = slotCount - 1;
-    for (std::size_t k = 0; k < oldCapacity; ++k) {
-        const std::uint64_t value = old[k];
-        if (value == 0)
-            continue;
-        std::size_t i = slotOf(value, m_seed, mask);
-        while (m_slots[i] != 0)
-            i = (i + 1) & mask;
-        m_slots[i] = value;
+    // Only the old table and the new one exist meanwhile (4 and 8 MB at a million CPFs).
+    for (;; ++bits) {
+        if (bits > kMaxBits)
+            throw std::bad_alloc();
+        const std::size_t slotCount = std::size_t(1) << bits;
+        void *memory = Os::allocateTable(slotCount * sizeof(std::uint32_t));
+        if (!memory)
+            throw std::bad_alloc();
+        std::unique_ptr<std::uint32_t[], Liberar> table(static_cast<std::uint32_t *>(memory));
+        const Layout oldLayout(m_bits);
+        const Layout layout(bits);
+        bool placed = true;
+        for (std::size_t k = 0; k < m_capacidade && placed; ++k) {
+            if (m_slots[k] != 0)
+                placed = place(table.get(), slotCount - 1, layout, oldLayout.scrambled(m_slots[k], k, m_capacidade - 1)) ==
+                         Placed::Added;
+        }
+        if (!placed)
+            continue; // a cluster too long again: one size up
+        m_slots.swap(table);
+        m_bits = bits;
+        m_capacidade = slotCount;
+        return;
     }
 }
