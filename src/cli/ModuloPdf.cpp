@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -15,6 +16,9 @@ struct Estado
 {
     std::mutex mutex;
     bool tentou = false;
+    // Its destructor leaves the library loaded: the application it creates lives until the end
+    // of the run, after this.
+    std::unique_ptr<QLibrary> biblioteca;
     const ExportadorPdf *exportador = nullptr;
     QString erro;
     QString arquivoDeTestes;
@@ -40,17 +44,13 @@ QString arquivoDoModulo()
 void carrega(Estado &e)
 {
     const QString arquivo = e.arquivoDeTestes.isEmpty() ? arquivoDoModulo() : e.arquivoDeTestes;
-    // Never unloaded: the application it creates lives until the end of the run.
-    auto *biblioteca = new QLibrary(arquivo);
-    const auto entrada = reinterpret_cast<EntradaExportadorPdf *>(biblioteca->resolve(kEntradaExportadorPdf));
+    e.biblioteca = std::make_unique<QLibrary>(arquivo);
+    const auto entrada = reinterpret_cast<EntradaExportadorPdf *>(e.biblioteca->resolve(kEntradaExportadorPdf));
     if (entrada)
         e.exportador = entrada();
-    if (e.exportador)
-        return;
-    e.erro = QStringLiteral("Não foi possível carregar o módulo de exportação em PDF %1: %2")
-                 .arg(arquivo, biblioteca->errorString());
-    biblioteca->unload();
-    delete biblioteca;
+    if (!e.exportador)
+        e.erro = QStringLiteral("Não foi possível carregar o módulo de exportação em PDF %1: %2")
+                     .arg(arquivo, e.biblioteca->errorString());
 }
 
 } // namespace
