@@ -16,8 +16,8 @@ struct Estado
 {
     std::mutex mutex;
     bool tentou = false;
-    // Its destructor leaves the library loaded: the application it creates lives until the end
-    // of the run, after this.
+    // Kept for the run; its destructor does not unload the library, whose application may
+    // outlive it.
     std::unique_ptr<QLibrary> biblioteca;
     const ExportadorPdf *exportador = nullptr;
     QString erro;
