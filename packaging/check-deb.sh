@@ -2,8 +2,9 @@
 # Builds the .deb and checks it as installed on a machine that has only what it depends on:
 #   - every library its programs load comes from a package named in its Depends;
 #   - the desktop file, the icons and the AppStream metadata are where the desktop looks;
-#   - the batch command, run from the unpacked root without a display, prints its version
-#     and critiques a sample with the documented exit status.
+#   - the batch command, run from the unpacked root without a display, prints its version,
+#     critiques a sample with the documented exit status and exports its listing through the
+#     PDF module it finds where the package put it.
 # lintian and appstreamcli run when installed.
 #   bash packaging/check-deb.sh            package the build in build/ (configured as dev.sh does when new)
 #   BUILD_DIR=dir bash packaging/check-deb.sh
@@ -52,7 +53,10 @@ direct_libraries() {
     ldd "$1" | awk -v needed="$needed" 'BEGIN {split(needed, n, "\n"); for (i in n) want[n[i]] = 1}
                                         $2 == "=>" && ($1 in want) {print $3}'
 }
-for exe in "$root"/usr/bin/*; do
+# The programs and the PDF module the batch command loads.
+pdf_module=$(find "$root/usr/lib" -name cartelix-critica-pdf.so -path '*/cartelix-critica/*' | head -n 1)
+[ -n "$pdf_module" ] || fail "falta o módulo de PDF cartelix-critica-pdf.so em /usr/lib"
+for exe in "$root"/usr/bin/* "$pdf_module"; do
     while read -r lib; do
         owner=$(dpkg-query -S "$(readlink -f "$lib")" 2>/dev/null | head -n 1 | cut -d: -f1) ||
             owner=$(dpkg-query -S "$lib" 2>/dev/null | head -n 1 | cut -d: -f1) || true
@@ -96,6 +100,12 @@ status=0
 [ "$status" -eq 1 ] || fail "a amostra com falhas devia sair com 1, saiu com $status"
 head -c 400 "$work/saida.json"; echo
 [ -d "$home/.local/share" ] && echo "log do usuário: $(find "$home/.local/share" -type f | head -n 3 | tr '\n' ' ')"
+# The listing goes through the module installed under /usr/lib, found from the command's place.
+status=0
+"${cli[@]}" --listagem "$work/listagem.pdf" "$work/$(basename "$sample")" >/dev/null || status=$?
+[ "$status" -eq 1 ] || fail "a listagem da amostra devia sair com 1, saiu com $status"
+[ "$(head -c 5 "$work/listagem.pdf")" = "%PDF-" ] || fail "a listagem não foi gravada em PDF"
+echo "ok: listagem em PDF pelo módulo ${pdf_module#"$root"}"
 
 step "programa de janelas (offscreen), com a amostra: ainda aberto depois de 5 s"
 gui=("${as_user[@]}" env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen
@@ -142,6 +152,11 @@ check_in_chroot() {
     status=0
     "${as_novo[@]}" cartelix-critica-cli "/home/novo/$(basename "$sample")" || status=$?
     [ "$status" -eq 1 ] || fail "na raiz limpa a amostra devia sair com 1, saiu com $status"
+    status=0
+    "${as_novo[@]}" cartelix-critica-cli --listagem /home/novo/listagem.pdf "/home/novo/$(basename "$sample")" \
+        >/dev/null || status=$?
+    [ "$status" -eq 1 ] || fail "na raiz limpa a listagem devia sair com 1, saiu com $status"
+    [ "$(head -c 5 "$croot/home/novo/listagem.pdf")" = "%PDF-" ] || fail "na raiz limpa a listagem não foi gravada"
     status=0
     timeout 5 "${as_novo[@]}" QT_QPA_PLATFORM=offscreen cartelix-critica "/home/novo/$(basename "$sample")" \
         2>/dev/null || status=$?

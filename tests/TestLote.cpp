@@ -2,6 +2,7 @@
 #include "fixtures/LinhaRemessa.h"
 
 #include "Lote.h"
+#include "ModuloPdf.h"
 #include "support/Clock.h"
 #include "support/Txt.h"
 
@@ -408,6 +409,36 @@ private slots:
         QVERIFY(QFileInfo(m_dir.filePath(s("CRITICA_0456_A_B_C_0456_E_9.txt"))).isDir());
         const QStringList leftovers = QDir(m_dir.path()).entryList({s(".CRITICA_*")}, QDir::Files | QDir::Hidden);
         QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(u' ')));
+    }
+
+    // Without its PDF module the export alone fails: named with the reason, the report and the
+    // summary as always.
+    void pdfModuleUnloadable_exitsThreeAndStillCritiques_data()
+    {
+        QTest::addColumn<QString>("modulo");
+        QTest::newRow("missing") << s("nao-existe/modulo.so");
+        QTest::newRow("not a library") << s("modulo-de-texto.so");
+    }
+    void pdfModuleUnloadable_exitsThreeAndStillCritiques()
+    {
+        QFETCH(QString, modulo);
+        QFile texto(m_dir.filePath(s("modulo-de-texto.so")));
+        QVERIFY(texto.open(QIODevice::WriteOnly) && texto.write("texto\n") > 0);
+        texto.close();
+        const QString arquivo = m_dir.filePath(modulo);
+        ModuloPdf::usaArquivoParaTestes(arquivo);
+        const QString path = write(s("M_B_C_0456_E_1.txt"), {LinhaRemessa(), LinhaRemessa().curso("")});
+        const QString pdf = m_dir.filePath(s("lista.pdf"));
+        const Execucao e = executa({s("--json"), s("--listagem"), pdf, path});
+        ModuloPdf::usaArquivoParaTestes({});
+        QCOMPARE(e.status, 3);
+        const QString err = QString::fromUtf8(e.err);
+        QVERIFY2(err.startsWith(s("Não foi possível carregar o módulo de exportação em PDF ") + arquivo + s(": ")),
+                 qPrintable(err));
+        QCOMPARE(err.count(u'\n'), 1);
+        QVERIFY(!QFileInfo::exists(pdf));
+        QCOMPARE(e.json().at(0)[u"relatorio"].toString(), m_dir.filePath(s("CRITICA_0456_M_B_C_0456_E_1.txt")));
+        QVERIFY(QFile::exists(m_dir.filePath(s("CRITICA_0456_M_B_C_0456_E_1.txt"))));
     }
 
     // A NUL in the school code would cut the report's name short and hit another file.

@@ -2,6 +2,7 @@
 
 #include "CartelixVersion.h"
 #include "Lote.h"
+#include "ModuloPdf.h"
 #include "reports/VariaveisRelatorio.h"
 
 #include <QDir>
@@ -86,6 +87,25 @@ class TestRelatoriosPdf : public QObject
     }
 
 private slots:
+    // In this process, the module the build made; the command finds its own beside it.
+    void initTestCase() { ModuloPdf::usaArquivoParaTestes(s(CARTELIX_PDF_MODULE)); }
+
+    // The command as installed: no GUI library of its own, the module loaded for the export.
+    void program_loadsItsModuleForTheExport()
+    {
+        const QString lista = m_dir.filePath(s("programa-lista.pdf"));
+        const QString rosto = m_dir.filePath(s("programa-rosto.pdf"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(s("QT_QPA_PLATFORM")); // it picks the offscreen platform itself
+        p.setProcessEnvironment(env);
+        p.start(s(CARTELIX_CLI), {s("--listagem"), lista, s("--folha-rosto"), rosto, duasEscolas()});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), int(Lote::SemFalhas));
+        QCOMPARE(paginas(lista).size(), 2);
+        QVERIFY(paginas(rosto).value(0).contains(s("FOLHA DE ROSTO DA LISTAGEM")));
+    }
+
     void listing_groupsRowsBySchoolThenName()
     {
         const QString pdf = m_dir.filePath(s("lista.pdf"));

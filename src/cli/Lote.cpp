@@ -1,6 +1,8 @@
 #include "Lote.h"
 
+#include "ExportadorPdf.h"
 #include "JsonSaida.h"
+#include "ModuloPdf.h"
 #include "OrderedJobs.h"
 #include "Spool.h"
 
@@ -9,11 +11,9 @@
 #include "critique/RelatorioCritica.h"
 #include "pipeline/CargaRemessa.h"
 #include "pipeline/CsvFalhas.h"
-#include "reports/RelatoriosRemessa.h"
+#include "pipeline/RemessaCarregada.h"
 #include "submission/CdsDados.h"
 #include "submission/Registros.h"
-#include "support/SisException.h"
-
 #include "support/PathText.h"
 
 #include <QCommandLineParser>
@@ -332,18 +332,18 @@ int exporta(const Opcoes &opcoes, const TCdsDados &cds_dados, const Resultado &r
         escreveLinha(err, MensagemSemAlunos());
         return Lote::Recusado;
     }
+    const ExportadorPdf *pdf = ModuloPdf::exportador();
+    if (!pdf) {
+        escreveLinha(err, ModuloPdf::erro());
+        return Lote::RelatorioFalhou;
+    }
     int status = Lote::SemFalhas;
-    const std::pair<TTipoRelatorio, QString> pedidos[] = {{TTipoRelatorio::Listagem, opcoes.listagem},
-                                                          {TTipoRelatorio::FolhaRosto, opcoes.folhaRosto}};
+    const std::pair<ExportadorPdf::Tipo, QString> pedidos[] = {{ExportadorPdf::Tipo::Listagem, opcoes.listagem},
+                                                               {ExportadorPdf::Tipo::FolhaRosto, opcoes.folhaRosto}};
     for (const auto &[tipo, saida] : pedidos) {
         if (saida.isEmpty())
             continue;
-        QString erro;
-        try {
-            erro = ExportaRelatorioPdf(tipo, cds_dados, r.estado.digital_signature, r.arquivo, saida);
-        } catch (const ESisErro &e) {
-            erro = e.mensagem();
-        }
+        const QString erro = pdf->exporta(tipo, cds_dados, r.estado.digital_signature, r.arquivo, saida);
         if (!erro.isEmpty()) {
             escreveLinha(err, erro);
             status = Lote::RelatorioFalhou;

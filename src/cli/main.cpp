@@ -1,9 +1,9 @@
+#include "ExportadorPdf.h"
 #include "Lote.h"
-
-#include "reports/RecursosImplantacao.h"
+#include "ModuloPdf.h"
 
 #include <QByteArray>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,13 +26,14 @@ int main(int argc, char **argv)
         exporta = exporta || arg == "--listagem" || arg == "--folha-rosto" || arg.startsWith("--listagem=") ||
                   arg.startsWith("--folha-rosto=");
     }
-    // Fonts and PDF drawing need the GUI library, but the batch command never shows anything.
-    std::unique_ptr<QGuiApplication> app;
-    if (exporta) {
+    // Fonts and PDF drawing need the GUI library, which comes with the export module, but the
+    // batch command never shows anything. A module that cannot be loaded fails the export alone.
+    std::unique_ptr<QCoreApplication> app;
+    if (const ExportadorPdf *pdf = exporta ? ModuloPdf::exportador() : nullptr) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-        if (const QStringList ausentes = FontesAusentes(); !ausentes.isEmpty())
+        app = pdf->aplicacao(argc, argv);
+        if (const QStringList ausentes = pdf->fontesAusentes(); !ausentes.isEmpty())
             std::fprintf(stderr, "Fontes ausentes (instale fonts-liberation e fonts-crosextra-caladea): %s\n",
                          ausentes.join(QStringLiteral(", ")).toLocal8Bit().constData());
     }

@@ -83,3 +83,5 @@ void TRemessaCarregada::cargaConcluida()
     });
     m_carregada = true;
 }
+
+QString MensagemSemAlunos() { return QStringLiteral("Aluno não encontrado."); }

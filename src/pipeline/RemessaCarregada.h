@@ -61,3 +61,6 @@ private:
     bool m_carregada = false;
     const TProgressoCarga *m_progresso = nullptr; // during carrega: the sort at the end reports too
 };
+
+// "Aluno não encontrado.": the refusal to print when the valid-student table is closed or empty.
+QString MensagemSemAlunos();

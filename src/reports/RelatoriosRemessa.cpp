@@ -3,6 +3,7 @@
 #include "CartelixVersion.h"
 #include "DefinicoesRelatorios.h"
 #include "VariaveisRelatorio.h"
+#include "pipeline/RemessaCarregada.h"
 #include "submission/CdsDados.h"
 #include "support/Clock.h"
 
@@ -17,8 +18,6 @@ report::PdfInfo InfoPdfListagem()
     return {QStringLiteral("QLDO - Quildovar - Listagem"), QStringLiteral("Vestranas"),
             QStringLiteral("QLDO - Quildovar"), QStringLiteral("Cartelix - Módulo Crítica")};
 }
-
-QString MensagemSemAlunos() { return QStringLiteral("Aluno não encontrado."); }
 
 QString ExportaRelatorioPdf(TTipoRelatorio tipo, const TCdsDados &cds_dados, const QString &digital_signature,
                             const QString &caminhoRemessa, const QString &saida)

@@ -14,11 +14,8 @@ report::ReportDefinition DefinicaoRelatorio(TTipoRelatorio tipo);
 // Info entries of every exported PDF.
 report::PdfInfo InfoPdfListagem();
 
-// "Aluno não encontrado.": the refusal when the table is closed or empty.
-QString MensagemSemAlunos();
-
 // The batch export: the same variables as the preview (the program's version), prepared and
-// written to saida. Returns an empty text, or the message to show. Throws ESisErro when the
-// submission file has gone (its date cannot be read).
+// written to saida. Returns an empty text, or the message to show (MensagemSemAlunos() for an
+// empty table). Throws ESisErro when the submission file has gone (its date cannot be read).
 QString ExportaRelatorioPdf(TTipoRelatorio tipo, const TCdsDados &cds_dados, const QString &digital_signature,
                             const QString &caminhoRemessa, const QString &saida);

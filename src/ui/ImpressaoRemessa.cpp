@@ -3,6 +3,7 @@
 #include "DlgSistema.h"
 #include "Fast.h"
 #include "CartelixVersion.h"
+#include "pipeline/RemessaCarregada.h"
 #include "submission/CdsDados.h"
 
 TImpressaoRemessa::TImpressaoRemessa()
