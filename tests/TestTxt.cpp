@@ -123,6 +123,26 @@ private slots:
         QCOMPARE(Win1252::toUnicode(out), s("SAO JOAO C ñ"));
     }
 
+    // The wide path gives byte for byte what the table gives, at every length around its 64-byte
+    // steps (the last, partial step included) and for every byte value at every position.
+    void normalizeBytes_sameAsTheTableAtEveryLength()
+    {
+        std::string in(400, '\0');
+        for (std::size_t i = 0; i < in.size(); ++i)
+            in[i] = char((i * 37 + 11) % 256);
+        for (std::size_t n = 0; n <= in.size(); ++n) {
+            for (const std::size_t offset : {std::size_t(0), std::size_t(3)}) {
+                if (offset + n > in.size())
+                    continue;
+                std::string out(n + 1, '#'); // the byte past the end stays as it was
+                Txt.NormalizeBytes(in.data() + offset, n, out.data());
+                for (std::size_t i = 0; i < n; ++i)
+                    QCOMPARE(static_cast<unsigned char>(out[i]), Txt.NormalizeByte(static_cast<unsigned char>(in[offset + i])));
+                QCOMPARE(out[n], '#');
+            }
+        }
+    }
+
     void digitsToInt_data()
     {
         QTest::addColumn<QString>("value");

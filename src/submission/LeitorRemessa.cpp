@@ -91,8 +91,7 @@ void TLeitorRemessa::Monta_Registro(std::string_view linha, std::int64_t colunas
 {
     char normalized[RecordLayout::kColumns];
     const std::size_t used = linha.size() < RecordLayout::kColumns ? linha.size() : RecordLayout::kColumns;
-    for (std::size_t i = 0; i < used; ++i)
-        normalized[i] = char(Txt.NormalizeByte(static_cast<unsigned char>(linha[i])));
+    Txt.NormalizeBytes(linha.data(), used, normalized);
     const std::string_view line(normalized, used);
     RecordLayout::cut(line, registro);
 

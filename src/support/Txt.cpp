@@ -10,6 +10,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // Accent fold: source characters and their replacements, in the order the fold defines.
@@ -116,6 +120,49 @@ constexpr std::array<unsigned char, 256> makeNormalizeTable()
 } // namespace
 
 const std::array<unsigned char, 256> TTxt::s_normalize = makeNormalizeTable();
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CARTELIX_NORMALIZE_VBMI 1
+namespace {
+
+// The whole table sits in four registers; each byte picks its entry with one permute of two of
+// them and the sign bit chooses which pair. No branch depends on the text.
+__attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2"))) void normalizeVbmi(const unsigned char *table, const char *in,
+                                                                         std::size_t n, char *out)
+{
+    const __m512i t0 = _mm512_loadu_si512(table);
+    const __m512i t1 = _mm512_loadu_si512(table + 64);
+    const __m512i t2 = _mm512_loadu_si512(table + 128);
+    const __m512i t3 = _mm512_loadu_si512(table + 192);
+    for (std::size_t i = 0; i < n; i += 64) {
+        const __mmask64 bytes = n - i >= 64 ? ~__mmask64(0) : _bzhi_u64(~std::uint64_t(0), unsigned(n - i));
+        const __m512i v = _mm512_maskz_loadu_epi8(bytes, in + i);
+        const __m512i low = _mm512_permutex2var_epi8(t0, v, t1);
+        const __m512i high = _mm512_permutex2var_epi8(t2, v, t3);
+        _mm512_mask_storeu_epi8(out + i, bytes, _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high));
+    }
+}
+
+const bool g_vbmi = [] {
+    __builtin_cpu_init(); // this may run before the library's own start-up code
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("bmi2");
+}();
+
+} // namespace
+#endif
+
+void TTxt::NormalizeBytes(const char *in, std::size_t n, char *out)
+{
+#ifdef CARTELIX_NORMALIZE_VBMI
+    if (g_vbmi) {
+        normalizeVbmi(s_normalize.data(), in, n, out);
+        return;
+    }
+#endif
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = char(s_normalize[static_cast<unsigned char>(in[i])]);
+}
 
 QString TTxt::AllTrim(const QString &Value)
 {

@@ -64,6 +64,8 @@ struct TTxt
     // The accent fold of RemoveAccents followed by upper-casing a-z, as one table over
     // Windows-1252 bytes (every character the fold touches is a single byte there).
     static unsigned char NormalizeByte(unsigned char c) { return s_normalize[c]; }
+    // NormalizeByte over n bytes (64 at a time on processors with AVX-512 VBMI).
+    static void NormalizeBytes(const char *in, std::size_t n, char *out);
 
     // The date separator of the operating system's regional settings, read once. Tests
     // inject another one; a null QChar goes back to the system's.
