@@ -53,9 +53,9 @@ struct Opcoes
     bool csvNaPasta = false;
     QList<Argumento> arquivos;
     int jobs = int(std::thread::hardware_concurrency()) > 0 ? int(std::thread::hardware_concurrency()) : 1;
-    // N jobs keep at most N processors busy: a file hashes on a helper thread only when every file
-    // checked at once can have one (a single file with the default); otherwise files side by side
-    // fill the processors better.
+    // N jobs keep at most N processors busy: a file is read, decoded and hashed on helper threads
+    // only when every file checked at once can have a second processor (a single file with the
+    // default); otherwise files side by side fill the processors better.
     TCalculoAssinatura assinatura() const
     {
         return jobs >= 2 * arquivos.size() ? TCalculoAssinatura::Paralelo : TCalculoAssinatura::Sequencial;
