@@ -173,9 +173,9 @@ private slots:
         QCOMPARE(estado.digital_signature, Assina_Remessa(path));
     }
 
-    // Hashing on a helper thread changes nothing of a load: verdicts, counters, messages and the
-    // signature, which is still the file's as read apart.
-    void hashingThread_changesNothing_data()
+    // Reading, decoding and hashing on helper threads changes nothing of a load: verdicts,
+    // counters, messages and the signature, which is still the file's as read apart.
+    void helperThreads_changeNothing_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         const auto sample = [](const char *name) {
@@ -196,7 +196,7 @@ private slots:
         QTest::newRow("bad byte in the middle of a chunk") << broken(chunk + chunk / 2, "\x80");
         QTest::newRow("bad sequence across two chunks") << broken(chunk - 1, "\xC3\x28");
     }
-    void hashingThread_changesNothing()
+    void helperThreads_changeNothing()
     {
         QFETCH(QByteArray, bytes);
         QVERIFY(!bytes.isEmpty());
