@@ -43,7 +43,7 @@ chmod 755 "$root"
 step "dependências"
 depends=$(dpkg-deb -f "$deb" Depends)
 has_dep() { grep -Eq "(^|, )$1( |,|$)" <<<"$depends"; }
-for p in qt6-qpa-plugins fonts-liberation fonts-dejavu-core xdg-utils; do
+for p in qt6-qpa-plugins fonts-liberation fonts-crosextra-caladea fonts-dejavu-core xdg-utils; do
     has_dep "$p" || fail "Depends não cita $p"
 done
 # The libraries a program names itself (NEEDED), as the loader finds them; the rest come with those.
@@ -133,7 +133,7 @@ check_in_chroot() {
         step "criando a raiz Debian 12 limpa em $CHROOT_BASE (uma vez)"
         debootstrap --variant=minbase bookworm "$CHROOT_BASE" http://deb.debian.org/debian >/dev/null
     fi
-    local croot
+    local croot err
     croot=$(mktemp -d /var/tmp/cartelix-chroot.XXXXXX)
     cp -a "$CHROOT_BASE/." "$croot/"
     mount -t proc proc "$croot/proc"
@@ -153,9 +153,11 @@ check_in_chroot() {
     "${as_novo[@]}" cartelix-critica-cli "/home/novo/$(basename "$sample")" || status=$?
     [ "$status" -eq 1 ] || fail "na raiz limpa a amostra devia sair com 1, saiu com $status"
     status=0
-    "${as_novo[@]}" cartelix-critica-cli --listagem /home/novo/listagem.pdf "/home/novo/$(basename "$sample")" \
-        >/dev/null || status=$?
+    # The printed outputs' fonts come with the package: none may be missing here.
+    err=$("${as_novo[@]}" cartelix-critica-cli --listagem /home/novo/listagem.pdf "/home/novo/$(basename "$sample")" \
+        2>&1 >/dev/null) || status=$?
     [ "$status" -eq 1 ] || fail "na raiz limpa a listagem devia sair com 1, saiu com $status"
+    case "$err" in *"Fontes ausentes"*) fail "na raiz limpa faltam fontes: $err" ;; esac
     [ "$(head -c 5 "$croot/home/novo/listagem.pdf")" = "%PDF-" ] || fail "na raiz limpa a listagem não foi gravada"
     status=0
     timeout 5 "${as_novo[@]}" QT_QPA_PLATFORM=offscreen cartelix-critica "/home/novo/$(basename "$sample")" \
