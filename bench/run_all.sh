@@ -22,16 +22,7 @@ for n in 100000 1000000; do
     "$BUILD/bench/gen_remessa" --registros "$n" --falhas 10 --semente 42 --saida "$f" 2>/dev/null
     cat "$f" >/dev/null
     size=$(stat -c %s "$f")
-    : >"$WORK/sha" && : >"$WORK/cli" && : >"$WORK/mem"
-    for _ in $(seq "$RUNS"); do
-        measure sha1sum "$f" | awk '{print $1}' >>"$WORK/sha"
-        read -r t m < <(measure "$CLI" --json "$f")
-        echo "$t" >>"$WORK/cli"
-        echo "$m" >>"$WORK/mem"
-    done
-    sha=$(median <"$WORK/sha")
-    cli=$(median <"$WORK/cli")
-    mem=$(median <"$WORK/mem")
+    read -r sha cli mem < <(side_by_side "$f" sha1sum)
     awk -v n="$n" -v size="$size" -v sha="$sha" -v cli="$cli" -v mem="$mem" 'BEGIN {
         printf "%-10d %10.1f %12.2f %12.2f %8.2f %12d %9.1f%%\n", n, size/1e6, sha, cli, cli/sha, mem, 100*mem*1024/size }'
     if [ "$n" = 1000000 ]; then

@@ -22,16 +22,7 @@ for n in 100000 1000000; do
     "$BUILD/bench/gen_remessa" --registros "$n" --falhas 10 --semente 42 --saida "$f" 2>/dev/null
     cat "$f" >/dev/null
     size=$(stat -c %s "$f")
-    : >"$WORK/ssl" && : >"$WORK/cli" && : >"$WORK/mem"
-    for _ in $(seq "$RUNS"); do
-        measure openssl dgst -sha1 "$f" | awk '{print $1}' >>"$WORK/ssl"
-        read -r t m < <(measure "$CLI" --json "$f")
-        echo "$t" >>"$WORK/cli"
-        echo "$m" >>"$WORK/mem"
-    done
-    ssl=$(median <"$WORK/ssl")
-    cli=$(median <"$WORK/cli")
-    mem=$(median <"$WORK/mem")
+    read -r ssl cli mem < <(side_by_side "$f" openssl dgst -sha1)
     awk -v n="$n" -v size="$size" -v ssl="$ssl" -v cli="$cli" -v mem="$mem" 'BEGIN {
         printf "%-9d %8.1f %11.3f %9.3f %7.2f %10d %8.1f%%\n", n, size/1e6, ssl, cli, cli/ssl, mem, 100*mem*1024/size }'
 done
