@@ -2,8 +2,6 @@
 
 #include <QRandomGenerator>
 
-#include <algorithm>
-#include <bit>
 #include <cstring>
 #include <new>
 
@@ -138,13 +136,6 @@ bool TCpfSet::insertNumber(std::uint64_t number)
         case Placed::TooFar: grow(m_bits + 1); break; // a cluster longer than a slot can tell: rare
         }
     }
-}
-
-void TCpfSet::reserve(std::size_t n)
-{
-    const int bits = std::max(kMinBits, int(std::bit_width(n * 10 / 7)));
-    if (bits > m_bits)
-        grow(bits);
 }
 
 void TCpfSet::clear()

@@ -22,8 +22,6 @@ public:
     bool insert(std::string_view key);
     // Starts fetching the slot of the key, so that a later insert finds it in cache.
     void prefetch(std::string_view key) const;
-    // Room for about n keys without rehashing.
-    void reserve(std::size_t n);
     void clear();
     std::size_t size() const { return m_size + std::size_t(m_outros.size()); }
 
