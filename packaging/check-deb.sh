@@ -9,12 +9,14 @@
 #   bash packaging/check-deb.sh            package the build in build/ (configured as dev.sh does when new)
 #   BUILD_DIR=dir bash packaging/check-deb.sh
 #   bash packaging/check-deb.sh --chroot   also: apt-get install the .deb into a copy of a clean Debian 12
-#                                          root (debootstrap minbase, made once in $CHROOT_BASE; needs root
-#                                          and the Debian mirror) and start both programs there
+#                                          root and start both programs there (needs root and the Debian
+#                                          mirror). The root is a debootstrap minbase tarball kept in
+#                                          $CARTELIX_CACHE (made again when older than a week), and the
+#                                          packages it downloads are kept there too, so later runs are quick
 set -euo pipefail
 CHROOT=0
 [ "${1:-}" = "--chroot" ] && CHROOT=1
-CHROOT_BASE=${CHROOT_BASE:-/var/tmp/cartelix-bookworm}
+CARTELIX_CACHE=${CARTELIX_CACHE:-/var/cache/cartelix-critica}
 
 cd "$(dirname "$0")/.."
 PKG_BUILD_DIR=${BUILD_DIR:-build}
@@ -39,6 +41,18 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root"
 chmod 755 "$root"
+
+# The README's Package commands follow `dev.sh build` or `run`: whatever cpack's DEB generator calls has
+# to come from a package those commands install, or a new user's cpack stops half way.
+step "ferramentas do cpack instaladas por scripts/dev.sh build"
+build_packages=" $(sed -n '/^PACKAGES=(/,/)/p' scripts/dev.sh | sed 's/^PACKAGES=(//; s/)$//' | tr -s ' \n' '  ') "
+for tool in file dpkg-shlibdeps; do
+    path=$(command -v "$tool") || fail "$tool não está instalado"
+    owner=$(dpkg-query -S "$(readlink -f "$path")" 2>/dev/null | head -n 1 | cut -d: -f1) ||
+        owner=$(dpkg-query -S "$path" | head -n 1 | cut -d: -f1)
+    [[ "$build_packages" == *" $owner "* ]] || fail "o cpack usa $tool, do pacote $owner, que dev.sh build não instala"
+done
+echo "ok"
 
 step "dependências"
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -128,17 +142,33 @@ if command -v appstreamcli >/dev/null; then
     appstreamcli validate --no-net "$root"/usr/share/metainfo/br.cartelix.critica.metainfo.xml
 fi
 # A copy of a clean Debian 12 root: apt-get install ./the.deb, then both programs as a new user.
-check_in_chroot() {
-    if [ ! -x "$CHROOT_BASE/usr/bin/apt-get" ]; then
-        step "criando a raiz Debian 12 limpa em $CHROOT_BASE (uma vez)"
-        debootstrap --variant=minbase bookworm "$CHROOT_BASE" http://deb.debian.org/debian >/dev/null
+# The clean root as a tarball outside the tree, made again once a week so that it follows the mirror.
+clean_root_tarball() {
+    local tarball="$CARTELIX_CACHE/bookworm-minbase.tar"
+    if [ -z "$(find "$tarball" -mtime -7 2>/dev/null)" ]; then
+        step "criando a raiz Debian 12 limpa em $tarball (uma vez por semana)" >&2
+        local fresh
+        fresh=$(mktemp -d /var/tmp/cartelix-debootstrap.XXXXXX)
+        debootstrap --variant=minbase bookworm "$fresh" http://deb.debian.org/debian >/dev/null
+        mkdir -p "$CARTELIX_CACHE"
+        tar -C "$fresh" -cf "$tarball.tmp" . && mv "$tarball.tmp" "$tarball"
+        rm -rf "$fresh"
     fi
-    local croot err
+    echo "$tarball"
+}
+
+check_in_chroot() {
+    local tarball croot err
+    tarball=$(clean_root_tarball)
     croot=$(mktemp -d /var/tmp/cartelix-chroot.XXXXXX)
-    cp -a "$CHROOT_BASE/." "$croot/"
+    tar -C "$croot" -xf "$tarball"
     mount -t proc proc "$croot/proc"
+    # What apt downloads is kept for the next run; the root itself is thrown away.
+    mkdir -p "$CARTELIX_CACHE/apt-archives/partial"
+    mount --bind "$CARTELIX_CACHE/apt-archives" "$croot/var/cache/apt/archives"
     # shellcheck disable=SC2064
-    trap "umount '$croot/proc' 2>/dev/null; rm -rf '$croot' '$root'" EXIT
+    # --one-file-system: a mount left behind is never emptied through the root's removal.
+    trap "umount '$croot/proc' '$croot/var/cache/apt/archives' 2>/dev/null; rm -rf --one-file-system '$croot' '$root'" EXIT
     cp /etc/resolv.conf "$croot/etc/resolv.conf"
     cp "$deb" "$croot/tmp/"
     step "apt-get install ./$(basename "$deb") na raiz limpa"

@@ -1,25 +1,27 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian 12), builds, and runs the program or the tests.
 #   bash scripts/dev.sh run    build and start the program (the batch command on a sample without a display)
-#   bash scripts/dev.sh test   build and run every test through CTest, then again in a Debug build (asserts on),
-#                              then with AddressSanitizer and UndefinedBehaviorSanitizer (clang) and each fuzz
-#                              target for FUZZ_SECONDS (30) seconds, then build the .deb and check it unpacked
-#                              (CARTELIX_CHECK_DEB=0 skips that); as root also installed into a clean
-#                              Debian 12 root (CARTELIX_CHECK_CHROOT=0 skips that)
+#   bash scripts/dev.sh test   build and run every test through CTest, then again in one Debug build (asserts on)
+#                              with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer (clang), the
+#                              window tests included, then every fuzz target for FUZZ_SECONDS (30) seconds, all
+#                              at once, then build the .deb and check it unpacked (CARTELIX_CHECK_DEB=0 skips
+#                              that); as root also installed into a clean Debian 12 root, made once and kept
+#                              outside the tree (CARTELIX_CHECK_CHROOT=0 skips that)
 #   bash scripts/dev.sh build  build only
+#   bash scripts/dev.sh package  build, then the .deb in build/ (cpack), as the README's Package section does
+#   bash scripts/dev.sh deps   install only: what building, testing, packaging, benchmarks and fuzzing use
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
-DEBUG_BUILD_DIR=${DEBUG_BUILD_DIR:-build-debug}
 SAN_BUILD_DIR=${SAN_BUILD_DIR:-build-san}
 FUZZ_SECONDS=${FUZZ_SECONDS:-30}
 # What building and running need.
 PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libqscintilla2-qt6-dev
           libqpdf-dev qpdf libssl-dev libgl-dev fonts-dejavu-core fonts-liberation fonts-crosextra-caladea
-          qt6-translations-l10n xdg-utils time ccache)
+          qt6-translations-l10n xdg-utils time ccache file dpkg-dev)
 # What the tests, the sanitizer build, the package check and the screenshot scripts need besides.
-TEST_PACKAGES=(poppler-utils file lintian appstream desktop-file-utils librsvg2-bin xvfb x11-utils xdotool
+TEST_PACKAGES=(poppler-utils lintian appstream desktop-file-utils librsvg2-bin xvfb x11-utils xdotool
                imagemagick openbox qt6-gtk-platformtheme debootstrap clang libclang-rt-14-dev)
 
 install_missing() { # package...
@@ -50,20 +52,17 @@ run_tests() { # dir
     ctest --test-dir "$1" --output-on-failure --timeout 600 --parallel "$(nproc)"
 }
 
-# The tests again with Q_ASSERT live (outside Debug, Qt defines QT_NO_DEBUG); no benchmarks there.
-debug_tests() {
-    build "$DEBUG_BUILD_DIR" Debug -DCARTELIX_BUILD_BENCH=OFF
-    run_tests "$DEBUG_BUILD_DIR"
-}
-
-# The window-free tests and the fuzz targets' corpora under ASan and UBSan (any report fails the
-# run), then each fuzz target briefly from its seed corpus.
+# The tests again in one Debug build (Q_ASSERT live: outside Debug, Qt defines QT_NO_DEBUG) under ASan,
+# UBSan and LeakSanitizer, the window tests included (offscreen); any report fails the run. -O1 keeps the
+# sanitized load tests quick without dropping the asserts. Then every fuzz target at once from its corpus.
 sanitizer_tests() {
-    build "$SAN_BUILD_DIR" RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCARTELIX_FUZZ=ON -DCARTELIX_BUILD_GUI=OFF \
+    build "$SAN_BUILD_DIR" Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCARTELIX_FUZZ=ON \
         -DCARTELIX_BUILD_BENCH=OFF
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+    LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         run_tests "$SAN_BUILD_DIR"
-    bash fuzz/run_all.sh "$SAN_BUILD_DIR" "$FUZZ_SECONDS"
+    bash fuzz/run_all.sh "$SAN_BUILD_DIR" "$FUZZ_SECONDS" -j
 }
 
 # The .deb of the build just tested, unpacked and run as a new user would (about half a minute); as
@@ -99,7 +98,9 @@ run_program() {
 
 case "${1:-}" in
     run) install_missing "${PACKAGES[@]}"; build; run_program ;;
-    test) install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"; build; run_tests "$BUILD_DIR"; debug_tests; sanitizer_tests; check_package ;;
+    test) install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"; build; run_tests "$BUILD_DIR"; sanitizer_tests; check_package ;;
     build) install_missing "${PACKAGES[@]}"; build ;;
-    *) echo "uso: bash scripts/dev.sh run|test|build" >&2; exit 64 ;;
+    deps) install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}" ;;
+    package) install_missing "${PACKAGES[@]}"; build; (cd "$BUILD_DIR" && cpack -G DEB) ;;
+    *) echo "uso: bash scripts/dev.sh run|test|build|package|deps" >&2; exit 64 ;;
 esac

@@ -1,6 +1,7 @@
 #include "fixtures/LinhaRemessa.h"
 
 #include "DelegadoEstudantes.h"
+#include "FiltroGrade.h"
 #include "GradeEstudantes.h"
 #include "ModeloEstudantes.h"
 
@@ -76,6 +77,41 @@ private slots:
         QCOMPARE(modelo.columnCount(), 22);
         modelo.limpa();
         QCOMPARE(modelo.rowCount(), 0);
+    }
+
+    // The filter is a hand-written proxy: every index it makes must map back and forth, through the
+    // model's resets and its own.
+    void filterPassesTheModelTester()
+    {
+        TModeloEstudantes modelo;
+        TFiltroGrade filtro;
+        QAbstractItemModelTester tester(&filtro, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        filtro.setSourceModel(&modelo);
+        modelo.setRemessa(&m_remessa);
+        modelo.publica();
+        QCOMPARE(filtro.rowCount(), 5);
+
+        filtro.filtra([](int linha) { return linha % 2 == 1; });
+        QCOMPARE(filtro.rowCount(), 2);
+        QCOMPARE(filtro.linhaDoModelo(1), 3);
+        QCOMPARE(filtro.headerData(1, Qt::Vertical).toString(), QStringLiteral("4"));
+        QCOMPARE(filtro.mapFromSource(modelo.index(2, 0)), QModelIndex());
+        QCOMPARE(filtro.mapToSource(filtro.index(1, 20)), modelo.index(3, 20));
+        QCOMPARE(filtro.index(1, 1).data().toString(), modelo.index(3, 1).data().toString());
+
+        filtro.filtra([](int) { return false; });
+        QCOMPARE(filtro.rowCount(), 0);
+        QVERIFY(!filtro.index(0, 0).isValid());
+
+        filtro.filtra([](int linha) { return linha == 4; });
+        modelo.publica(); // a new load drops the filter
+        QVERIFY(!filtro.filtrada());
+        QCOMPARE(filtro.rowCount(), 5);
+        filtro.mostraTodas();
+        modelo.limpa();
+        QCOMPARE(filtro.rowCount(), 0);
+        filtro.setSourceModel(nullptr);
+        QCOMPARE(filtro.columnCount(), 0);
     }
 
     void headersAndFlags()
