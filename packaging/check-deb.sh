@@ -13,9 +13,13 @@
 #                                          mirror). The root is a debootstrap minbase tarball kept in
 #                                          $CARTELIX_CACHE (made again when older than a week), and the
 #                                          packages it downloads are kept there too, so later runs are quick
+#   bash packaging/check-deb.sh --prepare-root   only make that tarball if it is missing or a week old (the
+#                                          test run starts this at once, beside the builds)
 set -euo pipefail
 CHROOT=0
+PREPARE_ONLY=0
 [ "${1:-}" = "--chroot" ] && CHROOT=1
+[ "${1:-}" = "--prepare-root" ] && PREPARE_ONLY=1
 CARTELIX_CACHE=${CARTELIX_CACHE:-/var/cache/cartelix-critica}
 
 cd "$(dirname "$0")/.."
@@ -23,6 +27,30 @@ PKG_BUILD_DIR=${BUILD_DIR:-build}
 
 step() { printf '== %s\n' "$*"; }
 fail() { printf 'FALHA: %s\n' "$*" >&2; exit 1; }
+
+# The clean root as a tarball outside the tree, made again once a week so that it follows the mirror.
+clean_root_tarball() {
+    local tarball="$CARTELIX_CACHE/bookworm-minbase.tar" lock
+    mkdir -p "$CARTELIX_CACHE"
+    # One maker at a time: a second run waits for the first one's tarball.
+    exec {lock}>"$CARTELIX_CACHE/.lock"
+    flock "$lock"
+    if [ -z "$(find "$tarball" -mtime -7 2>/dev/null)" ]; then
+        step "criando a raiz Debian 12 limpa em $tarball (uma vez por semana)" >&2
+        local fresh
+        fresh=$(mktemp -d /var/tmp/cartelix-debootstrap.XXXXXX)
+        debootstrap --variant=minbase bookworm "$fresh" http://deb.debian.org/debian >/dev/null
+        tar -C "$fresh" -cf "$tarball.tmp" . && mv "$tarball.tmp" "$tarball"
+        rm -rf "$fresh"
+    fi
+    exec {lock}>&-
+    echo "$tarball"
+}
+
+if [ "$PREPARE_ONLY" -eq 1 ]; then
+    clean_root_tarball >/dev/null
+    exit 0
+fi
 
 if [ ! -f "$PKG_BUILD_DIR/CMakeCache.txt" ]; then
     launcher=()
@@ -142,21 +170,6 @@ if command -v appstreamcli >/dev/null; then
     appstreamcli validate --no-net "$root"/usr/share/metainfo/br.cartelix.critica.metainfo.xml
 fi
 # A copy of a clean Debian 12 root: apt-get install ./the.deb, then both programs as a new user.
-# The clean root as a tarball outside the tree, made again once a week so that it follows the mirror.
-clean_root_tarball() {
-    local tarball="$CARTELIX_CACHE/bookworm-minbase.tar"
-    if [ -z "$(find "$tarball" -mtime -7 2>/dev/null)" ]; then
-        step "criando a raiz Debian 12 limpa em $tarball (uma vez por semana)" >&2
-        local fresh
-        fresh=$(mktemp -d /var/tmp/cartelix-debootstrap.XXXXXX)
-        debootstrap --variant=minbase bookworm "$fresh" http://deb.debian.org/debian >/dev/null
-        mkdir -p "$CARTELIX_CACHE"
-        tar -C "$fresh" -cf "$tarball.tmp" . && mv "$tarball.tmp" "$tarball"
-        rm -rf "$fresh"
-    fi
-    echo "$tarball"
-}
-
 check_in_chroot() {
     local tarball croot err
     tarball=$(clean_root_tarball)

@@ -68,11 +68,28 @@ sanitizer_tests() {
 # The .deb of the build just tested, unpacked and run as a new user would (about half a minute); as
 # root, also installed with apt-get into a clean Debian 12 root and run there (the first time about
 # ten minutes: debootstrap and the packages come from the mirror; CARTELIX_CHECK_CHROOT=0 skips it).
+chroot_check_wanted() {
+    [ "${CARTELIX_CHECK_DEB:-1}" != "0" ] && [ "$(id -u)" -eq 0 ] && [ "${CARTELIX_CHECK_CHROOT:-1}" != "0" ] &&
+        command -v debootstrap >/dev/null
+}
+
+# The clean root's tarball is made (when missing or a week old) beside the builds: it waits on the
+# mirror, not on the processors. Its log is kept in case the package check has to make it again.
+ROOT_PREP_PID=
+prepare_clean_root() {
+    chroot_check_wanted || return 0
+    bash packaging/check-deb.sh --prepare-root >"${TMPDIR:-/tmp}/cartelix-raiz-limpa.log" 2>&1 &
+    ROOT_PREP_PID=$!
+}
+
 check_package() {
     [ "${CARTELIX_CHECK_DEB:-1}" = "0" ] && return 0
     local args=()
-    if [ "$(id -u)" -eq 0 ] && [ "${CARTELIX_CHECK_CHROOT:-1}" != "0" ] && command -v debootstrap >/dev/null; then
+    if chroot_check_wanted; then
         args=(--chroot)
+        if [ -n "$ROOT_PREP_PID" ] && ! wait "$ROOT_PREP_PID"; then
+            echo "a raiz limpa não foi preparada de antemão (${TMPDIR:-/tmp}/cartelix-raiz-limpa.log); tentando outra vez" >&2
+        fi
     fi
     BUILD_DIR="$BUILD_DIR" bash packaging/check-deb.sh "${args[@]}"
 }
@@ -98,7 +115,7 @@ run_program() {
 
 case "${1:-}" in
     run) install_missing "${PACKAGES[@]}"; build; run_program ;;
-    test) install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"; build; run_tests "$BUILD_DIR"; sanitizer_tests; check_package ;;
+    test) install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"; prepare_clean_root; build; run_tests "$BUILD_DIR"; sanitizer_tests; check_package ;;
     build) install_missing "${PACKAGES[@]}"; build ;;
     deps) install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}" ;;
     package) install_missing "${PACKAGES[@]}"; build; (cd "$BUILD_DIR" && cpack -G DEB) ;;
