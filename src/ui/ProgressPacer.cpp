@@ -2,12 +2,32 @@
 
 #include <QCoreApplication>
 
-ProgressPacer::ProgressPacer(int intervalMs) : m_intervalMs(intervalMs)
+namespace {
+
+int g_intervaloTestes = -1;
+std::function<void()> g_ganchoTestes;
+
+} // namespace
+
+ProgressPacer::ProgressPacer(int intervalMs)
+    : m_intervalMs(intervalMs >= 0 ? intervalMs : g_intervaloTestes >= 0 ? g_intervaloTestes : kIntervalMs)
 {
     m_timer.start();
 }
 
 void ProgressPacer::yield()
 {
+    if (g_ganchoTestes)
+        g_ganchoTestes();
     QCoreApplication::processEvents();
+}
+
+void ProgressPacer::setIntervalForTests(int intervalMs)
+{
+    g_intervaloTestes = intervalMs;
+}
+
+void ProgressPacer::setYieldHookForTests(std::function<void()> hook)
+{
+    g_ganchoTestes = std::move(hook);
 }
