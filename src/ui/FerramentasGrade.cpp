@@ -16,9 +16,9 @@
 #include "support/Sis.h"
 #include "support/SisException.h"
 
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QContextMenuEvent>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QShortcut>
