@@ -368,6 +368,7 @@ private slots:
         QTest::addColumn<bool>("menu"); // else the critique ran
         QTest::newRow("Shift+F10") << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
         QTest::newRow("Menu") << int(Qt::Key_Menu) << Qt::KeyboardModifiers() << true;
+        QTest::newRow("Shift+Menu") << int(Qt::Key_Menu) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
         QTest::newRow("F10") << int(Qt::Key_F10) << Qt::KeyboardModifiers() << false;
         QTest::newRow("Ctrl+F10") << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
         QTest::newRow("Ctrl+Shift+F10") << int(Qt::Key_F10) << (Qt::ControlModifier | Qt::ShiftModifier) << false;

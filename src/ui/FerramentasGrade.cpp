@@ -58,7 +58,12 @@ TFerramentasGrade::TFerramentasGrade(QWidget *janela, TGradeEstudantes *grade, c
     // Shift+F10 and the Menu key open it wherever the focus is in the window. The Menu key's own
     // context-menu event (X11 sends one before the key) is dropped, so the menu opens once.
     auto *teclaMenu = new QShortcut(janela);
-    teclaMenu->setKeys({QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)});
+    QList<QKeySequence> teclas{QKeySequence(Qt::SHIFT | Qt::Key_F10)};
+    for (const Qt::KeyboardModifiers mod : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier),
+                                            Qt::KeyboardModifiers(Qt::ControlModifier),
+                                            Qt::KeyboardModifiers(Qt::AltModifier)})
+        teclas << QKeySequence(QKeyCombination(mod, Qt::Key_Menu)); // the platform sent its event with any
+    teclaMenu->setKeys(teclas);
     teclaMenu->setContext(Qt::WindowShortcut);
     teclaMenu->setAutoRepeat(false);
     connect(teclaMenu, &QShortcut::activated, this, &TFerramentasGrade::abreMenuPeloTeclado);
