@@ -75,11 +75,17 @@ private:
     // the counts panel, the window's own commands and closing.
     void disparaTudo(const QString &soltar)
     {
-        const std::pair<Qt::Key, Qt::KeyboardModifiers> teclas[] = {
-            {Qt::Key_F3, {}},           {Qt::Key_F3, Qt::ShiftModifier},  {Qt::Key_G, Qt::ControlModifier},
-            {Qt::Key_F8, {}},           {Qt::Key_F9, {}},                 {Qt::Key_F10, {}},
-            {Qt::Key_F10, Qt::ControlModifier}, {Qt::Key_F11, {}},        {Qt::Key_F12, Qt::AltModifier},
-            {Qt::Key_F10, Qt::ShiftModifier},   {Qt::Key_Menu, {}}};
+        const std::pair<Qt::Key, Qt::KeyboardModifiers> teclas[] = {{Qt::Key_F3, {}},
+                                                                    {Qt::Key_F3, Qt::ShiftModifier},
+                                                                    {Qt::Key_G, Qt::ControlModifier},
+                                                                    {Qt::Key_F8, {}},
+                                                                    {Qt::Key_F9, {}},
+                                                                    {Qt::Key_F10, {}},
+                                                                    {Qt::Key_F10, Qt::ControlModifier},
+                                                                    {Qt::Key_F11, {}},
+                                                                    {Qt::Key_F12, Qt::AltModifier},
+                                                                    {Qt::Key_F10, Qt::ShiftModifier},
+                                                                    {Qt::Key_Menu, {}}};
         for (const auto &[tecla, modificadores] : teclas)
             QTest::keyClick(grade(), tecla, modificadores);
 

@@ -189,8 +189,8 @@ private slots:
         carrega(registros, {LinhaRemessa().curso(""), LinhaRemessa().sexo("X").cpfValido(2),
                             LinhaRemessa().nome("").cpfValido(3)});
         int arquivosAoParar = 0;
-        const TResultadoCritica resultado = Critica_Remessa(
-            registros, m_remessa, QStringLiteral("0456"), 3, 0, [&](std::int64_t feitos, std::int64_t) {
+        const TResultadoCritica resultado =
+            Critica_Remessa(registros, m_remessa, QStringLiteral("0456"), 3, 0, [&](std::int64_t feitos, std::int64_t) {
                 if (feitos < paraEm)
                     return true;
                 arquivosAoParar = int(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size());

@@ -234,7 +234,8 @@ private slots:
     {
         QFETCH(bool, unwinding);
         bool ran = false;
-        QMetaObject::invokeMethod(qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
         struct PointerBack
         {
             ~PointerBack() { Sis.MouseDefault(); }

@@ -9,9 +9,9 @@ class TRegistros;
 
 struct TResultadoCritica
 {
-    bool escrito = false;  // a report was written (some record is faulty)
-    QString Str_Nome_Crit; // set on every run
-    QString erro;          // the report could not be written
+    bool escrito = false;   // a report was written (some record is faulty)
+    QString Str_Nome_Crit;  // set on every run
+    QString erro;           // the report could not be written
     bool cancelado = false; // stopped by the progress callback: nothing written, the older report kept
 };
 

@@ -59,9 +59,7 @@ TFerramentasGrade::TFerramentasGrade(QWidget *janela, TGradeEstudantes *grade, c
     // context-menu event (X11 sends one before the key) is dropped, so the menu opens once.
     auto *teclaMenu = new QShortcut(janela);
     QList<QKeySequence> teclas{QKeySequence(Qt::SHIFT | Qt::Key_F10)};
-    for (const Qt::KeyboardModifiers mod : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier),
-                                            Qt::KeyboardModifiers(Qt::ControlModifier),
-                                            Qt::KeyboardModifiers(Qt::AltModifier)})
+    for (const Qt::KeyboardModifier mod : {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier})
         teclas << QKeySequence(QKeyCombination(mod, Qt::Key_Menu)); // the platform sent its event with any
     teclaMenu->setKeys(teclas);
     teclaMenu->setContext(Qt::WindowShortcut);

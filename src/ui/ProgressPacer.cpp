@@ -4,13 +4,12 @@
 
 namespace {
 
-int g_intervaloTestes = -1;
+int g_intervaloPadrao = ProgressPacer::kIntervalMs;
 std::function<void()> g_ganchoTestes;
 
 } // namespace
 
-ProgressPacer::ProgressPacer(int intervalMs)
-    : m_intervalMs(intervalMs >= 0 ? intervalMs : g_intervaloTestes >= 0 ? g_intervaloTestes : kIntervalMs)
+ProgressPacer::ProgressPacer(int intervalMs) : m_intervalMs(intervalMs >= 0 ? intervalMs : g_intervaloPadrao)
 {
     m_timer.start();
 }
@@ -24,7 +23,7 @@ void ProgressPacer::yield()
 
 void ProgressPacer::setIntervalForTests(int intervalMs)
 {
-    g_intervaloTestes = intervalMs;
+    g_intervaloPadrao = intervalMs >= 0 ? intervalMs : kIntervalMs;
 }
 
 void ProgressPacer::setYieldHookForTests(std::function<void()> hook)
