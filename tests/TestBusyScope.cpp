@@ -266,6 +266,28 @@ private slots:
         QTest::keyClick(grade(), Qt::Key_F3);
         QCOMPARE(grade()->currentIndex().row(), 1);
     }
+
+    // An event waiting when a load fails runs once the error has been shown, never while the
+    // failure unwinds (the mouse pointer comes back from a destructor then).
+    void pendingEventsWaitForAFailedLoadToBeReported()
+    {
+        ProgressPacer::setIntervalForTests(-1); // a small file: the load itself never yields
+        const auto volta = qScopeGuard([] { ProgressPacer::setIntervalForTests(0); });
+        const QString latin1 =
+            arquivo("QLDO_REMESSA_2026_0456_LATIN1.txt", LinhaRemessa().utf8().replace("JOAO", "JO\xC3O"));
+        SisMessageBox::resetForTests();
+        SisMessageBox::setNextAnswer(QMessageBox::Ok);
+        OpenFileDialog::resetForTests();
+        OpenFileDialog::setNextAnswer(latin1);
+        int caixasAntes = -1;
+        QMetaObject::invokeMethod(
+            qApp, [&] { caixasAntes = int(SisMessageBox::takeRecorded().size()); }, Qt::QueuedConnection);
+        QTest::keyClick(grade(), Qt::Key_F8);
+        QCOMPARE(caixasAntes, -1); // nothing ran inside the command
+        QVERIFY(!QApplication::overrideCursor());
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(caixasAntes, 1);
+    }
 };
 
 int main(int argc, char **argv)
