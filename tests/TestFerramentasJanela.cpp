@@ -358,6 +358,58 @@ private slots:
         QVERIFY(!QFile::exists(destino));
     }
 
+    // Shift+F10 and the Menu key open the grid's menu beside the current cell; F10 with any other
+    // modifier still runs the critique. The keyboard's own context-menu event (X11 sends one
+    // before the Menu key) opens nothing, so the menu opens once; the mouse's opens it.
+    void contextMenuKeysOpenTheGridMenu_data()
+    {
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<Qt::KeyboardModifiers>("modificadores");
+        QTest::addColumn<bool>("menu"); // else the critique ran
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+        QTest::newRow("Menu") << int(Qt::Key_Menu) << Qt::KeyboardModifiers() << true;
+        QTest::newRow("Shift+Menu") << int(Qt::Key_Menu) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+        QTest::newRow("F10") << int(Qt::Key_F10) << Qt::KeyboardModifiers() << false;
+        QTest::newRow("Ctrl+F10") << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+        QTest::newRow("Ctrl+Shift+F10") << int(Qt::Key_F10) << (Qt::ControlModifier | Qt::ShiftModifier) << false;
+    }
+
+    void contextMenuKeysOpenTheGridMenu()
+    {
+        QFETCH(int, tecla);
+        QFETCH(Qt::KeyboardModifiers, modificadores);
+        QFETCH(bool, menu);
+        QList<QPoint> abertos;
+        bool exporta = false;
+        TFerramentasGrade::setMenuHookForTests([&](QMenu &m, const QPoint &onde) {
+            abertos << grade()->viewport()->mapFromGlobal(onde);
+            const QAction *acao = m.findChild<QAction *>(QStringLiteral("ac_ExportarFalhas"));
+            exporta = acao && acao->isEnabled();
+        });
+        const auto volta = qScopeGuard([] { TFerramentasGrade::setMenuHookForTests({}); });
+        abre(arquivo("QLDO_REMESSA_2026_0456_MENU.txt", tresFalhas()));
+        grade()->setCurrentIndex(grade()->model()->index(3, 2));
+
+        TDlgSistema::setNextAnswer(true);
+        QTest::keyClick(grade(), Qt::Key(tecla), modificadores);
+        QCOMPARE(abertos.size(), menu ? 1 : 0);
+        QCOMPARE(TDlgSistema::takeRecorded().size(), menu ? 0 : 1);
+        if (!menu)
+            return;
+        QVERIFY(exporta);
+        const QRect celula = grade()->visualRect(grade()->currentIndex());
+        QCOMPARE(abertos.first(), QPoint(celula.left(), celula.bottom()));
+
+        const QPoint ponto(30, 30);
+        QContextMenuEvent teclado(QContextMenuEvent::Keyboard, ponto, grade()->mapToGlobal(ponto));
+        QCoreApplication::sendEvent(grade(), &teclado);
+        QCOMPARE(abertos.size(), 1);
+        QContextMenuEvent mouse(QContextMenuEvent::Mouse, ponto, grade()->viewport()->mapToGlobal(ponto));
+        QCoreApplication::sendEvent(grade()->viewport(), &mouse);
+        QCOMPARE(abertos.size(), 2);
+        QCOMPARE(abertos.last(), ponto);
+    }
+
     // The refusal's message stays; its detail goes to the status bar and the box's details.
     void refusalDetailGoesBesideTheMessage()
     {

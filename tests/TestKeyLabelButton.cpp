@@ -158,23 +158,33 @@ private slots:
         QCOMPARE(second.count(), 1);
     }
 
+    // Shift+F10 alone stays the desktop's context-menu key.
     void keyFiresWhateverModifiersAreHeld_data()
     {
+        QTest::addColumn<int>("key"); // F10: the first button, F11: the second
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-        QTest::newRow("Shift") << Qt::KeyboardModifiers(Qt::ShiftModifier);
-        QTest::newRow("Ctrl") << Qt::KeyboardModifiers(Qt::ControlModifier);
-        QTest::newRow("Alt") << Qt::KeyboardModifiers(Qt::AltModifier);
-        QTest::newRow("Ctrl+Shift+Alt") << (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        QTest::addColumn<bool>("fires");
+        QTest::newRow("Shift") << int(Qt::Key_F11) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+        QTest::newRow("Ctrl") << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
+        QTest::newRow("Alt") << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::AltModifier) << true;
+        QTest::newRow("Ctrl+Shift+Alt") << int(Qt::Key_F10)
+                                        << (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier) << true;
+        QTest::newRow("Ctrl+Shift") << int(Qt::Key_F10) << (Qt::ControlModifier | Qt::ShiftModifier) << true;
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
     }
 
     void keyFiresWhateverModifiersAreHeld()
     {
+        QFETCH(int, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, fires);
         Window window(QStringLiteral("line edit"));
         QVERIFY(window.showActive());
         QSignalSpy first(window.first, &QToolButton::clicked);
-        QTest::keyClick(window.focused, Qt::Key_F10, modifiers);
-        QCOMPARE(first.count(), 1);
+        QSignalSpy second(window.second, &QToolButton::clicked);
+        QTest::keyClick(window.focused, Qt::Key(key), modifiers);
+        QCOMPARE(first.count() + second.count(), fires ? 1 : 0);
+        QCOMPARE((key == Qt::Key_F10 ? first : second).count(), fires ? 1 : 0);
     }
 
     void disabledButtonLetsTheKeyPass()

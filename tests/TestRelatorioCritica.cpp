@@ -169,6 +169,42 @@ private slots:
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
+    // Stopped at the first record or after the last, with the temporary report already open.
+    void cancelledRun_keepsOlderReportAndLeavesNoTemporary_data()
+    {
+        QTest::addColumn<int>("paraEm");
+        QTest::newRow("first record") << 1;
+        QTest::newRow("after the last") << 3;
+    }
+
+    void cancelledRun_keepsOlderReportAndLeavesNoTemporary()
+    {
+        QFETCH(int, paraEm);
+        const QString older = m_dir.filePath(QStringLiteral("CRITICA_0456_QLDO_REMESSA_2026_0456_X_3.txt"));
+        QFile file(older);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("older report");
+        file.close();
+        TRegistros registros;
+        carrega(registros, {LinhaRemessa().curso(""), LinhaRemessa().sexo("X").cpfValido(2),
+                            LinhaRemessa().nome("").cpfValido(3)});
+        int arquivosAoParar = 0;
+        const TResultadoCritica resultado =
+            Critica_Remessa(registros, m_remessa, QStringLiteral("0456"), 3, 0, [&](std::int64_t feitos, std::int64_t) {
+                if (feitos < paraEm)
+                    return true;
+                arquivosAoParar = int(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size());
+                return false;
+            });
+        QVERIFY(resultado.cancelado);
+        QVERIFY(!resultado.escrito);
+        QVERIFY(resultado.erro.isEmpty());
+        QCOMPARE(arquivosAoParar, 2); // the older report and the temporary one
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(older).fileName()});
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("older report"));
+    }
+
     void faultyRecords_getTheirFlag()
     {
         TRegistros registros;

@@ -220,6 +220,38 @@ private slots:
         Sis.MouseDefault();
         QVERIFY(!QApplication::overrideCursor());
     }
+
+    // The pointer comes back from a destructor as a failed load unwinds: the pending events (a
+    // key, a drop) must wait until the error has been caught, or they run inside the failure.
+    void mouseDefaultRunsNoEventsWhileAnExceptionUnwinds_data()
+    {
+        QTest::addColumn<bool>("unwinding");
+        QTest::newRow("normal return") << false;
+        QTest::newRow("exception unwinding") << true;
+    }
+
+    void mouseDefaultRunsNoEventsWhileAnExceptionUnwinds()
+    {
+        QFETCH(bool, unwinding);
+        bool ran = false;
+        QMetaObject::invokeMethod(
+            qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
+        struct PointerBack
+        {
+            ~PointerBack() { Sis.MouseDefault(); }
+        };
+        Sis.MouseHourGlass();
+        try {
+            const PointerBack back;
+            if (unwinding)
+                throw ESisErro(QStringLiteral("Falha na carga"));
+        } catch (const ESisErro &) {
+        }
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(ran, !unwinding);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(ran);
+    }
 };
 
 int main(int argc, char **argv)

@@ -5,6 +5,7 @@
 #include "IndicadorCarga.h"
 #include "ModeloEstudantes.h"
 #include "OpenFileDialog.h"
+#include "ProgressPacer.h"
 #include "SisWindow.h"
 #include "Tfrm_ler_arq.h"
 
@@ -365,6 +366,64 @@ private slots:
         QCOMPARE(estados(), QStringLiteral("000"));
         QCOMPARE(parte<QStatusBar>("sb_Legenda")->currentMessage(), QStringLiteral("Carga cancelada."));
         QVERIFY(!m_janela->cds_dados().Active());
+    }
+
+    // Esc in the middle of F10: no summary, no report written, an older one left as it was.
+    void escDuringACritiqueCancelsIt_data()
+    {
+        QTest::addColumn<bool>("comAnterior"); // an earlier run left a report
+        QTest::newRow("first run") << false;
+        QTest::newRow("older report") << true;
+    }
+
+    void escDuringACritiqueCancelsIt()
+    {
+        QFETCH(bool, comAnterior);
+        const QString caminho = arquivo("QLDO_REMESSA_2026_0456_CANCELA.txt", comFalhas().repeated(40));
+        abre(caminho);
+        const QString relatorio = m_dir->filePath(QStringLiteral("CRITICA_0456_QLDO_REMESSA_2026_0456_CANCELA.txt"));
+        if (comAnterior) {
+            critica();
+            QFile anterior(relatorio);
+            QVERIFY(anterior.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            anterior.write("older report");
+        }
+        const QString antes = estados();
+        m_urls.opened.clear();
+
+        ProgressPacer::setIntervalForTests(0);
+        int esc = 0;
+        ProgressPacer::setYieldHookForTests([&] {
+            if (esc++ == 10) // well into the records, with the temporary report open
+                QTest::keyClick(m_janela->grade(), Qt::Key_Escape);
+        });
+        const auto volta = qScopeGuard([] {
+            ProgressPacer::setYieldHookForTests({});
+            ProgressPacer::setIntervalForTests(-1);
+        });
+        TDlgSistema::setNextAnswer(true);
+        QTest::keyClick(m_janela->grade(), Qt::Key_F10);
+
+        QVERIFY(esc > 10);
+        QVERIFY(TDlgSistema::takeRecorded().isEmpty());
+        QVERIFY(m_urls.opened.isEmpty());
+        QCOMPARE(parte<QStatusBar>("sb_Legenda")->currentMessage(), s("Crítica cancelada."));
+        QCOMPARE(parte<QProgressBar>("pBar")->value(), 0);
+        QCOMPARE(estados(), antes);
+        QVERIFY(!m_janela->ocupado());
+        QStringList esperados{QFileInfo(caminho).fileName()};
+        if (comAnterior)
+            esperados.prepend(QFileInfo(relatorio).fileName());
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), esperados);
+        if (comAnterior) {
+            QFile anterior(relatorio);
+            QVERIFY(anterior.open(QIODevice::ReadOnly));
+            QCOMPARE(anterior.readAll(), QByteArray("older report"));
+        }
+        // Esc is the critique's no more: the next run goes through.
+        ProgressPacer::setYieldHookForTests({});
+        QCOMPARE(critica().Tipo, tdErro);
+        QVERIFY(QFileInfo(relatorio).size() > 1000);
     }
 
     void showingAgainKeepsTheLoad()

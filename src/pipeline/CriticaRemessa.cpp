@@ -4,7 +4,6 @@
 #include "submission/Registros.h"
 #include "support/PathText.h"
 
-
 TResultadoCritica Critica_Remessa(TRegistros &registros, const QString &caminhoRemessa, const QString &Str_CodEsc,
                                   std::int64_t QtdRegistros, std::int64_t QtdValidos,
                                   const TProgressoCritica &progresso)
@@ -15,8 +14,11 @@ TResultadoCritica Critica_Remessa(TRegistros &registros, const QString &caminhoR
     const std::int64_t total = std::int64_t(registros.size());
     for (std::size_t i = 0; i < registros.size(); ++i) {
         relatorio.adicionar(registros[i]);
-        if (progresso)
-            progresso(std::int64_t(i) + 1, total);
+        if (progresso && !progresso(std::int64_t(i) + 1, total)) {
+            relatorio.descartar(); // the temporary file goes; the older report stays as it was
+            resultado.cancelado = true;
+            return resultado;
+        }
     }
     resultado.escrito = relatorio.concluir(resultado.Str_Nome_Crit, QtdRegistros, QtdValidos);
     resultado.erro = relatorio.erro();

@@ -37,7 +37,7 @@ struct TSis
     [[noreturn]] static void Die(const QString &Value);
     static void Intercept();
     static void MouseHourGlass();
-    static void MouseDefault();
+    static void MouseDefault(); // runs the pending events, except while an exception unwinds
     static std::uint32_t xOpen(const QString &cFrom, int WindowsState);
 };
 

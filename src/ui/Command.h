@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BusyScope.h"
 #include "SisWindow.h"
 
 #include <QMetaObject>
@@ -14,9 +15,12 @@
 // event objects on its stack would never be destroyed. TSisApplication::notify stays only as
 // the last resort.
 
-// Runs one command; senderClass names the control in the log ("QPushButton").
+// Runs one command; senderClass names the control in the log ("QPushButton"). While a load or a
+// critique runs, the command is refused quietly (BusyScope).
 template <typename Body> void runCommand(const char *senderClass, Body &&body) noexcept
 {
+    if (BusyScope::active())
+        return;
     try {
         std::forward<Body>(body)();
     } catch (...) {

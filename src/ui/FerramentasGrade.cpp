@@ -16,15 +16,16 @@
 #include "support/Sis.h"
 #include "support/SisException.h"
 
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 
 #include <algorithm>
-
 #include <memory>
 
 TFerramentasGrade::TFerramentasGrade(QWidget *janela, TGradeEstudantes *grade, const TRemessaCarregada &remessa,
@@ -43,16 +44,28 @@ TFerramentasGrade::TFerramentasGrade(QWidget *janela, TGradeEstudantes *grade, c
                 m_barra->showMessage(texto);
         });
     m_navegacao->instalaTeclas(janela);
-    connect(m_painel, &TPainelFalhas::filtroMudou, this, &TFerramentasGrade::aplicaFiltro);
+    connect(m_painel, &TPainelFalhas::filtroMudou, this, [this](int codigo, bool soComFalha) {
+        runCommand("TPainelFalhas", [&] { aplicaFiltro(codigo, soComFalha); });
+    });
     connect(m_painel, &TPainelFalhas::fechado, this, [this] {
-        aplicaFiltro(-1, false);
-        m_grade->mostraNumerosDasLinhas(false);
+        runCommand("TPainelFalhas", [this] {
+            aplicaFiltro(-1, false);
+            m_grade->mostraNumerosDasLinhas(false);
+        });
     });
     grade->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grade, &QWidget::customContextMenuRequested, this, [this](const QPoint &onde) {
-        const std::unique_ptr<QMenu> menu(menuDaGrade(m_grade));
-        menu->exec(m_grade->viewport()->mapToGlobal(onde));
-    });
+    connect(grade, &QWidget::customContextMenuRequested, this, &TFerramentasGrade::abreMenu);
+    // Shift+F10 and the Menu key open it wherever the focus is in the window. The Menu key's own
+    // context-menu event (X11 sends one before the key) is dropped, so the menu opens once.
+    auto *teclaMenu = new QShortcut(janela);
+    QList<QKeySequence> teclas{QKeySequence(Qt::SHIFT | Qt::Key_F10)};
+    for (const Qt::KeyboardModifier mod : {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier})
+        teclas << QKeySequence(QKeyCombination(mod, Qt::Key_Menu)); // the platform sent its event with any
+    teclaMenu->setKeys(teclas);
+    teclaMenu->setContext(Qt::WindowShortcut);
+    teclaMenu->setAutoRepeat(false);
+    connect(teclaMenu, &QShortcut::activated, this, &TFerramentasGrade::abreMenuPeloTeclado);
+    grade->installEventFilter(this);
     // A load or a clear resets the rows: the verdicts of the earlier critique are gone with them.
     connect(grade->modelo(), &QAbstractItemModel::modelReset, this, [this] {
         m_criticada = false;
@@ -92,6 +105,46 @@ QMenu *TFerramentasGrade::menuDaGrade(QWidget *pai)
     exportar->setEnabled(m_grade->modelo()->rowCount() > 0);
     connect(exportar, &QAction::triggered, this, [this] { runCommand("QAction", [this] { exportaCsv(); }); });
     return menu;
+}
+
+namespace {
+
+TFerramentasGrade::TMenuHook g_menuHook;
+
+} // namespace
+
+void TFerramentasGrade::setMenuHookForTests(TMenuHook hook)
+{
+    g_menuHook = std::move(hook);
+}
+
+void TFerramentasGrade::abreMenu(const QPoint &noViewport)
+{
+    runCommand("QMenu", [&] {
+        const std::unique_ptr<QMenu> menu(menuDaGrade(m_grade));
+        const QPoint global = m_grade->viewport()->mapToGlobal(noViewport);
+        if (g_menuHook)
+            g_menuHook(*menu, global);
+        else
+            menu->exec(global);
+    });
+}
+
+void TFerramentasGrade::abreMenuPeloTeclado()
+{
+    // At the bottom left of the current cell when it is in view, else at the top left.
+    const QRect celula = m_grade->visualRect(m_grade->currentIndex());
+    const QRect area = m_grade->viewport()->rect();
+    abreMenu(celula.isValid() && area.intersects(celula) ? QPoint(qMax(0, celula.left()), celula.bottom())
+                                                         : QPoint(0, 0));
+}
+
+bool TFerramentasGrade::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grade && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard)
+        return true; // the keys open it (abreMenuPeloTeclado)
+    return QObject::eventFilter(watched, event);
 }
 
 void TFerramentasGrade::exportaCsv()

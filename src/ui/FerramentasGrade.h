@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QMenu;
@@ -40,8 +41,19 @@ public:
 
     // The grid's context menu (its caller owns it).
     QMenu *menuDaGrade(QWidget *pai);
+    // Opens it at a point of the grid's viewport, or, from the keyboard (Shift+F10, the Menu
+    // key), beside the current cell. A command like the others: refused while the window is busy.
+    void abreMenu(const QPoint &noViewport);
+    void abreMenuPeloTeclado();
+
+    // Tests: the menu is handed to the hook instead of being shown (null: shown again).
+    using TMenuHook = std::function<void(QMenu &menu, const QPoint &global)>;
+    static void setMenuHookForTests(TMenuHook hook);
     // Asks where, then writes the faults table of the loaded records; errors leave as exceptions.
     void exportaCsv();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool comFalha(int linha) const;

@@ -40,6 +40,12 @@ void dispatch(int key)
     }
 }
 
+// Shift+F10 is the desktop's key for a context menu: it never clicks a button.
+bool opensContextMenu(QKeyCombination key)
+{
+    return key.key() == Qt::Key_F10 && key.keyboardModifiers() == Qt::ShiftModifier;
+}
+
 // The key fires its button whatever Shift, Ctrl or Alt are held with it.
 QList<QKeySequence> withAnyModifiers(int key)
 {
@@ -52,7 +58,8 @@ QList<QKeySequence> withAnyModifiers(int key)
             if (mask & (1 << bit))
                 modifiers |= held[bit];
         }
-        sequences.append(QKeySequence(QKeyCombination(modifiers, plain.key())));
+        if (!opensContextMenu(QKeyCombination(modifiers, plain.key())))
+            sequences.append(QKeySequence(QKeyCombination(modifiers, plain.key())));
     }
     return sequences;
 }

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <deque>
+#include <exception>
 
 namespace {
 
@@ -175,7 +176,10 @@ void TSis::MouseDefault()
 {
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
-    QCoreApplication::processEvents();
+    // Called from destructors too: while an exception unwinds, events run now could start another
+    // command in the middle of the one that is failing.
+    if (std::uncaught_exceptions() == 0)
+        QCoreApplication::processEvents();
 }
 
 std::uint32_t TSis::xOpen(const QString &cFrom, int WindowsState)

@@ -1,5 +1,7 @@
 #include "SoltaArquivo.h"
 
+#include "BusyScope.h"
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -34,6 +36,10 @@ bool TSoltaArquivo::eventFilter(QObject *watched, QEvent *event)
         auto *arrasto = static_cast<QDropEvent *>(event);
         if (!arrasto->mimeData()->hasUrls())
             return false;
+        if (BusyScope::active()) {
+            arrasto->ignore(); // the pointer says no: the window takes no file while busy
+            return true;
+        }
         arrasto->acceptProposedAction();
         return true;
     }
@@ -41,6 +47,10 @@ bool TSoltaArquivo::eventFilter(QObject *watched, QEvent *event)
         auto *soltura = static_cast<QDropEvent *>(event);
         if (!soltura->mimeData()->hasUrls())
             return false;
+        if (BusyScope::active()) {
+            soltura->ignore();
+            return true;
+        }
         soltura->acceptProposedAction();
         const Escolha escolha = escolhe(*soltura->mimeData());
         QMetaObject::invokeMethod(

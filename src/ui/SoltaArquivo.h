@@ -11,6 +11,7 @@ class QWidget;
 // A file dropped on a window opens as if chosen in its open dialog. Several files, a folder or
 // something that is no local file are refused with a word to the user. The opening runs after
 // the drop has returned, so the program the file came from is not kept waiting by a long load.
+// While the window is busy (BusyScope) no drop is taken.
 class TSoltaArquivo final : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "Tfrm_ler_arq.h"
 
+#include "BusyScope.h"
 #include "Command.h"
 #include "DlgSistema.h"
 #include "ElidedLabel.h"
@@ -64,17 +65,22 @@ void pinta(QWidget *painel, const QColor &cor)
 
 } // namespace
 
-// A load or a critique scan in progress: the other commands and closing wait for it to end.
+// A load or a critique scan in progress: the other commands are refused (BusyScope), Esc
+// cancels it, closing waits for it to end.
 class Tfrm_ler_arq::Ocupacao
 {
 public:
-    explicit Ocupacao(bool &ocupado) : m_ocupado(ocupado) { m_ocupado = true; }
+    Ocupacao(bool &ocupado, std::function<void()> cancela) : m_ocupado(ocupado), m_busy(std::move(cancela))
+    {
+        m_ocupado = true;
+    }
     ~Ocupacao() { m_ocupado = false; }
     Ocupacao(const Ocupacao &) = delete;
     Ocupacao &operator=(const Ocupacao &) = delete;
 
 private:
     bool &m_ocupado;
+    BusyScope m_busy;
 };
 
 Tfrm_ler_arq::Tfrm_ler_arq(QWidget *parent) : TForm(parent)
@@ -385,37 +391,11 @@ void Tfrm_ler_arq::carregaArquivo(const QString &caminho)
     Carrega_Remessa();
 }
 
-namespace {
-
-// Esc anywhere in the program while a load runs cancels it.
-class EscCancelaCarga final : public QObject
-{
-public:
-    explicit EscCancelaCarga(TMostradorCarga &mostrador) : m_mostrador(mostrador)
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    ~EscCancelaCarga() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
-            return false;
-        m_mostrador.cancela();
-        return true;
-    }
-
-private:
-    TMostradorCarga &m_mostrador;
-};
-
-} // namespace
-
 void Tfrm_ler_arq::Carrega_Remessa()
 {
     const QString caminho = caminhoArquivo();
-    Ocupacao ocupacao(m_ocupado);
+    TMostradorCarga mostrador(lb_Quantidade, lb_NomeAluno, lb_Carreg->relogio());
+    const Ocupacao ocupacao(m_ocupado, [&mostrador] { mostrador.cancela(); });
     limpaGrade();
     m_repinturasCarga = 0;
     Sis.MouseHourGlass();
@@ -426,8 +406,6 @@ void Tfrm_ler_arq::Carrega_Remessa()
     lb_Carreg->repintaJa();
     lb_Quantidade->setText(QStringLiteral("0"));
 
-    TMostradorCarga mostrador(lb_Quantidade, lb_NomeAluno, lb_Carreg->relogio());
-    const EscCancelaCarga esc(mostrador);
     const QMetaObject::Connection link =
         connect(lb_Carreg, &TIndicadorCarga::cancelar, this, [&mostrador] { mostrador.cancela(); });
     const auto semLink = qScopeGuard([&link] { disconnect(link); });
@@ -490,18 +468,28 @@ void Tfrm_ler_arq::bt_CriticarArquivoClick()
         return; // the button is off then; a stray call finds nothing to judge
     TResultadoCritica resultado;
     {
-        Ocupacao ocupacao(m_ocupado);
+        bool cancelada = false;
+        const Ocupacao ocupacao(m_ocupado, [&cancelada] { cancelada = true; });
+        // The counts of the last run stay on view, but choosing among them waits for this one.
+        m_ferramentas->painel()->setEnabled(false);
+        const auto reativa = qScopeGuard([this] { m_ferramentas->painel()->setEnabled(true); });
         ProgressPacer pacer;
         pBar->setRange(0, 1000);
         pBar->setValue(0);
         const auto progresso = [&](std::int64_t feitos, std::int64_t total) {
             if (!pacer.due())
-                return;
+                return true;
             pBar->setValue(int(total > 0 ? feitos * 1000 / total : 0));
             ProgressPacer::yield();
+            return !cancelada;
         };
         resultado = m_remessa.critica(progresso);
-        pBar->setValue(pBar->maximum());
+        pBar->setValue(resultado.cancelado ? 0 : pBar->maximum());
+    }
+    if (resultado.cancelado) {
+        // No summary, no report: the buttons and an older report stay as they were.
+        sb_Legenda->showMessage(QStringLiteral("Crítica cancelada."));
+        return;
     }
     if (!resultado.erro.isEmpty())
         throw ESisErro(resultado.erro);
