@@ -1,9 +1,14 @@
 #include "OpenFileDialog.h"
 
+#include "Preferencias.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSettings>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 
 #include <deque>
 
@@ -17,19 +22,85 @@ struct Answer
 std::deque<Answer> g_answers;
 int g_asked = 0;
 
-// Per user, in the desktop's usual place for settings; never the INI beside the program.
-QSettings userSettings()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("cartelix"),
-                     QStringLiteral("cartelix-critica"));
-}
-
 std::optional<QString> remember(const QString &key, std::optional<QString> chosen)
 {
     if (chosen && !key.isEmpty())
-        userSettings().setValue(key, QFileInfo(*chosen).absolutePath());
+        preferenciasDoUsuario().setValue(key, QFileInfo(*chosen).absolutePath());
     return chosen;
 }
+
+// Qt's own dialog writes sizes and dates in the system's locale and names a folder "Folder" even
+// with its Portuguese translation loaded: the list says them as the program says numbers.
+class ListaEmPortugues final : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    enum Coluna { Nome, Tamanho, Tipo, Data };
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *arquivos = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !arquivos || index.column() == Nome)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex origem = mapToSource(index);
+        const QFileInfo info = arquivos->fileInfo(origem);
+        const QLocale local;
+        switch (index.column()) {
+        case Tamanho:
+            return info.isDir() ? QVariant(QString()) : QVariant(local.formattedDataSize(info.size()));
+        case Tipo:
+            if (info.isDir())
+                return QStringLiteral("Pasta");
+            break;
+        case Data:
+            return local.toString(info.lastModified(), QLocale::ShortFormat);
+        default:
+            break;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+            switch (section) {
+            case Nome:
+                return QStringLiteral("Nome");
+            case Tamanho:
+                return QStringLiteral("Tamanho");
+            case Tipo:
+                return QStringLiteral("Tipo");
+            case Data:
+                return QStringLiteral("Modificado em");
+            default:
+                break;
+            }
+        }
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+};
+
+} // namespace
+
+namespace OpenFileDialog {
+
+void falaPortugues(QFileDialog &dialog)
+{
+    // Qt's widget dialog (no desktop dialog here): its labels are ours even without Qt's translations.
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Examinar:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nome do arquivo:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Arquivos do tipo:"));
+    dialog.setLabelText(QFileDialog::Accept, dialog.acceptMode() == QFileDialog::AcceptOpen
+                                                 ? QStringLiteral("Abrir")
+                                                 : QStringLiteral("Salvar"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
+    dialog.setProxyModel(new ListaEmPortugues(&dialog));
+}
+
+} // namespace OpenFileDialog
+
+namespace {
 
 std::optional<QString> ask(QWidget *parent, const OpenFileDialog::Options &options, QFileDialog::AcceptMode mode)
 {
@@ -43,6 +114,7 @@ std::optional<QString> ask(QWidget *parent, const OpenFileDialog::Options &optio
     }
     QFileDialog dialog(parent, options.title);
     dialog.setAcceptMode(mode);
+    OpenFileDialog::falaPortugues(dialog);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setNameFilter(options.filter);
     dialog.setDefaultSuffix(options.defaultSuffix);
@@ -72,7 +144,7 @@ std::optional<QString> getSaveFile(QWidget *parent, const Options &options)
 
 QString lastFolder(const QString &key)
 {
-    return key.isEmpty() ? QString() : userSettings().value(key).toString();
+    return key.isEmpty() ? QString() : preferenciasDoUsuario().value(key).toString();
 }
 
 void setNextAnswer(std::optional<QString> answer)

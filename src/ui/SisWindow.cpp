@@ -1,5 +1,7 @@
 #include "SisWindow.h"
 
+#include "FacesFontes.h"
+
 #include "support/Sis.h"
 #include "support/SisException.h"
 #include "support/SisExceptionText.h"
@@ -37,7 +39,10 @@ void restart()
 
 } // namespace
 
-TSisApplication::TSisApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+TSisApplication::TSisApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    instalaFacesSubstitutas();
+}
 
 bool TSisApplication::notify(QObject *receiver, QEvent *event)
 {

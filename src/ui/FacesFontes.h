@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QStringList>
+
+#include <span>
+
+// The Windows faces the windows name, and the free faces drawn in their place when they are not
+// installed. The desktop's own choice is not good enough: it maps Arial and Courier New to their
+// metric twins but Tahoma to a face about a tenth wider, which cuts the viewer's and the message
+// dialog's texts. One table, installed once by the application object.
+struct TFaceSubstituta
+{
+    const char *face;
+    QStringList substitutas;
+};
+
+std::span<const TFaceSubstituta> facesSubstitutas();
+
+// Puts the table into Qt's font substitutions.
+void instalaFacesSubstitutas();
