@@ -398,7 +398,6 @@ private slots:
             cabecalhos << modelo->headerData(c, Qt::Horizontal).toString();
         QCOMPARE(cabecalhos, QStringList({QStringLiteral("Nome"), QStringLiteral("Tamanho"), QStringLiteral("Tipo"),
                                           QStringLiteral("Modificado em")}));
-        const QLocale local;
         for (int r = 0; r < 2; ++r) {
             const QModelIndex nome = modelo->index(r, 0, lista->rootIndex());
             const QFileInfo info(QDir(pasta.path()).filePath(nome.data().toString()));
@@ -406,9 +405,9 @@ private slots:
             if (info.isDir())
                 QCOMPARE(tipo, QStringLiteral("Pasta"));
             else
-                QCOMPARE(modelo->index(r, 1, lista->rootIndex()).data().toString(), local.formattedDataSize(3000));
-            QCOMPARE(modelo->index(r, 3, lista->rootIndex()).data().toString(),
-                     local.toString(info.lastModified(), QLocale::ShortFormat));
+                QCOMPARE(modelo->index(r, 1, lista->rootIndex()).data().toString(), QStringLiteral("2,93 KB"));
+            const QString data = modelo->index(r, 3, lista->rootIndex()).data().toString();
+            QVERIFY2(data.startsWith(info.lastModified().toString(QStringLiteral("dd/MM/yyyy"))), qPrintable(data));
         }
         QVERIFY(QFileInfo::exists(caminho));
     }

@@ -48,7 +48,7 @@ public:
         const QLocale local;
         switch (index.column()) {
         case Tamanho:
-            return info.isDir() ? QVariant(QString()) : QVariant(local.formattedDataSize(info.size()));
+            return info.isDir() ? QVariant(QString()) : QVariant(local.formattedDataSize(info.size(), 2, QLocale::DataSizeTraditionalFormat));
         case Tipo:
             if (info.isDir())
                 return QStringLiteral("Pasta");
