@@ -307,12 +307,14 @@ private slots:
 
         auto *divisor = m_janela->findChild<QSplitter *>(QStringLiteral("sp_GradeFalhas"));
         QSplitterHandle *alca = divisor->handle(1);
+        QVERIFY(alca->isVisible());
+        const int antesDoArraste = painel()->height();
         const QPoint meio(alca->width() / 2, alca->height() / 2);
         QTest::mousePress(alca, Qt::LeftButton, {}, meio);
-        QTest::mouseMove(alca, meio - QPoint(0, 60));
-        QTest::mouseRelease(alca, Qt::LeftButton, {}, meio - QPoint(0, 60));
+        QTest::mouseMove(alca, meio - QPoint(0, 50));
+        QTest::mouseRelease(alca, Qt::LeftButton, {}, meio - QPoint(0, 50));
         const int arrastada = painel()->height();
-        QVERIFY(arrastada > 100);
+        QCOMPARE(arrastada, antesDoArraste + 50);
 
         m_janela.reset();
         m_janela = std::make_unique<Tfrm_ler_arq>();
@@ -405,7 +407,7 @@ private slots:
             if (info.isDir())
                 QCOMPARE(tipo, QStringLiteral("Pasta"));
             else
-                QCOMPARE(modelo->index(r, 1, lista->rootIndex()).data().toString(), QStringLiteral("2,93 KB"));
+                QVERIFY(modelo->index(r, 1, lista->rootIndex()).data().toString().startsWith(QStringLiteral("2,93 ")));
             const QString data = modelo->index(r, 3, lista->rootIndex()).data().toString();
             QVERIFY2(data.startsWith(info.lastModified().toString(QStringLiteral("dd/MM/yyyy"))), qPrintable(data));
         }

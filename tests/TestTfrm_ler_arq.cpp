@@ -343,7 +343,7 @@ private slots:
     // stands beside a good file, nor a report's path beside a cleared window.
     void eachCommandStartsWithAnEmptyStatusBar()
     {
-        const auto *barra = parte<QStatusBar>("sb_Legenda");
+        auto *barra = parte<QStatusBar>("sb_Legenda");
         const QString latin1 =
             arquivo("QLDO_REMESSA_2026_0456_LATIN1.txt", LinhaRemessa().utf8().replace("JOAO", "JO\xC3O"));
         SisMessageBox::setNextAnswer(QMessageBox::Ok);
@@ -387,13 +387,13 @@ private slots:
         critica();
         QWidget *caixa = parte<QWidget>("lb_File_b");
         const auto *rotulo = parte<ElidedLabel>("lb_File");
-        const QRect texto = rotulo->textRect().translated(rotulo->pos());
-        QVERIFY(texto.isValid());
-        QVERIFY(texto.right() < caixa->width() - 40); // a short path leaves the box's right part empty
+        const QRect caminho = rotulo->textRect().translated(rotulo->pos());
+        QVERIFY(caminho.isValid());
+        QVERIFY(caminho.right() < caixa->width() - 40); // a short path leaves the box's right part empty
         const QPoint ponto = onde == QStringLiteral("rim")     ? QPoint(1, caixa->height() / 2)
-                             : onde == QStringLiteral("right") ? QPoint(caixa->width() - 20, texto.center().y())
-                             : onde == QStringLiteral("above") ? QPoint(texto.center().x(), texto.top() - 1)
-                                                               : texto.center();
+                             : onde == QStringLiteral("right") ? QPoint(caixa->width() - 20, caminho.center().y())
+                             : onde == QStringLiteral("above") ? QPoint(caminho.center().x(), caminho.top() - 1)
+                                                               : caminho.center();
         QVERIFY(onde == QStringLiteral("rim") || rotulo->geometry().contains(ponto));
         QTest::mouseClick(caixa->childAt(ponto) ? caixa->childAt(ponto) : caixa, Qt::LeftButton, {},
                           caixa->childAt(ponto) ? caixa->childAt(ponto)->mapFrom(caixa, ponto) : ponto);

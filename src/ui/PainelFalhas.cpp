@@ -107,6 +107,8 @@ void TPainelFalhas::mostra(const TContagemFalhas &contagem, std::int64_t foraDaL
         m_lista->setCurrentItem(todos);
         m_soComFalha->setChecked(false);
     }
+    // Smaller than a scroll area likes to be: two rows, the rest scrolls.
+    m_lista->setMinimumHeight(2 * m_lista->sizeHintForRow(0) + 2 * m_lista->frameWidth());
     // Two numbers for two questions, each said in words: the summary's count and the markers'.
     const std::int64_t marcados = contagem.registrosComFalha;
     m_resumo->setText(registros(foraDaListagem) +

@@ -36,6 +36,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -552,6 +553,7 @@ void Tfrm_ler_arq::ajustaPainel()
     TPainelFalhas *painel = m_ferramentas->painel();
     if (painel->isHidden())
         return;
+    m_divisor->refresh(); // the handle comes with the panel now, not at the next layout pass
     const int sala = m_divisor->height() - m_divisor->handleWidth();
     int altura = preferenciasDoUsuario().value(kChaveAlturaPainel, 0).toInt();
     if (altura <= 0)
