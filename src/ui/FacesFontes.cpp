@@ -7,7 +7,7 @@
 std::span<const TFaceSubstituta> facesSubstitutas()
 {
     // Liberation has the widths of Arial and Courier New glyph for glyph; no free face has Tahoma's,
-    // and Liberation Sans comes nearest (DejaVu Sans, the desktop's pick, is much wider).
+    // and Liberation Sans comes nearest.
     static const std::array<TFaceSubstituta, 4> tabela{{
         {"Arial", {QStringLiteral("Liberation Sans")}},
         {"Tahoma", {QStringLiteral("Liberation Sans")}},

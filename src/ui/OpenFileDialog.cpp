@@ -7,8 +7,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QTreeView>
 
 #include <deque>
 
@@ -96,6 +99,20 @@ void falaPortugues(QFileDialog &dialog)
                                                  : QStringLiteral("Salvar"));
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
     dialog.setProxyModel(new ListaEmPortugues(&dialog));
+    // Room for a file name of the convention, the usual type and a whole date, not "13/12/... 15:31".
+    if (auto *lista = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        const QFontMetrics medida(lista->font());
+        const int nome = medida.horizontalAdvance(QStringLiteral("QLDO_REMESSA_2026_0456_NOME_1.txt")) + 40;
+        const int tipo = medida.horizontalAdvance(QStringLiteral("Documento de texto")) + 16;
+        const int data = medida.horizontalAdvance(QStringLiteral("00/00/0000 00:00")) + 16;
+        QHeaderView *cabecalho = lista->header();
+        cabecalho->resizeSection(ListaEmPortugues::Nome, nome);
+        cabecalho->resizeSection(ListaEmPortugues::Tipo, tipo);
+        cabecalho->resizeSection(ListaEmPortugues::Data, data);
+        // Beside the list: the places on the left, the margins and the scroll bar.
+        const int largura = nome + cabecalho->sectionSize(ListaEmPortugues::Tamanho) + tipo + data + 200;
+        dialog.resize(qMax(dialog.width(), largura), dialog.height());
+    }
 }
 
 } // namespace OpenFileDialog
