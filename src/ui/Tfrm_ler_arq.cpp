@@ -574,10 +574,10 @@ void Tfrm_ler_arq::fimDaCritica(bool escrito)
         // Where the report went stays in the status bar, above all when no program opened it.
         const QString caminho = QDir::toNativeSeparators(QFileInfo(m_strNomeCrit).absoluteFilePath());
         const bool aberto = m_abreRelatorio && m_abreRelatorio(m_strNomeCrit);
-        lb_Relatorio->setText(aberto ? QStringLiteral("Relatório da crítica: ") + caminho
-                                     : QStringLiteral("Relatório da crítica gravado em ") + caminho +
-                                           QStringLiteral(" (nenhum programa o abriu: abra-o pelo gerenciador de "
-                                                          "arquivos)."));
+        // The path last: what is cut to fit is the middle of the line, never the file's name.
+        lb_Relatorio->setText((aberto ? QStringLiteral("Relatório da crítica: ")
+                                      : QStringLiteral("Relatório da crítica (nenhum programa o abriu): ")) +
+                              caminho);
         lb_Relatorio->setToolTip(caminho);
     } else {
         Dlg.Informacao(resumo, 16);
