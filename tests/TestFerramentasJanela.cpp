@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -293,7 +294,9 @@ private slots:
         for (int i = 1; i <= 40; ++i)
             linhas.append(i % 3 == 0 ? LinhaRemessa().cpfValido(i) : LinhaRemessa().sexo("X").curso("").cpfValido(i));
         const QString caminho = arquivo("QLDO_REMESSA_2026_0456_ALTURA.txt", juntaLinhas(linhas));
-        preferenciasDoUsuario().remove(QStringLiteral("janela/alturaPainelFalhas"));
+        const auto esquece = [] { preferenciasDoUsuario().remove(QStringLiteral("janela/alturaPainelFalhas")); };
+        esquece();
+        const auto depois = qScopeGuard(esquece);
         abre(caminho);
         const int antes = grade()->viewport()->height();
         critica();
