@@ -340,26 +340,34 @@ private slots:
     }
 
     // What a command wrote in the status bar goes with the next command: a refusal's detail never
-    // stands beside a good file, nor a report's path beside a cleared window.
+    // stands beside a good file, nor a report's path beside a cleared window. A bar left part-way
+    // starts again at 0.
     void eachCommandStartsWithAnEmptyStatusBar()
     {
         auto *barra = parte<QStatusBar>("sb_Legenda");
+        auto *progresso = parte<QProgressBar>("pBar");
         const QString latin1 =
             arquivo("QLDO_REMESSA_2026_0456_LATIN1.txt", LinhaRemessa().utf8().replace("JOAO", "JO\xC3O"));
         SisMessageBox::setNextAnswer(QMessageBox::Ok);
+        progresso->setValue(40);
         abre(latin1);
         QVERIFY(barra->currentMessage().contains(QStringLiteral("UTF-8")));
+        QCOMPARE(progresso->value(), 0);
+        progresso->setValue(40);
         abre(arquivo("QLDO_REMESSA_2026_0456_TESTE_B.txt", comFalhas()));
         QCOMPARE(barra->currentMessage(), QString());
         QCOMPARE(texto("lb_Relatorio"), QString());
+        QCOMPARE(progresso->value(), 0);
 
         barra->showMessage(QStringLiteral("antes da crítica"));
         critica();
         QCOMPARE(barra->currentMessage(), QString());
         QVERIFY(!texto("lb_Relatorio").isEmpty());
         QWidget *caixa = parte<QWidget>("lb_File_b");
+        progresso->setValue(40);
         QTest::mouseClick(caixa, Qt::LeftButton, {}, QPoint(1, caixa->height() / 2));
         QCOMPARE(texto("lb_Relatorio"), QString());
+        QCOMPARE(progresso->value(), 0);
 
         SisMessageBox::setNextAnswer(QMessageBox::Ok);
         abre(latin1);
