@@ -2,18 +2,18 @@
 #include "fixtures/LinhaRemessa.h"
 
 #include "DlgSistema.h"
-#include "FacesFontes.h"
 #include "FerramentasGrade.h"
 #include "FiltroGrade.h"
+#include "FontStandIns.h"
 #include "GradeEstudantes.h"
 #include "IndicadorCarga.h"
 #include "ModeloEstudantes.h"
 #include "OpenFileDialog.h"
 #include "PainelFalhas.h"
 #include "PerguntaLinha.h"
-#include "Preferencias.h"
 #include "SisWindow.h"
 #include "Tfrm_ler_arq.h"
+#include "UserSettings.h"
 
 #include "pipeline/RemessaCarregada.h"
 #include "support/ProgramLocale.h"
@@ -294,7 +294,7 @@ private slots:
         for (int i = 1; i <= 40; ++i)
             linhas.append(i % 3 == 0 ? LinhaRemessa().cpfValido(i) : LinhaRemessa().sexo("X").curso("").cpfValido(i));
         const QString caminho = arquivo("QLDO_REMESSA_2026_0456_ALTURA.txt", juntaLinhas(linhas));
-        const auto esquece = [] { preferenciasDoUsuario().remove(QStringLiteral("janela/alturaPainelFalhas")); };
+        const auto esquece = [] { userSettings().remove(QStringLiteral("janela/alturaPainelFalhas")); };
         esquece();
         const auto depois = qScopeGuard(esquece);
         abre(caminho);
@@ -391,7 +391,7 @@ private slots:
         QFileDialog dialogo(nullptr, QStringLiteral("Selecionar"));
         dialogo.setOption(QFileDialog::DontUseNativeDialog);
         dialogo.setAcceptMode(QFileDialog::AcceptOpen);
-        OpenFileDialog::falaPortugues(dialogo);
+        OpenFileDialog::setPortugueseTexts(dialogo);
         dialogo.setViewMode(QFileDialog::Detail);
         dialogo.setDirectory(pasta.path());
         const auto *lista = dialogo.findChild<QTreeView *>(QStringLiteral("treeView"));
@@ -421,11 +421,11 @@ private slots:
     // desktop's wider pick.
     void windowsFacesHaveTheirStandIns()
     {
-        for (const TFaceSubstituta &s : facesSubstitutas()) {
+        for (const FontStandIn &s : fontStandIns()) {
             const QString face = QString::fromLatin1(s.face);
             if (QFontDatabase::hasFamily(face))
                 continue; // the real face is installed
-            const QString esperada = s.substitutas.constFirst();
+            const QString esperada = s.standIns.constFirst();
             if (!QFontDatabase::hasFamily(esperada))
                 QSKIP(qPrintable(esperada + QStringLiteral(" is not installed")));
             QFont fonte(face);

@@ -34,7 +34,7 @@ bool TExportacaoPdf::frxPDFExport1BeforeExport(QWidget *parent)
                                        QFileInfo(FileName).absolutePath(),
                                        QStringLiteral("Arquivo da Listagem (*.pdf)"));
         SaveDialogListagem.setAcceptMode(QFileDialog::AcceptSave);
-        OpenFileDialog::falaPortugues(SaveDialogListagem);
+        OpenFileDialog::setPortugueseTexts(SaveDialogListagem);
         SaveDialogListagem.setDefaultSuffix(QStringLiteral("pdf"));
         SaveDialogListagem.setOption(QFileDialog::DontConfirmOverwrite);
         if (!FileName.isEmpty())

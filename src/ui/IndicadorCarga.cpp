@@ -14,7 +14,7 @@ constexpr int kFaceRelogio = 43; // the glyph's size in pixels
 
 QFont fonteLegenda()
 {
-    QFont font(QStringLiteral("Lucida Console")); // its stand-ins: FacesFontes.cpp
+    QFont font(QStringLiteral("Lucida Console")); // its stand-ins: FontStandIns.cpp
     font.setStyleHint(QFont::Monospace);
     font.setPixelSize(24);
     return font;

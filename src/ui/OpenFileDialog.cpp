@@ -1,6 +1,6 @@
 #include "OpenFileDialog.h"
 
-#include "Preferencias.h"
+#include "UserSettings.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -28,36 +28,38 @@ int g_asked = 0;
 std::optional<QString> remember(const QString &key, std::optional<QString> chosen)
 {
     if (chosen && !key.isEmpty())
-        preferenciasDoUsuario().setValue(key, QFileInfo(*chosen).absolutePath());
+        userSettings().setValue(key, QFileInfo(*chosen).absolutePath());
     return chosen;
 }
 
 // Qt's own dialog writes sizes and dates in the system's locale and names a folder "Folder" even
 // with its Portuguese translation loaded: the list says them as the program says numbers.
-class ListaEmPortugues final : public QIdentityProxyModel
+class PortugueseListModel final : public QIdentityProxyModel
 {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
 
-    enum Coluna { Nome, Tamanho, Tipo, Data };
+    enum Column { Name, Size, Type, Modified };
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        const auto *arquivos = qobject_cast<const QFileSystemModel *>(sourceModel());
-        if (role != Qt::DisplayRole || !arquivos || index.column() == Nome)
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || index.column() == Name)
             return QIdentityProxyModel::data(index, role);
-        const QModelIndex origem = mapToSource(index);
-        const QFileInfo info = arquivos->fileInfo(origem);
-        const QLocale local;
+        const QModelIndex source = mapToSource(index);
+        const QFileInfo info = files->fileInfo(source);
+        const QLocale locale;
         switch (index.column()) {
-        case Tamanho:
-            return info.isDir() ? QVariant(QString()) : QVariant(local.formattedDataSize(info.size(), 2, QLocale::DataSizeTraditionalFormat));
-        case Tipo:
+        case Size:
+            return info.isDir()
+                       ? QVariant(QString())
+                       : QVariant(locale.formattedDataSize(info.size(), 2, QLocale::DataSizeTraditionalFormat));
+        case Type:
             if (info.isDir())
                 return QStringLiteral("Pasta");
             break;
-        case Data:
-            return local.toString(info.lastModified(), QLocale::ShortFormat);
+        case Modified:
+            return locale.toString(info.lastModified(), QLocale::ShortFormat);
         default:
             break;
         }
@@ -68,13 +70,13 @@ public:
     {
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
             switch (section) {
-            case Nome:
+            case Name:
                 return QStringLiteral("Nome");
-            case Tamanho:
+            case Size:
                 return QStringLiteral("Tamanho");
-            case Tipo:
+            case Type:
                 return QStringLiteral("Tipo");
-            case Data:
+            case Modified:
                 return QStringLiteral("Modificado em");
             default:
                 break;
@@ -88,30 +90,29 @@ public:
 
 namespace OpenFileDialog {
 
-void falaPortugues(QFileDialog &dialog)
+void setPortugueseTexts(QFileDialog &dialog)
 {
-    // Qt's widget dialog (no desktop dialog here): its labels are ours even without Qt's translations.
+    // Where Qt draws the dialog itself: its labels are ours, even without Qt's translations.
     dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Examinar:"));
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nome do arquivo:"));
     dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Arquivos do tipo:"));
-    dialog.setLabelText(QFileDialog::Accept, dialog.acceptMode() == QFileDialog::AcceptOpen
-                                                 ? QStringLiteral("Abrir")
-                                                 : QStringLiteral("Salvar"));
+    dialog.setLabelText(QFileDialog::Accept, dialog.acceptMode() == QFileDialog::AcceptOpen ? QStringLiteral("Abrir")
+                                                                                            : QStringLiteral("Salvar"));
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
-    dialog.setProxyModel(new ListaEmPortugues(&dialog));
+    dialog.setProxyModel(new PortugueseListModel(&dialog));
     // Room for a file name of the convention, the usual type and a whole date, not "13/12/... 15:31".
-    if (auto *lista = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
-        const QFontMetrics medida(lista->font());
-        const int nome = medida.horizontalAdvance(QStringLiteral("QLDO_REMESSA_2026_0456_NOME_1.txt")) + 40;
-        const int tipo = medida.horizontalAdvance(QStringLiteral("Documento de texto")) + 16;
-        const int data = medida.horizontalAdvance(QStringLiteral("00/00/0000 00:00")) + 16;
-        QHeaderView *cabecalho = lista->header();
-        cabecalho->resizeSection(ListaEmPortugues::Nome, nome);
-        cabecalho->resizeSection(ListaEmPortugues::Tipo, tipo);
-        cabecalho->resizeSection(ListaEmPortugues::Data, data);
+    if (auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        const QFontMetrics metrics(list->font());
+        const int name = metrics.horizontalAdvance(QStringLiteral("QLDO_REMESSA_2026_0456_NOME_1.txt")) + 40;
+        const int type = metrics.horizontalAdvance(QStringLiteral("Documento de texto")) + 16;
+        const int modified = metrics.horizontalAdvance(QStringLiteral("00/00/0000 00:00")) + 16;
+        QHeaderView *header = list->header();
+        header->resizeSection(PortugueseListModel::Name, name);
+        header->resizeSection(PortugueseListModel::Type, type);
+        header->resizeSection(PortugueseListModel::Modified, modified);
         // Beside the list: the places on the left, the margins and the scroll bar.
-        const int largura = nome + cabecalho->sectionSize(ListaEmPortugues::Tamanho) + tipo + data + 200;
-        dialog.resize(qMax(dialog.width(), largura), dialog.height());
+        const int width = name + header->sectionSize(PortugueseListModel::Size) + type + modified + 200;
+        dialog.resize(qMax(dialog.width(), width), dialog.height());
     }
 }
 
@@ -131,7 +132,7 @@ std::optional<QString> ask(QWidget *parent, const OpenFileDialog::Options &optio
     }
     QFileDialog dialog(parent, options.title);
     dialog.setAcceptMode(mode);
-    OpenFileDialog::falaPortugues(dialog);
+    OpenFileDialog::setPortugueseTexts(dialog);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setNameFilter(options.filter);
     dialog.setDefaultSuffix(options.defaultSuffix);
@@ -161,7 +162,7 @@ std::optional<QString> getSaveFile(QWidget *parent, const Options &options)
 
 QString lastFolder(const QString &key)
 {
-    return key.isEmpty() ? QString() : preferenciasDoUsuario().value(key).toString();
+    return key.isEmpty() ? QString() : userSettings().value(key).toString();
 }
 
 void setNextAnswer(std::optional<QString> answer)

@@ -30,7 +30,7 @@ std::optional<QString> getSaveFile(QWidget *parent, const Options &options);
 
 // Qt's own dialog all in Portuguese: its labels, and the list's sizes, dates and folder type as
 // the program writes them. Set after the accept mode.
-void falaPortugues(QFileDialog &dialog);
+void setPortugueseTexts(QFileDialog &dialog);
 
 // The folder remembered under the key, or empty.
 QString lastFolder(const QString &key);

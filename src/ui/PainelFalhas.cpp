@@ -97,8 +97,8 @@ void TPainelFalhas::mostra(const TContagemFalhas &contagem, std::int64_t foraDaL
                 continue;
             const std::string_view descricao = descricaoCodigo(c.codigo);
             auto *item = new QTreeWidgetItem(m_lista, {QString::number(c.codigo),
-                                                          QString::fromUtf8(descricao.data(), qsizetype(descricao.size())),
-                                                          registros(n)});
+                                                       QString::fromUtf8(descricao.data(), qsizetype(descricao.size())),
+                                                       registros(n)});
             item->setData(0, kPapelCodigo, c.codigo);
             item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
             item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
@@ -111,12 +111,12 @@ void TPainelFalhas::mostra(const TContagemFalhas &contagem, std::int64_t foraDaL
     m_lista->setMinimumHeight(2 * m_lista->sizeHintForRow(0) + 2 * m_lista->frameWidth());
     // Two numbers for two questions, each said in words: the summary's count and the markers'.
     const std::int64_t marcados = contagem.registrosComFalha;
-    m_resumo->setText(registros(foraDaListagem) +
-                      (foraDaListagem == 1 ? QStringLiteral(" não entra na listagem; ")
-                                           : QStringLiteral(" não entram na listagem; ")) +
-                      QString::number(marcados) +
-                      (marcados == 1 ? QStringLiteral(" tem alguma marca de erro.")
-                                     : QStringLiteral(" têm alguma marca de erro.")));
+    m_resumo->setText(
+        registros(foraDaListagem) +
+        (foraDaListagem == 1 ? QStringLiteral(" não entra na listagem; ")
+                             : QStringLiteral(" não entram na listagem; ")) +
+        QString::number(marcados) +
+        (marcados == 1 ? QStringLiteral(" tem alguma marca de erro.") : QStringLiteral(" têm alguma marca de erro.")));
     show();
 }
 
@@ -125,8 +125,8 @@ int TPainelFalhas::alturaPara(int linhas) const
     const int linha = m_lista->topLevelItemCount() > 0 ? m_lista->sizeHintForRow(0) : fontMetrics().height() + 4;
     const QMargins margens = layout()->contentsMargins();
     const int topo = layout()->itemAt(0)->sizeHint().height();
-    return margens.top() + topo + layout()->spacing() + 2 * m_lista->frameWidth() + linhas * linha +
-           margens.bottom() + 2 * frameWidth();
+    return margens.top() + topo + layout()->spacing() + 2 * m_lista->frameWidth() + linhas * linha + margens.bottom() +
+           2 * frameWidth();
 }
 
 int TPainelFalhas::codigo() const

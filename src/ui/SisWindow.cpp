@@ -1,6 +1,6 @@
 #include "SisWindow.h"
 
-#include "FacesFontes.h"
+#include "FontStandIns.h"
 
 #include "support/Sis.h"
 #include "support/SisException.h"
@@ -41,7 +41,7 @@ void restart()
 
 TSisApplication::TSisApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
-    instalaFacesSubstitutas();
+    installFontStandIns();
 }
 
 bool TSisApplication::notify(QObject *receiver, QEvent *event)

@@ -12,10 +12,10 @@
 #include "OpenFileDialog.h"
 #include "PainelFalhas.h"
 #include "Pictures.h"
-#include "Preferencias.h"
 #include "PngSpeedButtonKeyLabel.h"
 #include "ProgressPacer.h"
 #include "SoltaArquivo.h"
+#include "UserSettings.h"
 #include "view_u.h"
 
 #include "critique/ResumoCritica.h"
@@ -109,9 +109,8 @@ Tfrm_ler_arq::Tfrm_ler_arq(QWidget *parent) : TForm(parent)
     m_divisor->addWidget(m_ferramentas->painel());
     m_divisor->setStretchFactor(0, 1);
     m_divisor->setStretchFactor(1, 0);
-    connect(m_divisor, &QSplitter::splitterMoved, this, [this] {
-        preferenciasDoUsuario().setValue(kChaveAlturaPainel, m_ferramentas->painel()->height());
-    });
+    connect(m_divisor, &QSplitter::splitterMoved, this,
+            [this] { userSettings().setValue(kChaveAlturaPainel, m_ferramentas->painel()->height()); });
     layout->addWidget(pl_1);
     layout->addWidget(m_divisor, 1);
     layout->addWidget(Panel3);
@@ -555,11 +554,11 @@ void Tfrm_ler_arq::ajustaPainel()
         return;
     m_divisor->refresh(); // the handle comes with the panel now, not at the next layout pass
     const int sala = m_divisor->height() - m_divisor->handleWidth();
-    int altura = preferenciasDoUsuario().value(kChaveAlturaPainel, 0).toInt();
+    int altura = userSettings().value(kChaveAlturaPainel, 0).toInt();
     if (altura <= 0)
         altura = qMin(painel->alturaPara(qMin(painel->lista()->topLevelItemCount(), 4)), sala / 4);
-    altura = qBound(painel->minimumSizeHint().height(), altura, qMax(0, sala - TGradeEstudantes::kAlturaCabecalho -
-                                                                           4 * TGradeEstudantes::kAlturaLinha));
+    altura = qBound(painel->minimumSizeHint().height(), altura,
+                    qMax(0, sala - TGradeEstudantes::kAlturaCabecalho - 4 * TGradeEstudantes::kAlturaLinha));
     m_divisor->setSizes({sala - altura, altura});
 }
 

@@ -4,4 +4,4 @@
 
 // The user's own settings (the open dialog's last folder, the fault panel's height), in the
 // desktop's usual place for them; never the INI beside the program, which holds the log switches.
-QSettings preferenciasDoUsuario();
+QSettings userSettings();

@@ -8,13 +8,13 @@
 // installed. The desktop's own choice is not good enough: it maps Arial and Courier New to their
 // metric twins but Tahoma to DejaVu Sans, much wider, which cuts the viewer's and the message
 // dialog's texts. One table, installed once by the application object.
-struct TFaceSubstituta
+struct FontStandIn
 {
     const char *face;
-    QStringList substitutas;
+    QStringList standIns;
 };
 
-std::span<const TFaceSubstituta> facesSubstitutas();
+std::span<const FontStandIn> fontStandIns();
 
 // Puts the table into Qt's font substitutions.
-void instalaFacesSubstitutas();
+void installFontStandIns();

@@ -1,6 +1,6 @@
-#include "Preferencias.h"
+#include "UserSettings.h"
 
-QSettings preferenciasDoUsuario()
+QSettings userSettings()
 {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("cartelix"),
                      QStringLiteral("cartelix-critica"));
