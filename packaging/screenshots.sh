@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The guide's screenshots, taken from the real windows of the program built in build/ on a
 # virtual X server, with the faulty sample loaded: the main window, the critique summary (F10)
-# the listing's preview (F10, then F11) and the raw-file viewer (F9). Needs xvfb, openbox, x11-utils, xdotool and imagemagick.
+# the listing's preview (F10, then F11), the raw-file viewer (F9) and the window after the critique
+# with its fault panel. Needs xvfb, openbox, x11-utils, xdotool and imagemagick.
 #   bash packaging/screenshots.sh [pasta]        (default docs/imagens)
+#   MODOS="painel" bash packaging/screenshots.sh  (only some of them)
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -65,10 +67,20 @@ case "$mode" in
         preview=$(window 'Visualização de impressão')
         sleep 1
         shot "$preview" listagem.png ;;
+    painel)
+        # After the critique: the fault panel under the grid and the report's path in the status bar.
+        xdotool windowfocus --sync "$main" key F10
+        sleep 1
+        summary=$(xdotool search --onlyvisible --pid "$pid" | grep -vx "$main" | tail -n 1 || true)
+        [ -n "$summary" ] || { echo "o resumo não apareceu" >&2; exit 1; }
+        xdotool windowfocus --sync "$summary" key Return
+        sleep 1
+        xdotool mousemove 0 0
+        shot "$main" painel-falhas.png ;;
 esac
 INNER
 # One program per picture: the viewer and the summary are modal.
-for mode in principal visualizador resumo listagem; do
+for mode in ${MODOS:-principal visualizador resumo listagem painel}; do
     cp "$sample" "$work/remessas/"
     xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/captura.sh" "$exe" "$work/remessas/$(basename "$sample")" \
         "$out" "$mode"

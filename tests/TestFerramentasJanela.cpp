@@ -4,6 +4,7 @@
 #include "DlgSistema.h"
 #include "FerramentasGrade.h"
 #include "FiltroGrade.h"
+#include "FontStandIns.h"
 #include "GradeEstudantes.h"
 #include "IndicadorCarga.h"
 #include "ModeloEstudantes.h"
@@ -12,19 +13,26 @@
 #include "PerguntaLinha.h"
 #include "SisWindow.h"
 #include "Tfrm_ler_arq.h"
+#include "UserSettings.h"
 
 #include "pipeline/RemessaCarregada.h"
 #include "support/ProgramLocale.h"
 
 #include <QDesktopServices>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -205,11 +213,12 @@ private slots:
             const QTreeWidgetItem *item = painel()->lista()->topLevelItem(i);
             listados << item->text(0) + u'|' + item->text(1) + u'|' + item->text(2);
         }
-        QCOMPARE(listados, QStringList({QStringLiteral("|Todos|"), QStringLiteral("1|NOME DO ALUNO DEVE SER INFORMADO|2"),
-                                        QStringLiteral("3|SEXO DEVE SER INFORMADO E DEVE SER M OU F|1"),
-                                        QStringLiteral("17|QUANTIDADE DE COLUNAS DIFERENTE DO LAYOUT|1")}));
+        QCOMPARE(listados,
+                 QStringList({QStringLiteral("|Todos|"), QStringLiteral("1|NOME DO ALUNO DEVE SER INFORMADO|2 registros"),
+                              QStringLiteral("3|SEXO DEVE SER INFORMADO E DEVE SER M OU F|1 registro"),
+                              QStringLiteral("17|QUANTIDADE DE COLUNAS DIFERENTE DO LAYOUT|1 registro")}));
         QCOMPARE(painel()->findChild<QLabel *>(QStringLiteral("lb_ResumoFalhas"))->text(),
-                 QStringLiteral("3 registro(s) com falha."));
+                 QString::fromUtf8("3 registros não entram na listagem; 3 têm alguma marca de erro."));
         QCOMPARE(linhasMostradas(), QList<int>({1, 2, 3, 4, 5, 6, 7}));
 
         grade()->setCurrentIndex(grade()->model()->index(5, 0)); // line 6 stays current while shown
@@ -245,6 +254,78 @@ private slots:
         abre(arquivo("QLDO_REMESSA_2026_0456_PAINEL2.txt", tresFalhas()));
         QVERIFY(!painel()->isVisible());
         QCOMPARE(grade()->model()->rowCount(), 7);
+    }
+
+    // The panel's words beside the summary's count: the records kept out of the listing and the
+    // records with a marker differ when a record is listed with a marker (no enrolment number).
+    // No fault, no panel: the grid keeps its room.
+    void countsPanelSaysBothNumbers_data()
+    {
+        QTest::addColumn<QByteArray>("conteudo");
+        QTest::addColumn<QString>("resumo"); // empty: no panel
+        QTest::newRow("listed with a marker")
+            << juntaLinhas({LinhaRemessa().cpfValido(1), LinhaRemessa().matricula("").cpfValido(2),
+                            LinhaRemessa().nome("").cpfValido(3)})
+            << QString::fromUtf8("1 registro não entra na listagem; 2 têm alguma marca de erro.");
+        QTest::newRow("only listed with markers")
+            << juntaLinhas({LinhaRemessa().matricula("").cpfValido(1), LinhaRemessa().cpfValido(2)})
+            << QString::fromUtf8("0 registros não entram na listagem; 1 tem alguma marca de erro.");
+        QTest::newRow("no fault") << juntaLinhas({LinhaRemessa().cpfValido(1), LinhaRemessa().cpfValido(2)})
+                                  << QString();
+    }
+
+    void countsPanelSaysBothNumbers()
+    {
+        QFETCH(QByteArray, conteudo);
+        QFETCH(QString, resumo);
+        abre(arquivo("QLDO_REMESSA_2026_0456_NUMEROS.txt", conteudo));
+        critica();
+        QCOMPARE(painel()->isVisible(), !resumo.isEmpty());
+        QCOMPARE(grade()->verticalHeader()->isVisible(), !resumo.isEmpty());
+        if (!resumo.isEmpty())
+            QCOMPARE(painel()->findChild<QLabel *>(QStringLiteral("lb_ResumoFalhas"))->text(), resumo);
+    }
+
+    // At the window's first size the grid keeps most of its rows beside the panel; the divider
+    // the user drags keeps its place in the next run.
+    void countsPanelLeavesTheGridItsRows()
+    {
+        QList<LinhaRemessa> linhas;
+        for (int i = 1; i <= 40; ++i)
+            linhas.append(i % 3 == 0 ? LinhaRemessa().cpfValido(i) : LinhaRemessa().sexo("X").curso("").cpfValido(i));
+        const QString caminho = arquivo("QLDO_REMESSA_2026_0456_ALTURA.txt", juntaLinhas(linhas));
+        const auto esquece = [] { userSettings().remove(QStringLiteral("janela/alturaPainelFalhas")); };
+        esquece();
+        const auto depois = qScopeGuard(esquece);
+        abre(caminho);
+        const int antes = grade()->viewport()->height();
+        critica();
+        QVERIFY(painel()->isVisible());
+        QVERIFY(painel()->lista()->topLevelItemCount() >= 3);
+        const int linhasVisiveis = grade()->viewport()->height() / TGradeEstudantes::kAlturaLinha;
+        QVERIFY2(linhasVisiveis >= antes / TGradeEstudantes::kAlturaLinha * 3 / 4,
+                 qPrintable(QStringLiteral("%1 rows of %2").arg(linhasVisiveis).arg(antes / TGradeEstudantes::kAlturaLinha)));
+        // The panel's rows are readable too: at least the "Todos" row and one code.
+        QVERIFY(painel()->lista()->viewport()->height() >= 2 * painel()->lista()->sizeHintForRow(0));
+
+        auto *divisor = m_janela->findChild<QSplitter *>(QStringLiteral("sp_GradeFalhas"));
+        QSplitterHandle *alca = divisor->handle(1);
+        QVERIFY(alca->isVisible());
+        const int antesDoArraste = painel()->height();
+        const QPoint meio(alca->width() / 2, alca->height() / 2);
+        QTest::mousePress(alca, Qt::LeftButton, {}, meio);
+        QTest::mouseMove(alca, meio - QPoint(0, 50));
+        QTest::mouseRelease(alca, Qt::LeftButton, {}, meio - QPoint(0, 50));
+        const int arrastada = painel()->height();
+        QCOMPARE(arrastada, antesDoArraste + 50);
+
+        m_janela.reset();
+        m_janela = std::make_unique<Tfrm_ler_arq>();
+        m_janela->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_janela.get()));
+        abre(caminho);
+        critica();
+        QCOMPARE(painel()->height(), arrastada);
     }
 
     void droppedFileOpensAsF8Does_data()
@@ -297,6 +378,60 @@ private slots:
         OpenFileDialog::setNextAnswer(std::nullopt);
         QTest::keyClick(grade(), Qt::Key_F8);
         QCOMPARE(OpenFileDialog::lastFolder(QStringLiteral("abrir/ultimaPasta")), outra.path());
+    }
+
+    // Qt's own dialog: no English word among the Portuguese ones, dates and sizes as the program
+    // writes them.
+    void fileDialogListSpeaksPortuguese()
+    {
+        QTemporaryDir pasta;
+        QVERIFY(QDir(pasta.path()).mkdir(QStringLiteral("anteriores")));
+        const QString caminho = escreveArquivo(pasta, QStringLiteral("QLDO_REMESSA_2026_0456_DIALOGO.txt"),
+                                               QByteArray(3000, 'x'));
+        QFileDialog dialogo(nullptr, QStringLiteral("Selecionar"));
+        dialogo.setOption(QFileDialog::DontUseNativeDialog);
+        dialogo.setAcceptMode(QFileDialog::AcceptOpen);
+        OpenFileDialog::setPortugueseTexts(dialogo);
+        dialogo.setViewMode(QFileDialog::Detail);
+        dialogo.setDirectory(pasta.path());
+        const auto *lista = dialogo.findChild<QTreeView *>(QStringLiteral("treeView"));
+        QVERIFY(lista);
+        const QAbstractItemModel *modelo = lista->model();
+        QTRY_COMPARE(modelo->rowCount(lista->rootIndex()), 2);
+        QStringList cabecalhos;
+        for (int c = 0; c < 4; ++c)
+            cabecalhos << modelo->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(cabecalhos, QStringList({QStringLiteral("Nome"), QStringLiteral("Tamanho"), QStringLiteral("Tipo"),
+                                          QStringLiteral("Modificado em")}));
+        for (int r = 0; r < 2; ++r) {
+            const QModelIndex nome = modelo->index(r, 0, lista->rootIndex());
+            const QFileInfo info(QDir(pasta.path()).filePath(nome.data().toString()));
+            const QString tipo = modelo->index(r, 2, lista->rootIndex()).data().toString();
+            if (info.isDir())
+                QCOMPARE(tipo, QStringLiteral("Pasta"));
+            else
+                QVERIFY(modelo->index(r, 1, lista->rootIndex()).data().toString().startsWith(QStringLiteral("2,93 ")));
+            const QString data = modelo->index(r, 3, lista->rootIndex()).data().toString();
+            QVERIFY2(data.startsWith(info.lastModified().toString(QStringLiteral("dd/MM/yyyy"))), qPrintable(data));
+        }
+        QVERIFY(QFileInfo::exists(caminho));
+    }
+
+    // The faces the windows name come out as their stand-ins: Tahoma as narrow as Arial, not the
+    // desktop's wider pick.
+    void windowsFacesHaveTheirStandIns()
+    {
+        for (const FontStandIn &s : fontStandIns()) {
+            const QString face = QString::fromLatin1(s.face);
+            if (QFontDatabase::hasFamily(face))
+                continue; // the real face is installed
+            const QString esperada = s.standIns.constFirst();
+            if (!QFontDatabase::hasFamily(esperada))
+                QSKIP(qPrintable(esperada + QStringLiteral(" is not installed")));
+            QFont fonte(face);
+            fonte.setPixelSize(11);
+            QCOMPARE(QFontInfo(fonte).family(), esperada);
+        }
     }
 
     void cancelLinkStopsTheLoad()

@@ -1,6 +1,7 @@
 #include "fixtures/LinhaRemessa.h"
 
 #include "DlgSistema.h"
+#include "ElidedLabel.h"
 #include "GradeEstudantes.h"
 #include "IndicadorCarga.h"
 #include "ModeloEstudantes.h"
@@ -9,13 +10,16 @@
 #include "SisWindow.h"
 #include "Tfrm_ler_arq.h"
 
+#include "submission/Colunas.h"
 #include "support/ProgramLocale.h"
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -179,7 +183,10 @@ private slots:
         QCOMPARE(m_urls.opened.size(), comRelatorio ? 1 : 0);
         if (comRelatorio)
             QCOMPARE(m_urls.opened.first().toLocalFile(), QFileInfo(m_janela->Str_Nome_Crit()).absoluteFilePath());
-        QCOMPARE(parte<QProgressBar>("pBar")->value(), parte<QProgressBar>("pBar")->maximum());
+        // The scan's bar is back at 0, and the status bar says where the report is.
+        QCOMPARE(parte<QProgressBar>("pBar")->value(), 0);
+        const QString relatorio = QDir::toNativeSeparators(QFileInfo(m_janela->Str_Nome_Crit()).absoluteFilePath());
+        QCOMPARE(texto("lb_Relatorio").contains(relatorio), comRelatorio);
 
         // A second run gives the same summary and the same states.
         QCOMPARE(critica().Mensagem, mostrado.Mensagem);
@@ -319,17 +326,110 @@ private slots:
         QVERIFY(m_urls.opened.isEmpty());
     }
 
+    // The desktop has no program for the report: the path is still told, and it is no error.
+    void reportNoProgramOpensIsToldWithItsPath()
+    {
+        m_janela->setAbreRelatorio([](const QString &) { return false; });
+        abre(arquivo("QLDO_REMESSA_2026_0456_TESTE_A.txt", comFalhas()));
+        QCOMPARE(critica().Titulo, QStringLiteral("Erro"));
+        QVERIFY(SisMessageBox::takeRecorded().isEmpty());
+        QCOMPARE(estados(), QStringLiteral("111"));
+        const QString relatorio = QDir::toNativeSeparators(QFileInfo(m_janela->Str_Nome_Crit()).absoluteFilePath());
+        QVERIFY(QFileInfo::exists(relatorio));
+        QVERIFY(texto("lb_Relatorio").contains(relatorio));
+        QVERIFY(texto("lb_Relatorio").contains(s("nenhum programa o abriu")));
+    }
+
+    // What a command wrote in the status bar goes with the next command: a refusal's detail never
+    // stands beside a good file, nor a report's path beside a cleared window. A bar left part-way
+    // starts again at 0.
+    void eachCommandStartsWithAnEmptyStatusBar()
+    {
+        auto *barra = parte<QStatusBar>("sb_Legenda");
+        auto *progresso = parte<QProgressBar>("pBar");
+        const QString latin1 =
+            arquivo("QLDO_REMESSA_2026_0456_LATIN1.txt", LinhaRemessa().utf8().replace("JOAO", "JO\xC3O"));
+        SisMessageBox::setNextAnswer(QMessageBox::Ok);
+        progresso->setValue(40);
+        abre(latin1);
+        QVERIFY(barra->currentMessage().contains(QStringLiteral("UTF-8")));
+        QCOMPARE(progresso->value(), 0);
+        progresso->setValue(40);
+        abre(arquivo("QLDO_REMESSA_2026_0456_TESTE_B.txt", comFalhas()));
+        QCOMPARE(barra->currentMessage(), QString());
+        QCOMPARE(texto("lb_Relatorio"), QString());
+        QCOMPARE(progresso->value(), 0);
+
+        barra->showMessage(QStringLiteral("antes da crítica"));
+        critica();
+        QCOMPARE(barra->currentMessage(), QString());
+        QVERIFY(!texto("lb_Relatorio").isEmpty());
+        QWidget *caixa = parte<QWidget>("lb_File_b");
+        progresso->setValue(40);
+        QTest::mouseClick(caixa, Qt::LeftButton, {}, QPoint(1, caixa->height() / 2));
+        QCOMPARE(texto("lb_Relatorio"), QString());
+        QCOMPARE(progresso->value(), 0);
+
+        SisMessageBox::setNextAnswer(QMessageBox::Ok);
+        abre(latin1);
+        abre(std::nullopt); // F8 then cancel: no file, nothing said about the refused one
+        QCOMPARE(barra->currentMessage(), QString());
+    }
+
+    // Anywhere in the box but on the path's text: the rim, the label's empty part right of the
+    // text, above it. On the text the path stays (it can be read, not cleared by mistake).
+    void clickOnTheFileBoxClears_data()
+    {
+        QTest::addColumn<QString>("onde");
+        QTest::addColumn<bool>("limpa");
+        QTest::newRow("rim") << QStringLiteral("rim") << true;
+        QTest::newRow("right of the text") << QStringLiteral("right") << true;
+        QTest::newRow("above the text") << QStringLiteral("above") << true;
+        QTest::newRow("on the text") << QStringLiteral("text") << false;
+    }
+
     void clickOnTheFileBoxClears()
     {
+        QFETCH(QString, onde);
+        QFETCH(bool, limpa);
         abre(arquivo("QLDO_REMESSA_2026_0456_TESTE_6.txt", comFalhas()));
         critica();
         QWidget *caixa = parte<QWidget>("lb_File_b");
-        QTest::mouseClick(caixa, Qt::LeftButton, {}, QPoint(1, caixa->height() / 2));
+        const auto *rotulo = parte<ElidedLabel>("lb_File");
+        const QRect caminho = rotulo->textRect().translated(rotulo->pos());
+        QVERIFY(caminho.isValid());
+        QVERIFY(caminho.right() < caixa->width() - 40); // a short path leaves the box's right part empty
+        const QPoint ponto = onde == QStringLiteral("rim")     ? QPoint(1, caixa->height() / 2)
+                             : onde == QStringLiteral("right") ? QPoint(caixa->width() - 20, caminho.center().y())
+                             : onde == QStringLiteral("above") ? QPoint(caminho.center().x(), caminho.top() - 1)
+                                                               : caminho.center();
+        QVERIFY(onde == QStringLiteral("rim") || rotulo->geometry().contains(ponto));
+        QTest::mouseClick(caixa->childAt(ponto) ? caixa->childAt(ponto) : caixa, Qt::LeftButton, {},
+                          caixa->childAt(ponto) ? caixa->childAt(ponto)->mapFrom(caixa, ponto) : ponto);
+        if (!limpa) {
+            QCOMPARE(linhasDaGrade(), 5);
+            QCOMPARE(estados(), QStringLiteral("111"));
+            return;
+        }
         QCOMPARE(linhasDaGrade(), 0);
         QCOMPARE(texto("lb_File"), QString());
         QCOMPARE(texto("lb_Quantidade"), QStringLiteral("0"));
         QCOMPARE(estados(), QStringLiteral("000"));
         QCOMPARE(texto("lb_R1") + texto("lb_R2"), QStringLiteral("Registros ( )::"));
+    }
+
+    // A column widened and the grid scrolled right for one file: the next starts as the first did.
+    void eachLoadStartsWithTheColumnsAsDefined()
+    {
+        abre(arquivo("QLDO_REMESSA_2026_0456_TESTE_C.txt", validas(3)));
+        QHeaderView *cabecalho = m_janela->grade()->horizontalHeader();
+        cabecalho->resizeSection(int(Coluna::Nome), 600);
+        m_janela->grade()->horizontalScrollBar()->setValue(m_janela->grade()->horizontalScrollBar()->maximum());
+        QVERIFY(m_janela->grade()->horizontalScrollBar()->value() > 0);
+        abre(arquivo("QLDO_REMESSA_2026_0456_TESTE_D.txt", validas(2)));
+        for (const Coluna coluna : kTodasColunas)
+            QCOMPARE(cabecalho->sectionSize(int(coluna)), definicao(coluna).largura);
+        QCOMPARE(m_janela->grade()->horizontalScrollBar()->value(), 0);
     }
 
     void commandsAndClosingWaitWhileALoadRuns()

@@ -12,7 +12,12 @@ public:
     explicit ElidedLabel(QWidget *parent = nullptr);
 
     QSize minimumSizeHint() const override;
+    // Where the text is drawn, as shortened to fit; empty when there is no text.
+    QRect textRect() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString shownText() const;
 };

@@ -1,6 +1,7 @@
 #include "ExportacaoPdf.h"
 
 #include "DlgSistema.h"
+#include "OpenFileDialog.h"
 #include "reports/PdfExport.h"
 #include "reports/RelatoriosRemessa.h"
 #include "support/Sis.h"
@@ -33,6 +34,7 @@ bool TExportacaoPdf::frxPDFExport1BeforeExport(QWidget *parent)
                                        QFileInfo(FileName).absolutePath(),
                                        QStringLiteral("Arquivo da Listagem (*.pdf)"));
         SaveDialogListagem.setAcceptMode(QFileDialog::AcceptSave);
+        OpenFileDialog::setPortugueseTexts(SaveDialogListagem);
         SaveDialogListagem.setDefaultSuffix(QStringLiteral("pdf"));
         SaveDialogListagem.setOption(QFileDialog::DontConfirmOverwrite);
         if (!FileName.isEmpty())

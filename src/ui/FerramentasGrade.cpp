@@ -85,7 +85,15 @@ void TFerramentasGrade::aposCritica()
     m_criticada = true;
     m_contexto = TContextoRegras::atual();
     m_grade->filtro()->mostraTodas();
-    m_painel->mostra(contaFalhas(m_remessa.registros(), m_contexto, true));
+    const TContagemFalhas contagem = contaFalhas(m_remessa.registros(), m_contexto, true);
+    // Nothing to find: the grid keeps all its room.
+    if (contagem.registrosComFalha == 0) {
+        m_painel->hide();
+        m_grade->mostraNumerosDasLinhas(false);
+        return;
+    }
+    const TEstadoRemessa &estado = m_remessa.estado();
+    m_painel->mostra(contagem, estado.QtdRegistros - estado.QtdValidos);
     m_grade->mostraNumerosDasLinhas(true);
 }
 

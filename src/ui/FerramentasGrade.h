@@ -34,7 +34,8 @@ public:
     // Whether the idle pass of the quick test over the loaded rows has ended.
     bool vereditosProntos() const;
 
-    // The critique went through: the records carry their verdict; counts shown, every row.
+    // The critique went through: the records carry their verdict; every row, and the counts when
+    // some record is faulty.
     void aposCritica();
     // No file, or a new one: every row, no panel.
     void limpa();

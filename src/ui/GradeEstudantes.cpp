@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 const QColor TGradeEstudantes::kCorLinhas(212, 212, 212);
 
@@ -45,6 +46,18 @@ TGradeEstudantes::TGradeEstudantes(QWidget *parent)
     linhas->setDefaultSectionSize(kAlturaLinha);
     linhas->setSectionResizeMode(QHeaderView::Fixed); // never sized to the contents: a million rows
     configuraCabecalho();
+    // Each file starts as the first did: the columns at their widths, scrolled to the left. The
+    // header keeps its sections through a model reset, so a column widened for one file would
+    // stay so for the next.
+    connect(m_modelo, &QAbstractItemModel::modelReset, this, &TGradeEstudantes::colunasIniciais);
+}
+
+void TGradeEstudantes::colunasIniciais()
+{
+    QHeaderView *cabecalho = horizontalHeader();
+    for (const Coluna coluna : kTodasColunas)
+        cabecalho->resizeSection(int(coluna), definicao(coluna).largura);
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
 }
 
 void TGradeEstudantes::mostraNumerosDasLinhas(bool mostra)
@@ -71,13 +84,12 @@ void TGradeEstudantes::configuraCabecalho()
     cabecalho->setDefaultSectionSize(50);
     cabecalho->setMinimumSectionSize(8);
     cabecalho->setFixedHeight(kAlturaCabecalho);
+    colunasIniciais();
     cabecalho->setStyleSheet(
         QStringLiteral("QHeaderView { background-color: rgb(228, 228, 228); border: none; }"
                        "QHeaderView::section { background-color: rgb(228, 228, 228); color: rgb(31, 73, 125);"
                        " font-family: Arial; font-weight: bold; font-size: 12px; border: none;"
                        " border-right: 1px solid rgb(212, 212, 212); padding: 0px 3px; }"));
-    for (const Coluna coluna : kTodasColunas)
-        cabecalho->resizeSection(int(coluna), definicao(coluna).largura);
 }
 
 void TGradeEstudantes::paintEvent(QPaintEvent *event)

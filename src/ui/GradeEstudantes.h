@@ -23,6 +23,8 @@ public:
     TFiltroGrade *filtro() const { return m_filtro; }
     // The line numbers of the file at the left of the rows.
     void mostraNumerosDasLinhas(bool mostra);
+    // The columns at their initial widths, scrolled to the left.
+    void colunasIniciais();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -14,10 +14,8 @@ constexpr int kFaceRelogio = 43; // the glyph's size in pixels
 
 QFont fonteLegenda()
 {
-    QFont font(QStringLiteral("Lucida Console"));
+    QFont font(QStringLiteral("Lucida Console")); // its stand-ins: FontStandIns.cpp
     font.setStyleHint(QFont::Monospace);
-    font.setFamilies(
-        {QStringLiteral("Lucida Console"), QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
     font.setPixelSize(24);
     return font;
 }

@@ -1,9 +1,17 @@
 #include "OpenFileDialog.h"
 
+#include "UserSettings.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSettings>
+#include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
+#include <QTreeView>
 
 #include <deque>
 
@@ -17,19 +25,100 @@ struct Answer
 std::deque<Answer> g_answers;
 int g_asked = 0;
 
-// Per user, in the desktop's usual place for settings; never the INI beside the program.
-QSettings userSettings()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("cartelix"),
-                     QStringLiteral("cartelix-critica"));
-}
-
 std::optional<QString> remember(const QString &key, std::optional<QString> chosen)
 {
     if (chosen && !key.isEmpty())
         userSettings().setValue(key, QFileInfo(*chosen).absolutePath());
     return chosen;
 }
+
+// Qt's own dialog writes sizes and dates in the system's locale and names a folder "Folder" even
+// with its Portuguese translation loaded: the list says them as the program says numbers.
+class PortugueseListModel final : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    enum Column { Name, Size, Type, Modified };
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || index.column() == Name)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QFileInfo info = files->fileInfo(source);
+        const QLocale locale;
+        switch (index.column()) {
+        case Size:
+            return info.isDir()
+                       ? QVariant(QString())
+                       : QVariant(locale.formattedDataSize(info.size(), 2, QLocale::DataSizeTraditionalFormat));
+        case Type:
+            if (info.isDir())
+                return QStringLiteral("Pasta");
+            break;
+        case Modified:
+            return locale.toString(info.lastModified(), QLocale::ShortFormat);
+        default:
+            break;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+            switch (section) {
+            case Name:
+                return QStringLiteral("Nome");
+            case Size:
+                return QStringLiteral("Tamanho");
+            case Type:
+                return QStringLiteral("Tipo");
+            case Modified:
+                return QStringLiteral("Modificado em");
+            default:
+                break;
+            }
+        }
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+};
+
+} // namespace
+
+namespace OpenFileDialog {
+
+void setPortugueseTexts(QFileDialog &dialog)
+{
+    // Where Qt draws the dialog itself: its labels are ours, even without Qt's translations.
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Examinar:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nome do arquivo:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Arquivos do tipo:"));
+    dialog.setLabelText(QFileDialog::Accept, dialog.acceptMode() == QFileDialog::AcceptOpen ? QStringLiteral("Abrir")
+                                                                                            : QStringLiteral("Salvar"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
+    dialog.setProxyModel(new PortugueseListModel(&dialog));
+    // Room for a file name of the convention, the usual type and a whole date, not "13/12/... 15:31".
+    if (auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        const QFontMetrics metrics(list->font());
+        const int name = metrics.horizontalAdvance(QStringLiteral("QLDO_REMESSA_2026_0456_NOME_1.txt")) + 40;
+        const int type = metrics.horizontalAdvance(QStringLiteral("Documento de texto")) + 16;
+        const int modified = metrics.horizontalAdvance(QStringLiteral("00/00/0000 00:00")) + 16;
+        QHeaderView *header = list->header();
+        header->resizeSection(PortugueseListModel::Name, name);
+        header->resizeSection(PortugueseListModel::Type, type);
+        header->resizeSection(PortugueseListModel::Modified, modified);
+        // Beside the list: the places on the left, the margins and the scroll bar.
+        const int width = name + header->sectionSize(PortugueseListModel::Size) + type + modified + 200;
+        dialog.resize(qMax(dialog.width(), width), dialog.height());
+    }
+}
+
+} // namespace OpenFileDialog
+
+namespace {
 
 std::optional<QString> ask(QWidget *parent, const OpenFileDialog::Options &options, QFileDialog::AcceptMode mode)
 {
@@ -43,6 +132,7 @@ std::optional<QString> ask(QWidget *parent, const OpenFileDialog::Options &optio
     }
     QFileDialog dialog(parent, options.title);
     dialog.setAcceptMode(mode);
+    OpenFileDialog::setPortugueseTexts(dialog);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setNameFilter(options.filter);
     dialog.setDefaultSuffix(options.defaultSuffix);

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 // The file dialogs of a command (open, save), with a hook so that tests answer them without
@@ -26,6 +27,10 @@ struct Options
 std::optional<QString> getFile(QWidget *parent, const Options &options);
 // The path to save to (an existing file confirmed by the user), or nothing when cancelled.
 std::optional<QString> getSaveFile(QWidget *parent, const Options &options);
+
+// Qt's own dialog all in Portuguese: its labels, and the list's sizes, dates and folder type as
+// the program writes them. Set after the accept mode.
+void setPortugueseTexts(QFileDialog &dialog);
 
 // The folder remembered under the key, or empty.
 QString lastFolder(const QString &key);

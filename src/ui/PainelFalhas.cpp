@@ -45,7 +45,13 @@ TPainelFalhas::TPainelFalhas(QWidget *parent)
     m_lista->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_lista->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_lista->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-    m_lista->setFixedHeight(120);
+    // The counts say what they count ("2 registros"): no header row taking the grid's room.
+    m_lista->setHeaderHidden(true);
+    m_resumo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_resumo->setToolTip(QStringLiteral(
+        "Não entram na listagem: os registros que a carga deixou de fora (\"Estudantes Não OK\" no resumo).\n"
+        "Têm alguma marca: os registros com ao menos um código de erro. Um registro pode entrar na listagem\n"
+        "e ter uma marca (por exemplo, sem matrícula)."));
 
     auto *topo = new QHBoxLayout;
     topo->addWidget(titulo);
@@ -68,7 +74,16 @@ TPainelFalhas::TPainelFalhas(QWidget *parent)
     hide();
 }
 
-void TPainelFalhas::mostra(const TContagemFalhas &contagem)
+namespace {
+
+QString registros(std::int64_t n)
+{
+    return n == 1 ? QStringLiteral("1 registro") : QStringLiteral("%1 registros").arg(n);
+}
+
+} // namespace
+
+void TPainelFalhas::mostra(const TContagemFalhas &contagem, std::int64_t foraDaListagem)
 {
     {
         const QSignalBlocker semLista(m_lista);
@@ -82,8 +97,8 @@ void TPainelFalhas::mostra(const TContagemFalhas &contagem)
                 continue;
             const std::string_view descricao = descricaoCodigo(c.codigo);
             auto *item = new QTreeWidgetItem(m_lista, {QString::number(c.codigo),
-                                                          QString::fromUtf8(descricao.data(), qsizetype(descricao.size())),
-                                                          QString::number(n)});
+                                                       QString::fromUtf8(descricao.data(), qsizetype(descricao.size())),
+                                                       registros(n)});
             item->setData(0, kPapelCodigo, c.codigo);
             item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
             item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
@@ -92,10 +107,26 @@ void TPainelFalhas::mostra(const TContagemFalhas &contagem)
         m_lista->setCurrentItem(todos);
         m_soComFalha->setChecked(false);
     }
-    m_resumo->setText(contagem.registrosComFalha == 0
-                          ? QStringLiteral("Nenhum registro com falha.")
-                          : QStringLiteral("%1 registro(s) com falha.").arg(contagem.registrosComFalha));
+    // Smaller than a scroll area likes to be: two rows, the rest scrolls.
+    m_lista->setMinimumHeight(2 * m_lista->sizeHintForRow(0) + 2 * m_lista->frameWidth());
+    // Two numbers for two questions, each said in words: the summary's count and the markers'.
+    const std::int64_t marcados = contagem.registrosComFalha;
+    m_resumo->setText(
+        registros(foraDaListagem) +
+        (foraDaListagem == 1 ? QStringLiteral(" não entra na listagem; ")
+                             : QStringLiteral(" não entram na listagem; ")) +
+        QString::number(marcados) +
+        (marcados == 1 ? QStringLiteral(" tem alguma marca de erro.") : QStringLiteral(" têm alguma marca de erro.")));
     show();
+}
+
+int TPainelFalhas::alturaPara(int linhas) const
+{
+    const int linha = m_lista->topLevelItemCount() > 0 ? m_lista->sizeHintForRow(0) : fontMetrics().height() + 4;
+    const QMargins margens = layout()->contentsMargins();
+    const int topo = layout()->itemAt(0)->sizeHint().height();
+    return margens.top() + topo + layout()->spacing() + 2 * m_lista->frameWidth() + linhas * linha + margens.bottom() +
+           2 * frameWidth();
 }
 
 int TPainelFalhas::codigo() const

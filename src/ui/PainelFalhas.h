@@ -10,9 +10,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 // The counts per error code after a critique: each code present with its legend line and how
-// many records carry it, and the number of faulty records. Choosing a code asks for only its
-// rows; "Todos" for every row, or only the faulty ones with the toggle. Hidden until filled;
-// closing it asks for every row again.
+// many records carry it; above them, how many records stay out of the listing beside how many
+// carry a marker. Choosing a code asks for only its rows; "Todos" for every row, or only the
+// faulty ones with the toggle. Hidden until filled; closing it asks for every row again.
 class TPainelFalhas final : public QFrame
 {
     Q_OBJECT
@@ -20,8 +20,12 @@ class TPainelFalhas final : public QFrame
 public:
     explicit TPainelFalhas(QWidget *parent = nullptr);
 
-    // Fills the list from the counts, chooses "Todos" and shows the panel.
-    void mostra(const TContagemFalhas &contagem);
+    // Fills the list from the counts, chooses "Todos" and shows the panel. foraDaListagem: the
+    // records the load kept out of the valid-student table (the summary's "Não OK").
+    void mostra(const TContagemFalhas &contagem, std::int64_t foraDaListagem);
+
+    // The height that shows the heading and up to `linhas` rows of the list.
+    int alturaPara(int linhas) const;
 
     // The code chosen (-1: "Todos") and the toggle.
     int codigo() const;

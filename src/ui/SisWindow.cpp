@@ -1,5 +1,7 @@
 #include "SisWindow.h"
 
+#include "FontStandIns.h"
+
 #include "support/Sis.h"
 #include "support/SisException.h"
 #include "support/SisExceptionText.h"
@@ -38,7 +40,10 @@ void restart()
 
 } // namespace
 
-TSisApplication::TSisApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+TSisApplication::TSisApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    installFontStandIns();
+}
 
 bool TSisApplication::notify(QObject *receiver, QEvent *event)
 {

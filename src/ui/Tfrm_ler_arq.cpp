@@ -16,6 +16,7 @@
 #include "PngSpeedButtonKeyLabel.h"
 #include "ProgressPacer.h"
 #include "SoltaArquivo.h"
+#include "UserSettings.h"
 #include "view_u.h"
 
 #include "critique/ResumoCritica.h"
@@ -24,6 +25,7 @@
 #include "support/Txt.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -32,14 +34,17 @@
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
 
 const QColor kAzulEscuro(31, 73, 125);
 constexpr int kAbertoMaximizado = 3; // the shell's maximised window state
+const QString kChaveAlturaPainel = QStringLiteral("janela/alturaPainelFalhas");
 
 QLabel *rotuloInferior(QWidget *parent, const char *nome, const QString &texto)
 {
@@ -98,10 +103,22 @@ Tfrm_ler_arq::Tfrm_ler_arq(QWidget *parent) : TForm(parent)
     sb_Legenda = new QStatusBar(this);
     sb_Legenda->setObjectName(QStringLiteral("sb_Legenda"));
     sb_Legenda->setSizeGripEnabled(false);
+    lb_Relatorio = new ElidedLabel(sb_Legenda);
+    lb_Relatorio->setObjectName(QStringLiteral("lb_Relatorio"));
+    sb_Legenda->addWidget(lb_Relatorio, 1);
     m_ferramentas = new TFerramentasGrade(this, vt_estudante, m_remessa, sb_Legenda);
+    // The fault counts open below the grid; the user can drag the divider, and its place is kept.
+    m_divisor = new QSplitter(Qt::Vertical, this);
+    m_divisor->setObjectName(QStringLiteral("sp_GradeFalhas"));
+    m_divisor->setChildrenCollapsible(false);
+    m_divisor->addWidget(vt_estudante);
+    m_divisor->addWidget(m_ferramentas->painel());
+    m_divisor->setStretchFactor(0, 1);
+    m_divisor->setStretchFactor(1, 0);
+    connect(m_divisor, &QSplitter::splitterMoved, this,
+            [this] { userSettings().setValue(kChaveAlturaPainel, m_ferramentas->painel()->height()); });
     layout->addWidget(pl_1);
-    layout->addWidget(vt_estudante, 1);
-    layout->addWidget(m_ferramentas->painel());
+    layout->addWidget(m_divisor, 1);
     layout->addWidget(Panel3);
     layout->addWidget(sb_Legenda);
     lb_Carreg = new TIndicadorCarga(this);
@@ -117,6 +134,8 @@ Tfrm_ler_arq::Tfrm_ler_arq(QWidget *parent) : TForm(parent)
     setWindowTitle(QStringLiteral(" QLDO - Quildovar - Módulo Crítica - v") + m_version);
     Sis.Intercept();
     m_visualizador = [](Tfrm_ler_arq &, const QString &caminho) { TView::open(caminho); };
+    // The shell's codes above 32 mean the document was handed to a program.
+    m_abreRelatorio = [](const QString &caminho) { return Sis.xOpen(caminho, kAbertoMaximizado) > 32; };
     m_impressao = std::make_unique<TImpressaoRemessa>();
     m_listagem = [this](Tfrm_ler_arq &janela) {
         m_impressao->bt_ImprimirListagemClick(janela.cds_dados(), janela.estado().digital_signature,
@@ -163,8 +182,10 @@ void Tfrm_ler_arq::montaBarraSuperior()
     borda.setColor(QPalette::WindowText, QColor(171, 173, 179));
     lb_File_b->setPalette(borda);
     lb_File_b->installEventFilter(this);
+    lb_File_b->setStatusTip(QStringLiteral("Clique aqui, fora do nome do arquivo, para limpar a janela"));
     lb_File = new ElidedLabel(lb_File_b);
     lb_File->setObjectName(QStringLiteral("lb_File"));
+    lb_File->installEventFilter(this);
     QPalette texto = lb_File->palette();
     texto.setColor(QPalette::WindowText, Qt::black); // not the box's border colour
     lb_File->setPalette(texto);
@@ -287,10 +308,13 @@ bool Tfrm_ler_arq::event(QEvent *event)
 
 bool Tfrm_ler_arq::eventFilter(QObject *watched, QEvent *event)
 {
-    // A click on the file box outside its label is the clear command.
-    if (watched == lb_File_b && event->type() == QEvent::MouseButtonPress) {
+    // A click on the file box anywhere but on the path's text is the clear command. The label
+    // fills the box, so it answers for its own empty part too.
+    if ((watched == lb_File_b || watched == lb_File) && event->type() == QEvent::MouseButtonPress) {
         const auto *clique = static_cast<QMouseEvent *>(event);
-        if (clique->button() == Qt::LeftButton && !lb_File->geometry().contains(clique->position().toPoint())) {
+        const QPoint onde = static_cast<QWidget *>(watched)->mapTo(lb_File_b, clique->position().toPoint());
+        const QRect texto = lb_File->textRect().translated(lb_File->pos());
+        if (clique->button() == Qt::LeftButton && !texto.contains(onde)) {
             runCommand("QFrame", [this] { Limpar(); });
             return true;
         }
@@ -313,10 +337,19 @@ void Tfrm_ler_arq::setImpressao(bool habilitada)
     bt_ImprimirFolhaRosto->setEnabled(bt_ImprimirListagem->isEnabled());
 }
 
+void Tfrm_ler_arq::novoComando()
+{
+    sb_Legenda->clearMessage();
+    lb_Relatorio->clear();
+    lb_Relatorio->setToolTip(QString());
+    pBar->setValue(0);
+}
+
 void Tfrm_ler_arq::Limpar()
 {
     if (m_ocupado)
         return;
+    novoComando();
     limpaGrade();
     lb_Quantidade->setText(QStringLiteral("0"));
     lb_File->clear();
@@ -333,6 +366,7 @@ void Tfrm_ler_arq::od_FileClose()
 // Before a file is chosen or given: no rows, no name, no counters, no command but open.
 void Tfrm_ler_arq::esvaziaJanela()
 {
+    novoComando();
     limpaGrade();
     lb_File->clear();
     setImpressao(false);
@@ -462,6 +496,7 @@ void Tfrm_ler_arq::bt_CriticarArquivoClick()
 {
     if (m_ocupado)
         return;
+    novoComando();
     if (Txt.IsEmpty(lb_File->text()))
         Sis.Die(QStringLiteral("Informe o local onde se encontra o arquivo!"));
     if (!m_remessa.carregada())
@@ -476,6 +511,8 @@ void Tfrm_ler_arq::bt_CriticarArquivoClick()
         ProgressPacer pacer;
         pBar->setRange(0, 1000);
         pBar->setValue(0);
+        // Back to 0 once the scan ends, however it ends: a full bar would say the next load is done.
+        const auto zera = qScopeGuard([this] { pBar->setValue(0); });
         const auto progresso = [&](std::int64_t feitos, std::int64_t total) {
             if (!pacer.due())
                 return true;
@@ -484,7 +521,6 @@ void Tfrm_ler_arq::bt_CriticarArquivoClick()
             return !cancelada;
         };
         resultado = m_remessa.critica(progresso);
-        pBar->setValue(resultado.cancelado ? 0 : pBar->maximum());
     }
     if (resultado.cancelado) {
         // No summary, no report: the buttons and an older report stay as they were.
@@ -497,17 +533,43 @@ void Tfrm_ler_arq::bt_CriticarArquivoClick()
     fimDaCritica(resultado.escrito);
 }
 
+// The panel opens with the height the user last gave it; the first time, with what its rows need
+// but never more than a quarter of the room, so the grid keeps most of its rows.
+void Tfrm_ler_arq::ajustaPainel()
+{
+    TPainelFalhas *painel = m_ferramentas->painel();
+    if (painel->isHidden())
+        return;
+    m_divisor->refresh(); // the handle comes with the panel now, not at the next layout pass
+    const int sala = m_divisor->height() - m_divisor->handleWidth();
+    int altura = userSettings().value(kChaveAlturaPainel, 0).toInt();
+    if (altura <= 0)
+        altura = qMin(painel->alturaPara(qMin(painel->lista()->topLevelItemCount(), 4)), sala / 4);
+    altura = qBound(painel->minimumSizeHint().height(), altura,
+                    qMax(0, sala - TGradeEstudantes::kAlturaCabecalho - 4 * TGradeEstudantes::kAlturaLinha));
+    m_divisor->setSizes({sala - altura, altura});
+}
+
 void Tfrm_ler_arq::fimDaCritica(bool escrito)
 {
     m_ferramentas->aposCritica();
+    ajustaPainel();
     const QString resumo = resumoCritica(m_remessa.estado().QtdRegistros, m_remessa.estado().QtdValidos);
     if (escrito) {
         Dlg.Erro(resumo, 16);
         setImpressao(m_remessa.cds_dados().TemRegistro());
-        Sis.xOpen(m_strNomeCrit, kAbertoMaximizado);
+        // Where the report went stays in the status bar, above all when no program opened it.
+        const QString caminho = QDir::toNativeSeparators(QFileInfo(m_strNomeCrit).absoluteFilePath());
+        const bool aberto = m_abreRelatorio && m_abreRelatorio(m_strNomeCrit);
+        // The path last: what is cut to fit is the middle of the line, never the file's name.
+        lb_Relatorio->setText((aberto ? QStringLiteral("Relatório da crítica: ")
+                                      : QStringLiteral("Relatório da crítica (nenhum programa o abriu): ")) +
+                              caminho);
+        lb_Relatorio->setToolTip(caminho);
     } else {
         Dlg.Informacao(resumo, 16);
         setImpressao(m_remessa.cds_dados().RecordCount() == m_remessa.quantidade());
+        lb_Relatorio->setText(QStringLiteral("Nenhum registro com falha: nenhum relatório gravado."));
     }
 }
 

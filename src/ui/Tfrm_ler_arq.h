@@ -13,6 +13,7 @@ class ElidedLabel;
 class QFrame;
 class QLabel;
 class QProgressBar;
+class QSplitter;
 class QStatusBar;
 class TFerramentasGrade;
 class TGradeEstudantes;
@@ -37,7 +38,10 @@ public:
     // own checks passed: a file chosen (F9), or a valid-student table with rows (F11, F12).
     using TVisualizador = std::function<void(Tfrm_ler_arq &janela, const QString &caminho)>;
     using TRelatorio = std::function<void(Tfrm_ler_arq &janela)>;
+    // Opens the critique report through the desktop; false when nothing could open it.
+    using TAbreRelatorio = std::function<bool(const QString &caminho)>;
     void setVisualizador(TVisualizador visualizador) { m_visualizador = std::move(visualizador); }
+    void setAbreRelatorio(TAbreRelatorio abre) { m_abreRelatorio = std::move(abre); }
     void setListagem(TRelatorio listagem) { m_listagem = std::move(listagem); }
     void setFolhaRosto(TRelatorio folhaRosto) { m_folhaRosto = std::move(folhaRosto); }
 
@@ -91,7 +95,10 @@ private:
     void carregaArquivo(const QString &caminho);
     void concluiCarga();
     void fimDaCritica(bool escrito);
+    void ajustaPainel();
     void setImpressao(bool habilitada);
+    // A new command: nothing the last one wrote in the status bar stays, the bar starts at 0.
+    void novoComando();
 
     QString m_version;
     TRemessaCarregada m_remessa;
@@ -103,6 +110,7 @@ private:
     TVisualizador m_visualizador;
     TRelatorio m_listagem;
     TRelatorio m_folhaRosto;
+    TAbreRelatorio m_abreRelatorio;
     std::unique_ptr<TImpressaoRemessa> m_impressao;
 
     QFrame *pl_1 = nullptr;
@@ -123,6 +131,9 @@ private:
     TPngSpeedButtonKeyLabel *bt_ImprimirListagem = nullptr;
     TPngSpeedButtonKeyLabel *bt_ImprimirFolhaRosto = nullptr;
     QStatusBar *sb_Legenda = nullptr;
+    // Where the last critique wrote its report; hints cover it only while the pointer is on them.
+    ElidedLabel *lb_Relatorio = nullptr;
     TIndicadorCarga *lb_Carreg = nullptr;
     TFerramentasGrade *m_ferramentas = nullptr;
+    QSplitter *m_divisor = nullptr;
 };
