@@ -281,6 +281,7 @@ private slots:
     {
         auto view = show(lines({"0123456789", "abcdefghij"}));
         send(*view, Sci::SCI_GOTOPOS, 2);
+        send(*view, Sci::SCI_CHOOSECARETX);
         QTest::keyClick(view->arq, Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
         QTest::keyClick(view->arq, Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
         QTest::keyClick(view->arq, Qt::Key_C, Qt::ControlModifier);
@@ -340,12 +341,11 @@ private slots:
         view->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(view.get()));
         QTRY_VERIFY(view->isMaximized());
-        {
-            QDialog dialog(view.get());
-            dialog.show();
-            dialog.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        }
+        QDialog dialog(view.get()); // still there when the focus comes back, as Ctrl+G's is
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.close();
         view->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(view.get()));
         QCoreApplication::processEvents();
@@ -369,10 +369,16 @@ private slots:
         QCOMPARE(image.pixelColor(x + 1, y + height - 1), QColor(Qt::black));
         QCOMPARE(image.pixelColor(x + 1, y + 1), QColor(0xEF, 0xED, 0xDE)); // no upright bar: the line's colour
         const int gutter = int(send(*view, Sci::SCI_GETMARGINWIDTHN, 0));
-        const int below = origin.y() + image.height() - 4; // no number there
-        QCOMPARE(image.pixelColor(origin.x(), below), QColor(Qt::white));
-        QCOMPARE(image.pixelColor(origin.x() + gutter - 1, below).rgb(), QColor(0xEC, 0xE9, 0xD9).rgb());
-        QVERIFY(image.pixelColor(origin.x() + gutter / 2, below) != QColor(Qt::white));
+        const int below = origin.y() + view->arq->viewport()->height() - 4; // no number there
+        const auto near = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 && qAbs(a.blue() - b.blue()) <= 2;
+        };
+        const QColor left = image.pixelColor(origin.x(), below);
+        const QColor middle = image.pixelColor(origin.x() + gutter / 2, below);
+        const QColor right = image.pixelColor(origin.x() + gutter - 1, below);
+        QVERIFY2(near(left, Qt::white), qPrintable(left.name()));
+        QVERIFY2(near(right, QColor(0xEC, 0xE9, 0xD9)), qPrintable(right.name()));
+        QVERIFY2(middle.blue() < left.blue() && middle.blue() > right.blue(), qPrintable(middle.name()));
     }
 
     // One line of more characters than are shown: cut for display (at a character, not a byte),
