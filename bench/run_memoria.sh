@@ -18,8 +18,8 @@ trap 'rm -rf "$WORK"' EXIT
 source bench/comum.sh
 JANELA="$BUILD/bench/bench_janela"
 
-yes '' | head -n 1000000 >"$WORK/brancas.txt"
-yes 'ALUNO 0456 CURTO 12' | head -n 1000000 >"$WORK/curtas.txt"
+awk 'BEGIN { for (i = 0; i < 1000000; i++) print "" }' >"$WORK/brancas.txt"
+awk 'BEGIN { for (i = 0; i < 1000000; i++) printf "ALUNO %07d CURTO\n", i }' >"$WORK/curtas.txt"
 "$BUILD/bench/gen_remessa" --registros 100000 --falhas 10 --semente 42 --saida "$WORK/ordinarias_100k.txt" 2>/dev/null
 "$BUILD/bench/gen_remessa" --registros 1000000 --falhas 10 --semente 42 --saida "$WORK/ordinarias_1M.txt" 2>/dev/null
 
@@ -47,6 +47,6 @@ for f in brancas curtas ordinarias_100k ordinarias_1M; do
     awk -v f="$f" -v size="$size" -v lines="$lines" -v t="$t" -v m="$m" -v bt="$bt" -v bm="$bm" 'BEGIN {
         mb = size / 1048576
         printf "%-18s %8.1f %7d | %8.3f %9.1f %6.2f | %8.3f %9.1f %6.2f | %6.2f %6.2f\n", f, mb, lines, t, m, m / mb,
-            bt, bm, bm / mb, bt > 0 ? t / bt : 0, bm > 0 ? m / bm : 0 }'
+            bt, bm, bm / mb, (bt > 0 ? t / bt : 0), (bm > 0 ? m / bm : 0) }'
 done
 echo "mem: pico residente acima do residente antes da carga; /arq: sobre o tamanho do arquivo; medianas de $RUNS."

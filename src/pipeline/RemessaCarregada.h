@@ -42,6 +42,11 @@ public:
     std::size_t quantidade() const { return m_registros.size(); }
     // A copy: a short line is kept as its bytes and cut again when read.
     TNodeEstudante registro(std::size_t linha) const { return m_registros[linha]; }
+    // Without a copy, for loops over many records: the one kept whole, or the line cut into local.
+    const TNodeEstudante &registro(std::size_t linha, TNodeEstudante &local) const
+    {
+        return m_registros.ler(linha, local);
+    }
     // Whether the line passed the load's validity test.
     bool valido(std::size_t linha) const { return m_validos.at(linha); }
     // The valid-student table, sorted.
