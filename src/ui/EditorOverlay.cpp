@@ -32,8 +32,8 @@ EditorOverlay::EditorOverlay(QsciScintilla *editor) : QWidget(editor), m_editor(
     // Only what changed is painted again: the viewport under the overlay repaints with it.
     connect(m_editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         const QRect before = caretRect();
-        if (updated & (Sci::SC_UPDATE_V_SCROLL | Sci::SC_UPDATE_H_SCROLL | Sci::SC_UPDATE_CONTENT))
-            update();
+        if (updated & (Sci::SC_UPDATE_V_SCROLL | Sci::SC_UPDATE_CONTENT))
+            update(0, 0, int(send(Sci::SCI_GETMARGINWIDTHN, 0)), height());
         if (updated & Sci::SC_UPDATE_SELECTION)
             restartBlink();
         update(before);
