@@ -379,6 +379,13 @@ private slots:
         QVERIFY2(near(left, Qt::white), qPrintable(left.name()));
         QVERIFY2(near(right, QColor(0xEC, 0xE9, 0xD9)), qPrintable(right.name()));
         QVERIFY2(middle.blue() < left.blue() && middle.blue() > right.blue(), qPrintable(middle.name()));
+
+        // Overwrite mode (Insert): the lower half of the cell.
+        QTest::keyClick(view->arq, Qt::Key_Insert);
+        settle(*view);
+        const QImage overwrite = view->arq->grab().toImage();
+        QCOMPARE(overwrite.pixelColor(x + 1, y + height / 2 + 1), QColor(Qt::black));
+        QCOMPARE(overwrite.pixelColor(x + 1, y + 1), QColor(0xEF, 0xED, 0xDE));
     }
 
     // One line of more characters than are shown: cut for display (at a character, not a byte),
