@@ -96,7 +96,7 @@ public:
         m_registro.boo_cpf_duplicado = false;
         return m_registro;
     }
-    void registroCarregado(TNodeEstudante &, bool) override {}
+    void registroCarregado(TNodeEstudante &, bool, std::string_view, std::int64_t) override {}
     void cargaDesfeita() override {}
 
 private:

@@ -1,7 +1,8 @@
 // bench_janela: the desktop program's window driven offscreen on one submission file. One run
 // per process, so the peak memory is the run's own:
-//   QT_QPA_PLATFORM=offscreen bench_janela FILE
-// prints "carga_s maior_intervalo_ms repinturas pintura_topo_ms pintura_meio_ms pintura_fim_ms critica_s pico_kb".
+//   QT_QPA_PLATFORM=offscreen bench_janela FILE [--so-carga]
+// prints "carga_s maior_intervalo_ms repinturas pintura_topo_ms pintura_meio_ms pintura_fim_ms critica_s pico_kb
+// residente_antes_kb"; with --so-carga only the load runs (the other figures are 0).
 
 #include "Mediana.h"
 
@@ -60,17 +61,20 @@ public:
     }
 };
 
-long picoKb()
+// Kilobytes of a field of /proc/self/status ("VmHWM:", "VmRSS:").
+long statusKb(const QByteArray &campo)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &linha : status.readAll().split('\n')) {
-        if (linha.startsWith("VmHWM:"))
-            return linha.mid(6).trimmed().split(' ').first().toLong();
+        if (linha.startsWith(campo))
+            return linha.mid(campo.size()).trimmed().split(' ').first().toLong();
     }
     return -1;
 }
+
+long picoKb() { return statusKb("VmHWM:"); }
 
 // Median time of repainting the whole grid viewport with the given row at the top.
 double pinturaMs(TGradeEstudantes *grade, int linha)
@@ -86,8 +90,9 @@ int main(int argc, char **argv)
 {
     QLocale::setDefault(programLocale());
     TSisApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "uso: bench_janela ARQUIVO\n");
+    const bool soCarga = argc == 3 && qstrcmp(argv[2], "--so-carga") == 0;
+    if (argc != 2 && !soCarga) {
+        std::fprintf(stderr, "uso: bench_janela ARQUIVO [--so-carga]\n");
         return 64;
     }
     const QString caminho = QString::fromLocal8Bit(argv[1]);
@@ -101,6 +106,7 @@ int main(int argc, char **argv)
     Repinturas repinturas;
     janela.findChild<QWidget *>(QStringLiteral("lb_Carregando"))->installEventFilter(&repinturas);
 
+    const long antesKb = statusKb("VmRSS:");
     OpenFileDialog::setNextAnswer(caminho);
     repinturas.relogio.start();
     janela.bt_AbrirArquivoClick();
@@ -109,6 +115,10 @@ int main(int argc, char **argv)
     if (linhas == 0) {
         std::fprintf(stderr, "o arquivo não carregou\n");
         return 2;
+    }
+    if (soCarga) {
+        std::printf("%.3f 0 0 0 0 0 0 %ld %ld\n", double(fimCarga) / 1e9, picoKb(), antesKb);
+        return 0;
     }
     const double topo = pinturaMs(janela.grade(), 0);
     const double meio = pinturaMs(janela.grade(), linhas / 2);
@@ -126,8 +136,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "\n");
     }
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    std::printf("%.3f %.1f %d %.2f %.2f %.2f %.3f %ld\n", double(fimCarga) / 1e9, repinturas.maiorIntervaloMs(fimCarga),
-                int(repinturas.instantes.size()), topo, meio, fim, criticaS, picoKb());
+    std::printf("%.3f %.1f %d %.2f %.2f %.2f %.3f %ld %ld\n", double(fimCarga) / 1e9,
+                repinturas.maiorIntervaloMs(fimCarga), int(repinturas.instantes.size()), topo, meio, fim, criticaS,
+                picoKb(), antesKb);
     return 0;
 }
 

@@ -28,7 +28,7 @@ class DestinoTabela final : public TDestinoCarga
 public:
     DestinoTabela() { tabela.Reset(); }
     TNodeEstudante &novoRegistro() override { return registros.adicionar(); }
-    void registroCarregado(TNodeEstudante &registro, bool valido) override
+    void registroCarregado(TNodeEstudante &registro, bool valido, std::string_view, std::int64_t) override
     {
         if (valido)
             tabela.Insere(registro, 0);

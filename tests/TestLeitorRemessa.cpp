@@ -211,6 +211,7 @@ private slots:
         QCOMPARE(bad.status, TUtf8LineReader::Status::InvalidUtf8);
         QCOMPARE(bad.errorOffset, std::int64_t(7)); // the byte that breaks the sequence
         QCOMPARE(bad.errorStart, std::int64_t(6));  // where the broken character starts
+        QVERIFY(bad.message.contains(QStringLiteral("byte 6"))); // the one numbering of every refusal
         QCOMPARE(bad.errorLine, std::int64_t(2));
         QCOMPARE(bad.errorColumn, std::int64_t(4));
 

@@ -1,5 +1,7 @@
 #include "fixtures/LinhaRemessa.h"
 
+#include "critique/CellText.h"
+#include "critique/ContagemFalhas.h"
 #include "pipeline/RemessaCarregada.h"
 #include "support/Clock.h"
 #include "support/Txt.h"
@@ -21,6 +23,27 @@ QStringList nomesDaTabela(const TCdsDados &t)
     for (std::size_t i = 0; i < t.RecordCount(); ++i)
         nomes.append(t.Valor(i, QStringLiteral("str_escola")) + u' ' + t.Valor(i, QStringLiteral("str_nome")));
     return nomes;
+}
+
+// Keeps every record whole, as the window did before short lines were kept as their bytes.
+class DestinoInteiro final : public TDestinoCarga
+{
+public:
+    TNodeEstudante &novoRegistro() override { return registros.adicionar(); }
+    void registroCarregado(TNodeEstudante &, bool, std::string_view, std::int64_t) override {}
+    void cargaDesfeita() override { registros.clear(); }
+    TRegistros registros;
+};
+
+// Every cell text and the flags of a record, as the grid, the report and the CSV see them.
+QStringList retrato(const TNodeEstudante &r)
+{
+    QStringList partes{QString::number(r.boo_cpf_duplicado), QString::number(r.boo_criticado),
+                       QString::number(r.boo_qtd_colunas), r.str_qtd_colunas.toString()};
+    TCellText buffer;
+    for (const Coluna coluna : kTodasColunas)
+        partes.append(Win1252::toUnicode(textoCelula(r, coluna, buffer)));
+    return partes;
 }
 
 } // namespace
@@ -146,6 +169,51 @@ private slots:
         QVERIFY(QFile::exists(r.Str_Nome_Crit));
         QVERIFY(remessa.registro(2).boo_criticado);
         QVERIFY(!remessa.registro(0).boo_criticado);
+    }
+
+    // Short lines are kept as their bytes, the others whole, in any mix: every record reads back
+    // as the whole record cut from its line, and the critique's verdict sticks to both kinds.
+    // Enough lines to cross the index's and the byte store's inner boundaries.
+    void shortLines_readBackAsWholeRecords()
+    {
+        const QList<QByteArray> tipos = {
+            QByteArray(),
+            LinhaRemessa().utf8(),
+            LinhaRemessa().nome("JOSÉ ÇÃO").colunas(60).utf8(),
+            LinhaRemessa().colunas(int(TRegistros::kColunasCurtas) - 1).utf8(),
+            LinhaRemessa().colunas(int(TRegistros::kColunasCurtas)).utf8(),
+            LinhaRemessa().cpfValido(7).utf8(), // the second time on: a duplicate CPF
+            LinhaRemessa().colunas(374).utf8(),
+            QByteArray("A\0B  \t", 6),
+            LinhaRemessa().colunas(400).utf8(),
+            QByteArray(" "),
+        };
+        QByteArray bytes;
+        for (int i = 0; i < 3; ++i)
+            bytes += tipos.at(1) + "\r\n"; // whole lines first: the index comes later
+        for (int i = 0; i < 70000; ++i)
+            bytes += tipos.at((i * 7) % tipos.size()) + "\n";
+        const QString caminho = escreveArquivo(m_dir, QStringLiteral("mistura.txt"), bytes);
+
+        TRemessaCarregada remessa;
+        QCOMPARE(remessa.carrega(caminho).situacao, TResultadoCarga::Situacao::Carregado);
+        TEstadoRemessa estado;
+        DestinoInteiro inteiro;
+        QCOMPARE(Carrega_Remessa(caminho, estado, inteiro).situacao, TResultadoCarga::Situacao::Carregado);
+        QCOMPARE(remessa.quantidade(), inteiro.registros.size());
+        for (std::size_t i = 0; i < remessa.quantidade(); ++i)
+            QCOMPARE(retrato(remessa.registro(i)), retrato(inteiro.registros[i]));
+        QCOMPARE(remessa.cds_dados().RecordCount(), std::size_t(remessa.estado().QtdValidos));
+
+        remessa.critica();
+        std::int64_t criticados = 0;
+        for (std::size_t i = 0; i < remessa.quantidade(); ++i) {
+            const TNodeEstudante registro = remessa.registro(i);
+            QCOMPARE(registro.boo_criticado, registroComErro(registro));
+            criticados += registro.boo_criticado;
+        }
+        QCOMPARE(contaFalhas(remessa.registros(), TContextoRegras::atual(), true).registrosComFalha, criticados);
+        QVERIFY(criticados > std::int64_t(remessa.quantidade() / 2));
     }
 };
 

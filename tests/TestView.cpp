@@ -3,10 +3,14 @@
 #include "PerguntaLinha.h"
 #include "view_u.h"
 
+#include "pipeline/DetalheRecusa.h"
+#include "submission/Utf8LineReader.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QDialog>
 #include <QLabel>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -243,6 +247,47 @@ private slots:
         QCOMPARE(view->pl_Memo->text(), status(2, 11, 383, 375));
     }
 
+    // A double click selects the word under the pointer, whatever the first click began.
+    void doubleClick_selectsTheWord_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("column"); // from 0, inside the word
+        QTest::addColumn<QString>("word");
+        QTest::newRow("first line") << 0 << 7 << QStringLiteral("BETA");
+        QTest::newRow("far down, after a drag's anchor") << 2 << 14 << QStringLiteral("EPSILON");
+        QTest::newRow("accented") << 1 << 1 << QStringLiteral("JOÃO");
+    }
+    void doubleClick_selectsTheWord()
+    {
+        QFETCH(int, line);
+        QFETCH(int, column);
+        QFETCH(QString, word);
+        auto view = show(lines({"ALFA BETA GAMA", "JOÃO  DELTA", "ZETA     EPSILON  ETA"}));
+        QWidget *area = view->arq->viewport();
+        const long position = send(*view, Sci::SCI_FINDCOLUMN, static_cast<unsigned long>(line), column);
+        const QPoint at(int(send(*view, Sci::SCI_POINTXFROMPOSITION, 0, position)) + 2,
+                        int(send(*view, Sci::SCI_POINTYFROMPOSITION, 0, position)) + 4);
+        QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, QPoint(60, 5)); // an anchor elsewhere
+        QTest::mouseDClick(area, Qt::LeftButton, Qt::NoModifier, at);
+        settle(*view);
+        QVERIFY(!send(*view, Sci::SCI_SELECTIONISRECTANGLE));
+        QTest::keyClick(view->arq, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), word);
+        QVERIFY(view->pl_Memo->text().contains(QStringLiteral("Selecionado: %1  |").arg(word.size())));
+    }
+
+    // Column selection from the keyboard with the editor's own keys too.
+    void altShiftArrows_selectColumns()
+    {
+        auto view = show(lines({"0123456789", "abcdefghij"}));
+        send(*view, Sci::SCI_GOTOPOS, 2);
+        send(*view, Sci::SCI_CHOOSECARETX);
+        QTest::keyClick(view->arq, Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
+        QTest::keyClick(view->arq, Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
+        QTest::keyClick(view->arq, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("2\r\nc\r\n"));
+    }
+
     void marginClick_changesNothing()
     {
         auto view = show(lines({columns(375), columns(375)}));
@@ -289,13 +334,86 @@ private slots:
         QTRY_VERIFY(!view->isMaximized());
     }
 
+    // The viewer's own dialog (Ctrl+G) takes the focus and gives it back: no toggle.
+    void activation_ownDialogKeepsTheState()
+    {
+        auto view = show(lines({columns(10)}));
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QTRY_VERIFY(view->isMaximized());
+        QDialog dialog(view.get()); // still there when the focus comes back, as Ctrl+G's is
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.close();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QCoreApplication::processEvents();
+        QVERIFY(view->isMaximized());
+    }
+
+    // The caret is a bar under the character, drawn in black; the gutter fades from left to right.
+    void caretAndGutter_painted()
+    {
+        auto view = show(lines({columns(375), columns(375)}));
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        view->arq->setFocus();
+        send(*view, Sci::SCI_GOTOPOS, 3);
+        settle(*view);
+        const QImage image = view->arq->grab().toImage();
+        const QPoint origin = view->arq->viewport()->geometry().topLeft();
+        const int x = int(send(*view, Sci::SCI_POINTXFROMPOSITION, 0, 3)) + origin.x();
+        const int y = int(send(*view, Sci::SCI_POINTYFROMPOSITION, 0, 3)) + origin.y();
+        const int height = int(send(*view, Sci::SCI_TEXTHEIGHT, 0));
+        QCOMPARE(image.pixelColor(x + 1, y + height - 1), QColor(Qt::black));
+        QCOMPARE(image.pixelColor(x + 1, y + 1), QColor(0xEF, 0xED, 0xDE)); // no upright bar: the line's colour
+        const int gutter = int(send(*view, Sci::SCI_GETMARGINWIDTHN, 0));
+        const int below = origin.y() + view->arq->viewport()->height() - 4; // no number there
+        const auto near = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 && qAbs(a.blue() - b.blue()) <= 2;
+        };
+        const QColor left = image.pixelColor(origin.x(), below);
+        const QColor middle = image.pixelColor(origin.x() + gutter / 2, below);
+        const QColor right = image.pixelColor(origin.x() + gutter - 1, below);
+        QVERIFY2(near(left, Qt::white), qPrintable(left.name()));
+        QVERIFY2(near(right, QColor(0xEC, 0xE9, 0xD9)), qPrintable(right.name()));
+        QVERIFY2(middle.blue() < left.blue() && middle.blue() > right.blue(), qPrintable(middle.name()));
+
+        // Overwrite mode (Insert): the lower half of the cell.
+        QTest::keyClick(view->arq, Qt::Key_Insert);
+        settle(*view);
+        const QImage overwrite = view->arq->grab().toImage();
+        QCOMPARE(overwrite.pixelColor(x + 1, y + height / 2 + 1), QColor(Qt::black));
+        QCOMPARE(overwrite.pixelColor(x + 1, y + 1), QColor(0xEF, 0xED, 0xDE));
+    }
+
+    // One line of more characters than are shown: cut for display (at a character, not a byte),
+    // the whole length in the status line, the other lines whole.
+    void longLine_cutForDisplay()
+    {
+        const int whole = TView::kShownColumns + 5000;
+        const QByteArray longLine = columns(TView::kShownColumns - 1) + "Ã" + columns(whole - TView::kShownColumns);
+        auto view = show(lines({"ABC", longLine, "XYZ"}));
+        QCOMPARE(send(*view, Sci::SCI_GETLINECOUNT), 3L);
+        QCOMPARE(send(*view, Sci::SCI_LINELENGTH, 1), long(TView::kShownColumns) + 1 + 2); // Ã is two bytes
+        QCOMPARE(text(*view).right(5), QByteArray("\r\nXYZ"));
+        send(*view, Sci::SCI_GOTOLINE, 1);
+        settle(*view);
+        QCOMPARE(view->pl_Memo->text(), status(2, 1, 0, whole) + QStringLiteral(" (linha longa: só as primeiras %1 "
+                                                                                "exibidas)").arg(TView::kShownColumns));
+        send(*view, Sci::SCI_GOTOLINE, 2);
+        settle(*view);
+        QCOMPARE(view->pl_Memo->text(), status(3, 1, 0, 3));
+    }
+
     // A refused file shows no viewer: the error leaves open() with the path in its message.
     void refused_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
         QTest::newRow("Latin-1") << QStringLiteral("latin1")
-                                 << QStringLiteral("O arquivo %1 não está no formato UTF-8 (byte 8)"); // the CR after É
+                                 << QStringLiteral("O arquivo %1 não está no formato UTF-8 (byte 7)"); // É, from 0
         QTest::newRow("missing") << QStringLiteral("missing") << QStringLiteral("Arquivo não encontrado: %1");
         QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("Arquivo não encontrado: %1");
         QTest::newRow("device") << QStringLiteral("device") << QStringLiteral("%1 não é um arquivo comum.");
@@ -324,6 +442,12 @@ private slots:
             error = e.mensagem();
         }
         QCOMPARE(error, message.arg(path));
+        if (kind == u"latin1") { // the main window's detail names the same byte
+            struct : TUtf8LineReader::Sink {
+                void line(std::string_view, std::int64_t) override {}
+            } ignore;
+            QVERIFY(DetalheRecusa(path, TUtf8LineReader::readFile(path, ignore)).contains(QStringLiteral("(byte 7)")));
+        }
         QVERIFY(!QApplication::overrideCursor()); // no hourglass left behind
         for (QWidget *window : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<TView *>(window));

@@ -164,7 +164,7 @@ public:
         return m_atual;
     }
 
-    void registroCarregado(TNodeEstudante &registro, bool valido) override
+    void registroCarregado(TNodeEstudante &registro, bool valido, std::string_view, std::int64_t) override
     {
         ++m_linha;
         const bool comErro = m_relatorio.adicionar(registro);

@@ -25,11 +25,13 @@ bool registroTemCodigo(const TNodeEstudante &registro, int codigo, const TContex
 TContagemFalhas contaFalhas(const TRegistros &registros, const TContextoRegras &contexto, bool criticados)
 {
     TContagemFalhas contagem;
+    TNodeEstudante local;
     for (std::size_t i = 0; i < registros.size(); ++i) {
+        const TNodeEstudante &registro = registros.ler(i, local);
         // The verdict at hand, or the quick test: most records carry nothing.
-        if (criticados ? !registros[i].boo_criticado : !registroComErro(registros[i], contexto))
+        if (criticados ? !registro.boo_criticado : !registroComErro(registro, contexto))
             continue;
-        std::uint32_t codigos = codigosDoRegistro(registros[i], contexto);
+        std::uint32_t codigos = codigosDoRegistro(registro, contexto);
         ++contagem.registrosComFalha;
         for (int codigo = 0; codigos != 0; ++codigo, codigos >>= 1)
             contagem.porCodigo[std::size_t(codigo)] += codigos & 1u;

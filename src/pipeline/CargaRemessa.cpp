@@ -69,7 +69,7 @@ public:
         const bool valido = registroValido(registro, m_contexto);
         if (valido)
             ++m_estado.QtdValidos;
-        m_destino.registroCarregado(registro, valido);
+        m_destino.registroCarregado(registro, valido, win1252, colunas);
         ++m_estado.QtdRegistros;
     }
 

@@ -45,8 +45,10 @@ public:
     virtual ~TDestinoCarga() = default;
     // Storage for the next line's record, zero-filled.
     virtual TNodeEstudante &novoRegistro() = 0;
-    // The record is complete: cut, duplicate flag set, validity decided.
-    virtual void registroCarregado(TNodeEstudante &registro, bool valido) = 0;
+    // The record is complete: cut, duplicate flag set, validity decided. linha is the line it was
+    // cut from (Windows-1252, at least the layout's columns), colunas the line's length.
+    virtual void registroCarregado(TNodeEstudante &registro, bool valido, std::string_view linha,
+                                   std::int64_t colunas) = 0;
     // The load failed or was cancelled after some lines: forget every record received.
     virtual void cargaDesfeita() = 0;
     // Every line went through (only after a successful load; never after cargaDesfeita).

@@ -12,8 +12,12 @@ TResultadoCritica Critica_Remessa(TRegistros &registros, const QString &caminhoR
     resultado.Str_Nome_Crit = NomeRelatorioCritica(caminhoRemessa, Str_CodEsc);
     TRelatorioCritica relatorio(PathText::folderAsGiven(PathText::absoluteAsGiven(caminhoRemessa)));
     const std::int64_t total = std::int64_t(registros.size());
+    TNodeEstudante local;
     for (std::size_t i = 0; i < registros.size(); ++i) {
-        relatorio.adicionar(registros[i]);
+        // The verdict goes back to the record, wherever it is kept.
+        TNodeEstudante &registro = registros.ler(i, local);
+        if (relatorio.adicionar(registro))
+            registros.marcaCriticado(i, true);
         if (progresso && !progresso(std::int64_t(i) + 1, total)) {
             relatorio.descartar(); // the temporary file goes; the older report stays as it was
             resultado.cancelado = true;

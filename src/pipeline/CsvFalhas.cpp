@@ -164,7 +164,8 @@ QString GravaCsvFalhas(const TRegistros &registros, const QString &caminho, cons
     TArquivoCsvFalhas arquivo(caminho, contexto);
     if (!arquivo.abre())
         return arquivo.erro();
+    TNodeEstudante local;
     for (std::size_t i = 0; i < registros.size(); ++i)
-        arquivo.adicionar(std::int64_t(i) + 1, registros[i]);
+        arquivo.adicionar(std::int64_t(i) + 1, registros.ler(i, local));
     return arquivo.concluir() ? QString() : arquivo.erro();
 }

@@ -56,13 +56,16 @@ TResultadoCritica TRemessaCarregada::critica(const TProgressoCritica &progresso)
 
 TNodeEstudante &TRemessaCarregada::novoRegistro()
 {
-    return m_registros.adicionar();
+    return m_registros.proximo();
 }
 
-void TRemessaCarregada::registroCarregado(TNodeEstudante &registro, bool valido)
+void TRemessaCarregada::registroCarregado(TNodeEstudante &, bool valido, std::string_view linha, std::int64_t colunas)
 {
-    if (valido)
-        m_cds_dados.Insere(registro, m_estado.int_remessa);
+    const TNodeEstudante *guardado = m_registros.guarda(linha, colunas);
+    // A valid line has the layout's length, so it stays whole, where the table's row points.
+    Q_ASSERT(!valido || guardado);
+    if (valido && guardado)
+        m_cds_dados.Insere(*guardado, m_estado.int_remessa);
     m_validos.push_back(valido);
 }
 

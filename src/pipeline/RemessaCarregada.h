@@ -40,7 +40,13 @@ public:
     // Grid rows, in file order.
     const TRegistros &registros() const { return m_registros; }
     std::size_t quantidade() const { return m_registros.size(); }
-    const TNodeEstudante &registro(std::size_t linha) const { return m_registros[linha]; }
+    // A copy: a short line is kept as its bytes and cut again when read.
+    TNodeEstudante registro(std::size_t linha) const { return m_registros[linha]; }
+    // Without a copy, for loops over many records: the one kept whole, or the line cut into local.
+    const TNodeEstudante &registro(std::size_t linha, TNodeEstudante &local) const
+    {
+        return m_registros.ler(linha, local);
+    }
     // Whether the line passed the load's validity test.
     bool valido(std::size_t linha) const { return m_validos.at(linha); }
     // The valid-student table, sorted.
@@ -48,7 +54,8 @@ public:
 
 private:
     TNodeEstudante &novoRegistro() override;
-    void registroCarregado(TNodeEstudante &registro, bool valido) override;
+    void registroCarregado(TNodeEstudante &registro, bool valido, std::string_view linha,
+                           std::int64_t colunas) override;
     void cargaDesfeita() override;
     void cargaConcluida() override;
 

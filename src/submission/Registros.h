@@ -3,13 +3,19 @@
 #include "submission/TNodeEstudante.h"
 #include "support/os/Memory.h"
 
+#include <cstdint>
 #include <memory>
 #include <new>
+#include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
-// The records of a load, one per line, in file order. Kept in fixed blocks so that adding a
-// record never moves the others: rows of the valid-student table point at them.
+// The records of a load, one per line, in file order. A line of the layout's length is kept as
+// a whole record, in fixed blocks so that adding one never moves the others: rows of the
+// valid-student table point at them. A short line (a blank one, say) would waste most of a whole
+// record, so it is kept as its own bytes and cut again whenever it is read: the memory follows
+// what the file holds.
 class TRegistros
 {
 public:
@@ -17,23 +23,52 @@ public:
     // are then touched for the first time with a page fault per 2 MB instead of one per 4 KB.
     static constexpr std::size_t kBytesBloco = std::size_t(2) << 20;
     static constexpr std::size_t kBloco = kBytesBloco / sizeof(TNodeEstudante);
+    // Lines of fewer characters are kept as their bytes: a whole record costs at most 1.5 times
+    // the bytes of a line of this length.
+    static constexpr std::size_t kColunasCurtas = (2 * sizeof(TNodeEstudante) + 2) / 3;
+    // What a short line costs beside its characters: its entry in the index and its length.
+    static constexpr std::size_t kBytesPorLinhaCurta = sizeof(std::uint32_t) + sizeof(std::uint16_t);
 
-    // A new zero-filled record at the end.
+    // A new zero-filled whole record at the end.
     TNodeEstudante &adicionar()
     {
-        if (m_quantidade == m_blocos.size() * kBloco)
-            m_blocos.push_back(novoBloco());
-        return (*this)[m_quantidade++];
+        TNodeEstudante &registro = proximo();
+        guardaInteiro();
+        return registro;
     }
-    TNodeEstudante &operator[](std::size_t i) { return m_blocos[i / kBloco][i % kBloco]; }
-    const TNodeEstudante &operator[](std::size_t i) const { return m_blocos[i / kBloco][i % kBloco]; }
+
+    // The zero-filled record where the next line is cut; it counts once guarda() keeps it.
+    TNodeEstudante &proximo()
+    {
+        if (m_inteiros == m_blocos.size() * kBloco)
+            m_blocos.push_back(novoBloco());
+        return inteiro(m_inteiros);
+    }
+    // Keeps the record cut in proximo() from the line (Windows-1252, as read; colunas its length):
+    // whole, answering where it stays, or, for a short line, as the line's bytes (nullptr).
+    const TNodeEstudante *guarda(std::string_view linha, std::int64_t colunas);
+
+    // Record i: the one kept whole, or a short line cut again into local.
+    const TNodeEstudante &ler(std::size_t i, TNodeEstudante &local) const;
+    TNodeEstudante &ler(std::size_t i, TNodeEstudante &local)
+    {
+        return const_cast<TNodeEstudante &>(std::as_const(*this).ler(i, local));
+    }
+    // A copy of record i.
+    TNodeEstudante operator[](std::size_t i) const
+    {
+        TNodeEstudante local;
+        const TNodeEstudante &registro = ler(i, local);
+        return &registro == &local ? local : registro;
+    }
+    // Records added whole (adicionar) can be changed in place.
+    TNodeEstudante &operator[](std::size_t i);
+    // The critique's verdict on record i.
+    void marcaCriticado(std::size_t i, bool criticado);
+
     std::size_t size() const { return m_quantidade; }
     bool empty() const { return m_quantidade == 0; }
-    void clear()
-    {
-        m_blocos.clear();
-        m_quantidade = 0;
-    }
+    void clear();
 
 private:
     struct Liberar
@@ -53,6 +88,23 @@ private:
         return Bloco(registros);
     }
 
+    TNodeEstudante &inteiro(std::size_t n) { return m_blocos[n / kBloco][n % kBloco]; }
+    const TNodeEstudante &inteiro(std::size_t n) const { return m_blocos[n / kBloco][n % kBloco]; }
+    void guardaInteiro();
+    void guardaCurta(std::string_view linha, const TNodeEstudante &registro);
+    void indexa(std::size_t linha, std::uint32_t valor);
+    std::uint32_t entrada(std::size_t i) const;
+    char *curta(std::uint32_t entrada) const;
+
+    // Whole records, in the order kept.
     std::vector<Bloco> m_blocos;
+    std::size_t m_inteiros = 0;
+    // Short lines: a length of 16 bits (the two flags on top) and the bytes, back to back in
+    // pieces that never split a line.
+    std::vector<std::unique_ptr<char[]>> m_pedacos;
+    std::size_t m_usadoNoPedaco = 0;
+    // Per line, the whole record's number or (top bit) where its short line starts. Only built
+    // once a short line comes: while every line is whole, line i is whole record i.
+    std::vector<std::unique_ptr<std::uint32_t[]>> m_indice;
     std::size_t m_quantidade = 0;
 };

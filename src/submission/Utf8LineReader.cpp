@@ -246,7 +246,8 @@ std::int64_t Decoder::decode(const unsigned char *p, const unsigned char *end, b
 QString invalidMessage(const Decoder &decoder, const QString &path)
 {
     const QString arquivo = path.isEmpty() ? QStringLiteral("do arquivo") : QStringLiteral("do arquivo ") + path;
-    const QString byte = QString::number(decoder.errorOffset());
+    // The offset (from 0) of the broken character's first byte, as every refusal numbers it.
+    const QString byte = QString::number(decoder.errorStart());
     if (decoder.truncated())
         return QStringLiteral("Sequência UTF-8 incompleta no fim ") + arquivo + QStringLiteral(" (byte ") + byte +
                QStringLiteral(").");

@@ -184,7 +184,7 @@ bool TFerramentasGrade::comFalha(int linha) const
 {
     if (linha < 0 || std::size_t(linha) >= m_remessa.quantidade())
         return false;
-    const TNodeEstudante &registro = m_remessa.registro(std::size_t(linha));
+    const TNodeEstudante &registro = m_remessa.registro(std::size_t(linha), m_cortado);
     if (m_criticada)
         return registro.boo_criticado;
     if (m_veredito.size() != m_remessa.quantidade())
@@ -224,7 +224,7 @@ void TFerramentasGrade::aplicaFiltro(int codigo, bool soComFalha)
     if (codigo >= 0) {
         const TContextoRegras contexto = m_contexto;
         filtro->filtra([this, codigo, contexto](int linha) {
-            const TNodeEstudante &registro = m_remessa.registro(std::size_t(linha));
+            const TNodeEstudante &registro = m_remessa.registro(std::size_t(linha), m_cortado);
             return (!m_criticada || registro.boo_criticado) && registroTemCodigo(registro, codigo, contexto);
         });
     } else if (soComFalha) {

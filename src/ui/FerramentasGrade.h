@@ -1,6 +1,7 @@
 #pragma once
 
 #include "critique/ContextoRegras.h"
+#include "submission/TNodeEstudante.h"
 
 #include <QObject>
 
@@ -72,6 +73,7 @@ private:
     // Before a critique: the quick test's answer per row once asked (0 not yet, 1 faulty, 2 not),
     // so going round a large grid again costs nothing.
     mutable std::vector<std::uint8_t> m_veredito;
+    mutable TNodeEstudante m_cortado; // where a short line is cut again for a look at its record
     // After a load, the quick test runs over the rows a slice at a time while the window is idle,
     // so that the first F3 on a large file without faults need not walk it all at once.
     QTimer *m_preparo;

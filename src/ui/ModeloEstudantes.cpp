@@ -59,7 +59,7 @@ QVariant TModeloEstudantes::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_linhas || !m_remessa)
         return {};
-    const TNodeEstudante &registro = m_remessa->registro(std::size_t(index.row()));
+    const TNodeEstudante &registro = m_remessa->registro(std::size_t(index.row()), m_cortado);
     switch (role) {
     case Qt::DisplayRole:
         return judgeCell(registro, Coluna(index.column())).text;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "submission/TNodeEstudante.h"
+
 #include <QAbstractTableModel>
 
 #include <cstddef>
@@ -36,5 +38,6 @@ public:
 
 private:
     const TRemessaCarregada *m_remessa = nullptr;
+    mutable TNodeEstudante m_cortado; // where data() cuts a short line again: no copy per cell
     int m_linhas = 0; // published rows
 };

@@ -1,5 +1,6 @@
 #include "view_u.h"
 
+#include "EditorOverlay.h"
 #include "PerguntaLinha.h"
 
 #include "pipeline/ExplicaFalha.h"
@@ -28,6 +29,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -59,8 +61,20 @@ void installPlainAccessible(QWidget *editor)
     editor->setProperty(kPlainAccessible, true);
 }
 
-// Hands the reader's lines to the editor in large appends, joined with CR LF. The text goes
-// in with its length: a NUL is valid UTF-8 and must not end it.
+// Bytes of the first n characters of UTF-8 text (the whole text when it holds fewer).
+std::size_t utf8Prefix(std::string_view text, std::int64_t n)
+{
+    std::size_t at = 0;
+    for (; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && n-- == 0)
+            break;
+    }
+    return at;
+}
+
+// Hands the reader's lines to the editor in large appends, joined with CR LF; a line longer than
+// TView::kShownColumns is cut there and remembered with its whole length. The text goes in with its
+// length: a NUL is valid UTF-8 and must not end it.
 class EditorSink final : public TUtf8LineReader::Sink
 {
 public:
@@ -70,10 +84,17 @@ public:
 
     void line(std::string_view text, std::int64_t columns) override
     {
-        if (m_lines++ != 0)
+        if (m_lines != 0)
             m_batch.append("\r\n");
+        if (columns > TView::kShownColumns) {
+            text = text.substr(0, utf8Prefix(text, TView::kShownColumns));
+            m_cut.push_back({m_lines, columns});
+            m_ascii = m_ascii && std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+        } else {
+            m_ascii = m_ascii && std::int64_t(text.size()) == columns;
+        }
+        ++m_lines;
         m_batch.append(text);
-        m_ascii = m_ascii && std::int64_t(text.size()) == columns;
         if (m_batch.size() >= kBatchBytes)
             flush();
     }
@@ -87,6 +108,7 @@ public:
     }
 
     bool ascii() const { return m_ascii; }
+    std::vector<TView::CutLine> takeCut() { return std::move(m_cut); }
 
 private:
     static constexpr std::size_t kBatchBytes = std::size_t(1) << 20;
@@ -94,6 +116,7 @@ private:
     QsciScintilla &m_editor;
     std::string m_batch;
     std::int64_t m_lines = 0;
+    std::vector<TView::CutLine> m_cut;
     bool m_ascii = true;
 };
 
@@ -246,6 +269,7 @@ void TView::setUpEditor()
         QToolTip::showText(QCursor::pos(), QStringLiteral("Linha %1").arg(first + 1), arq->verticalScrollBar());
     });
     fitLineNumbers();
+    m_overlay = new EditorOverlay(arq);
 }
 
 // Shift with a movement key extends a column selection, as a mouse drag does.
@@ -293,7 +317,9 @@ void TView::loadFile(const QString &path)
     // Room for the text at once (LF-only files grow by one byte a line), so it is never copied.
     arq->SendScintilla(Sci::SCI_ALLOCATE, static_cast<unsigned long>(info.size() + info.size() / 64 + 4096));
     EditorSink sink(*arq);
-    const TUtf8LineReader::Result result = TUtf8LineReader::readFile(path, sink);
+    // Bytes enough for the characters shown, whatever their width in UTF-8: a line of megabytes
+    // is counted, not kept.
+    const TUtf8LineReader::Result result = TUtf8LineReader::readFile(path, sink, 4 * kShownColumns + 4);
     if (result.status == TUtf8LineReader::Status::Ok)
         sink.flush();
     arq->setReadOnly(true);
@@ -301,10 +327,11 @@ void TView::loadFile(const QString &path)
 
     if (result.status == TUtf8LineReader::Status::InvalidUtf8)
         throw ESisErro(
-            QStringLiteral("O arquivo %1 não está no formato UTF-8 (byte %2)").arg(path).arg(result.errorOffset));
+            QStringLiteral("O arquivo %1 não está no formato UTF-8 (byte %2)").arg(path).arg(result.errorStart));
     if (result.status != TUtf8LineReader::Status::Ok)
         throw ESisErro(result.message);
     m_ascii = sink.ascii();
+    m_cut = sink.takeCut();
     arq->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
     arq->SendScintilla(Sci::SCI_SETSAVEPOINT);
     arq->SendScintilla(Sci::SCI_DOCUMENTSTART);
@@ -327,7 +354,8 @@ void TView::FormShow()
 }
 
 // The first activation maximises; later ones toggle, but only when another window of this
-// program had the focus before, not on every return from another program.
+// program had the focus before, not on every return from another program, nor from the viewer's
+// own dialogs and menus (Ctrl+G, the context menu).
 void TView::onFocusWindowChanged(QWindow *now)
 {
     if (now && now == windowHandle()) {
@@ -335,9 +363,22 @@ void TView::onFocusWindowChanged(QWindow *now)
             FormActivate();
         m_activated = true;
         m_previousFocus = nullptr;
-    } else {
+    } else if (!isOwnWindow(now)) {
         m_previousFocus = now;
     }
+}
+
+bool TView::isOwnWindow(const QWindow *window) const
+{
+    if (!window)
+        return false;
+    if (window->type() == Qt::Popup || window->type() == Qt::ToolTip)
+        return true;
+    for (const QWindow *w = window; w; w = w->transientParent()) {
+        if (w == windowHandle())
+            return true;
+    }
+    return false;
 }
 
 void TView::FormActivate()
@@ -379,6 +420,12 @@ QString TView::statusText() const
 {
     const Caret at = caret();
     const long line = at.line;
+    const auto cut = std::lower_bound(m_cut.begin(), m_cut.end(), std::int64_t(line),
+                                      [](const CutLine &c, std::int64_t l) { return c.line < l; });
+    if (cut != m_cut.end() && cut->line == line)
+        return QString::asprintf("%7ld:%7ld   |  Selecionado: %ld  |  Colunas: %lld", line + 1, at.column + 1,
+                                 selectionSize(), static_cast<long long>(cut->columns)) +
+               QStringLiteral(" (linha longa: só as primeiras %1 exibidas)").arg(kShownColumns);
     const long lineChars = characters(arq->SendScintilla(Sci::SCI_POSITIONFROMLINE, line),
                                       arq->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line));
     return QString::asprintf("%7ld:%7ld   |  Selecionado: %ld  |  Colunas: %ld", line + 1, at.column + 1,
@@ -442,8 +489,6 @@ long TView::selectionSize() const
     return characters(qMin(anchor, caretPos), qMax(anchor, caretPos));
 }
 
-// Mouse drags select columns: QScintilla does that on X11 when Control is held (Alt belongs to the
-// window manager there), so every press and move over the text carries it.
 void TView::showContextMenu(const QPoint &at)
 {
     QMenu menu(arq);
@@ -489,18 +534,46 @@ bool TView::eventFilter(QObject *watched, QEvent *event)
         }
         return isEditingKey(tecla);
     }
-    if (watched == arq->viewport()) {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease ||
-            type == QEvent::MouseButtonDblClick) {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-#if defined(Q_OS_MACOS) || defined(Q_OS_WIN)
-            mouse->setModifiers(mouse->modifiers() | Qt::AltModifier);
-#else
-            mouse->setModifiers(mouse->modifiers() | Qt::ControlModifier);
-#endif
-        }
-        return false;
-    }
+    if (watched == arq->viewport())
+        return viewportMouse(event);
     return TForm::eventFilter(watched, event);
+}
+
+// A plain drag selects columns: QScintilla does that when the press carries its rectangle key
+// (Control on X11, where Alt belongs to the window manager; Alt elsewhere), so a press, a drag
+// and a release over the text carry it. A double click selects the word under the pointer,
+// as in any editor, and never a rectangle from where the first click left the anchor.
+bool TView::viewportMouse(QEvent *event)
+{
+#if defined(Q_OS_MACOS) || defined(Q_OS_WIN)
+    constexpr Qt::KeyboardModifier kRectangle = Qt::AltModifier;
+#else
+    constexpr Qt::KeyboardModifier kRectangle = Qt::ControlModifier;
+#endif
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease &&
+        type != QEvent::MouseButtonDblClick)
+        return false;
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    if (type == QEvent::MouseButtonDblClick) {
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        selectWordAt(mouse->position().toPoint());
+        return true;
+    }
+    mouse->setModifiers(mouse->modifiers() | kRectangle);
+    return false;
+}
+
+void TView::selectWordAt(const QPoint &at)
+{
+    const long position =
+        arq->SendScintilla(Sci::SCI_POSITIONFROMPOINTCLOSE, static_cast<unsigned long>(at.x()), long(at.y()));
+    if (position < 0)
+        return; // the margin, or past the text
+    const auto word = [&](unsigned int message) {
+        return arq->SendScintilla(message, static_cast<unsigned long>(position), 1L);
+    };
+    arq->SendScintilla(Sci::SCI_SETSEL, static_cast<unsigned long>(word(Sci::SCI_WORDSTARTPOSITION)),
+                       word(Sci::SCI_WORDENDPOSITION));
 }

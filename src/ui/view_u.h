@@ -6,6 +6,10 @@
 #include <QPointer>
 #include <QString>
 
+#include <cstdint>
+#include <vector>
+
+class EditorOverlay;
 class QKeyEvent;
 class QLabel;
 class QWindow;
@@ -24,6 +28,15 @@ public:
     Q_DECLARE_FLAGS(TStatusChanges, TStatusChange)
 
     static constexpr int kGuideColumn = 375;
+    // Characters of one line that are shown; the rest of a longer line is counted, not shown.
+    static constexpr int kShownColumns = 10000;
+
+    // A line cut for display (from 0) and its whole length in characters.
+    struct CutLine
+    {
+        std::int64_t line;
+        std::int64_t columns;
+    };
 
     explicit TView(QWidget *parent = nullptr);
     ~TView() override;
@@ -67,6 +80,9 @@ private:
     void onFocusWindowChanged(QWindow *now);
     void showContextMenu(const QPoint &at);
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool viewportMouse(QEvent *event);
+    void selectWordAt(const QPoint &at);
+    bool isOwnWindow(const QWindow *window) const;
     static bool isEditingKey(const QKeyEvent *key);
 
     Caret caret() const;
@@ -80,6 +96,8 @@ private:
     bool m_ascii = true; // every character one byte: positions count characters
     bool m_activated = false;
     QPointer<QWindow> m_previousFocus;
+    std::vector<CutLine> m_cut; // in line order
+    EditorOverlay *m_overlay = nullptr;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TView::TStatusChanges)
