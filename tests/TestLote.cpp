@@ -635,9 +635,10 @@ private slots:
         const Execucao e = executa({path, ausente});
         QCOMPARE(e.status, 2);
         const QList<QByteArray> linhas = e.out.split('\n');
-        for (const QByteArray &linha : linhas)
-            QVERIFY2(linha.isEmpty() || linha.startsWith('/') || linha.startsWith("  ") , e.out.constData());
-        QCOMPARE(e.out.count("Nenhuma falha encontrada"), 1); // inside the escaped name only
+        for (const QByteArray &linha : linhas) {
+            QVERIFY2(linha.isEmpty() || linha.startsWith('/') || linha.startsWith("  "), e.out.constData());
+            QVERIFY2(!linha.startsWith("  Nenhuma falha"), e.out.constData()); // the report was written
+        }
         QVERIFY(e.out.contains("F_B_C_0456_E_1.txt\\x0A  Nenhuma falha encontrada: nenhum relatório\\x0D\\u2028.txt\n"));
         QVERIFY(e.out.contains("Relatório de crítica: "));
         QCOMPARE(e.err.count('\n'), 1);

@@ -24,7 +24,7 @@ namespace {
 QByteArray plataformaSemTela()
 {
     for (const char *nome : {"offscreen", "minimal"}) {
-        const QString arquivo = QStringLiteral("*q%1.*").arg(QLatin1StringView(nome));
+        const QString arquivo = QStringLiteral("*q%1.*").arg(QLatin1String(nome));
         for (const QString &pasta : QCoreApplication::libraryPaths()) {
             if (!QDir(pasta + QStringLiteral("/platforms")).entryList({arquivo}, QDir::Files).isEmpty())
                 return nome;
