@@ -20,7 +20,7 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QHash>
 
 #include <algorithm>
 #include <cerrno>
@@ -65,6 +65,7 @@ struct Opcoes
     // again at the moment its name is known.
     std::vector<Destino> entradas;
     std::vector<Destino> saidas;
+    QHash<QString, QString> usados; // every key of both -> its path
     // N jobs keep at most N processors busy: a file is read, decoded and hashed on helper threads
     // only when every file checked at once can have a second processor (a single file with the
     // default); otherwise files side by side fill the processors better.
@@ -449,14 +450,11 @@ private:
 // empty.
 QString choqueDoRelatorio(const Opcoes &opcoes, const QString &nome)
 {
-    const Destino relatorio(nome);
-    for (const std::vector<Destino> *lista : {&opcoes.entradas, &opcoes.saidas}) {
-        for (const Destino &outro : *lista) {
-            if (relatorio.mesmoQue(outro))
-                return QStringLiteral("O relatório de crítica %1 seria gravado sobre %2, usado nesta execução; "
-                                      "nada deste arquivo foi gravado.")
-                    .arg(nome, outro.caminho());
-        }
+    for (const QString &chave : Destino(nome).chaves()) {
+        if (const auto usado = opcoes.usados.constFind(chave); usado != opcoes.usados.cend())
+            return QStringLiteral("O relatório de crítica %1 seria gravado sobre %2, usado nesta execução; "
+                                  "nada deste arquivo foi gravado.")
+                .arg(nome, *usado);
     }
     return {};
 }
@@ -852,82 +850,93 @@ bool csvValido(Opcoes &opcoes, std::FILE *err)
     return true;
 }
 
-// Whether name is one a critique report of the submission called arquivo may take:
-// CRITICA_<school code>_<its name>, the code read from the file.
-bool podeSerRelatorioDe(const QString &nome, const QString &arquivo)
-{
-    const QString sufixo = u'_' + arquivo;
-    return nome.size() >= 8 + sufixo.size() && nome.startsWith(QStringLiteral("CRITICA_")) && nome.endsWith(sufixo);
-}
-
 // Before anything is written: no output of the run may replace a file it reads nor another of
-// its outputs, compared as the system finds them (device and inode, else the canonical path).
-// The reports' names depend on each file's school code, so any name a report could take in its
-// folder counts; the name it does take is checked again when known (choqueDoRelatorio).
+// its outputs, compared as the system finds them (device and inode, folder entry, canonical
+// path). The reports' names depend on each file's school code, so any name a report could take
+// beside its file counts; the name it does take is checked again when known (choqueDoRelatorio).
+// Hashed, so that thousands of files cost no more than reading their names.
 bool saidasValidas(Opcoes &opcoes, std::FILE *err)
 {
-    struct Saida
-    {
-        Destino destino;
-        QString oQue; // the option that asked for it, as the message names it
-    };
-    std::vector<Saida> saidas;
-    const auto saida = [&saidas](const QString &caminho, const QString &oQue) {
-        saidas.push_back({Destino(caminho), oQue});
-    };
-    if (!opcoes.listagem.isEmpty())
-        saida(opcoes.listagem, QStringLiteral("--listagem"));
-    if (!opcoes.folhaRosto.isEmpty())
-        saida(opcoes.folhaRosto, QStringLiteral("--folha-rosto"));
-    std::vector<Destino> entradas;
-    for (const Argumento &arquivo : opcoes.arquivos) {
-        if (arquivo.perdeBytes)
-            continue; // refused without being opened, and nothing of it is written
-        entradas.emplace_back(arquivo.caminho);
-        if (!opcoes.csv.isEmpty() && !opcoes.csvNaSaida())
-            saida(csvDe(opcoes, arquivo.caminho),
-                  opcoes.csvNaPasta ? QStringLiteral("--csv (falhas de %1)").arg(PathText::absoluteAsGiven(arquivo.caminho))
-                                    : QStringLiteral("--csv"));
-    }
     const auto recusa = [err](const QString &motivo) {
         escreveLinha(err, motivo + QStringLiteral(" Nada foi gravado."));
         std::fputs(kUso, err);
         return false;
     };
-    for (std::size_t i = 0; i < saidas.size(); ++i) {
-        for (const Destino &entrada : entradas) {
-            if (saidas[i].destino.mesmoQue(entrada))
-                return recusa(QStringLiteral("%1 gravaria sobre o arquivo de remessa %2.")
-                                  .arg(saidas[i].oQue, entrada.caminho()));
-        }
-        for (std::size_t j = 0; j < i; ++j) {
-            if (saidas[i].destino.mesmoQue(saidas[j].destino))
-                return recusa(QStringLiteral("%1 e %2 gravariam o mesmo arquivo %3.")
-                                  .arg(saidas[j].oQue, saidas[i].oQue, saidas[i].destino.caminho()));
-        }
-    }
-    // A report goes beside its submission, under a name holding the submission's.
-    for (std::size_t i = 0; i < entradas.size(); ++i) {
-        const Destino &arquivo = entradas[i];
-        for (std::size_t j = 0; j < entradas.size(); ++j) {
-            const Destino &outra = entradas[j];
-            if (j < i && arquivo.nome() == outra.nome() && arquivo.mesmaPastaQue(outra))
+    QHash<QString, QString> entradas; // every key of every input -> its path
+    QHash<QString, QString> relatorios; // the folder entry of each input, where its report's name is made
+    for (const Argumento &arquivo : opcoes.arquivos) {
+        if (arquivo.perdeBytes)
+            continue; // refused without being opened, and nothing of it is written
+        Destino entrada(arquivo.caminho);
+        const QString entradaNaPasta = entrada.entradaVizinha(entrada.nome());
+        if (!entradaNaPasta.isEmpty()) {
+            if (const auto outra = relatorios.constFind(entradaNaPasta); outra != relatorios.cend())
                 return recusa(QStringLiteral("Os arquivos %1 e %2 gravariam o mesmo relatório de crítica.")
-                                  .arg(outra.caminho(), arquivo.caminho()));
-            if (j != i && podeSerRelatorioDe(outra.nome(), arquivo.nome()) && arquivo.mesmaPastaQue(outra))
-                return recusa(QStringLiteral("O relatório de crítica de %1 pode ser gravado sobre o arquivo de "
-                                             "remessa %2.")
-                                  .arg(arquivo.caminho(), outra.caminho()));
+                                  .arg(*outra, entrada.caminho()));
+            relatorios.insert(entradaNaPasta, entrada.caminho());
         }
-        for (const Saida &s : saidas) {
-            if (podeSerRelatorioDe(s.destino.nome(), arquivo.nome()) && arquivo.mesmaPastaQue(s.destino))
-                return recusa(QStringLiteral("%1 pode gravar sobre o relatório de crítica de %2.")
-                                  .arg(s.oQue, arquivo.caminho()));
+        for (const QString &chave : entrada.chaves())
+            entradas.insert(chave, entrada.caminho());
+        opcoes.entradas.push_back(std::move(entrada));
+    }
+    QHash<QString, QString> saidas; // every key of every output -> the option that asked for it
+    const auto saida = [&](const QString &caminho, const QString &oQue) {
+        Destino destino(caminho);
+        for (const QString &chave : destino.chaves()) {
+            if (const auto entrada = entradas.constFind(chave); entrada != entradas.cend())
+                return recusa(QStringLiteral("%1 gravaria sobre o arquivo de remessa %2.").arg(oQue, *entrada));
+            if (const auto outra = saidas.constFind(chave); outra != saidas.cend())
+                return recusa(
+                    QStringLiteral("%1 e %2 gravariam o mesmo arquivo %3.").arg(*outra, oQue, destino.caminho()));
+        }
+        for (const QString &chave : destino.chaves())
+            saidas.insert(chave, oQue);
+        opcoes.saidas.push_back(std::move(destino));
+        return true;
+    };
+    if (!opcoes.listagem.isEmpty() && !saida(opcoes.listagem, QStringLiteral("--listagem")))
+        return false;
+    if (!opcoes.folhaRosto.isEmpty() && !saida(opcoes.folhaRosto, QStringLiteral("--folha-rosto")))
+        return false;
+    if (!opcoes.csv.isEmpty() && !opcoes.csvNaSaida()) {
+        for (const Argumento &arquivo : opcoes.arquivos) {
+            if (arquivo.perdeBytes)
+                continue;
+            const QString oQue = opcoes.csvNaPasta ? QStringLiteral("--csv (falhas de %1)")
+                                                         .arg(PathText::absoluteAsGiven(arquivo.caminho))
+                                                   : QStringLiteral("--csv");
+            if (!saida(csvDe(opcoes, arquivo.caminho), oQue))
+                return false;
         }
     }
-    opcoes.entradas = std::move(entradas);
-    for (Saida &s : saidas)
-        opcoes.saidas.push_back(std::move(s.destino));
+    // A report is named CRITICA_<school code>_<its file's name>, beside its file; a code may hold
+    // "_" too, so every "_" of a name that starts so may end the code.
+    const auto podeSerRelatorio = [&](const Destino &d) -> QString {
+        const QString prefixo = QStringLiteral("CRITICA_");
+        if (!d.nome().startsWith(prefixo))
+            return {};
+        for (qsizetype i = d.nome().indexOf(u'_', prefixo.size()); i >= 0; i = d.nome().indexOf(u'_', i + 1)) {
+            if (const auto dono = relatorios.constFind(d.entradaVizinha(d.nome().mid(i + 1))); dono != relatorios.cend())
+                return *dono;
+        }
+        return {};
+    };
+    for (const Destino &entrada : opcoes.entradas) {
+        if (const QString dono = podeSerRelatorio(entrada); !dono.isEmpty())
+            return recusa(QStringLiteral("O relatório de crítica de %1 pode ser gravado sobre o arquivo de remessa %2.")
+                              .arg(dono, entrada.caminho()));
+    }
+    for (const Destino &destino : opcoes.saidas) {
+        if (const QString dono = podeSerRelatorio(destino); !dono.isEmpty())
+            return recusa(QStringLiteral("%1 pode gravar sobre o relatório de crítica de %2.")
+                              .arg(saidas.value(destino.chaves().constFirst()), dono));
+    }
+    for (auto i = entradas.cbegin(); i != entradas.cend(); ++i)
+        opcoes.usados.insert(i.key(), i.value());
+    for (const Destino &destino : opcoes.saidas) {
+        for (const QString &chave : destino.chaves())
+            opcoes.usados.insert(chave, destino.caminho());
+    }
     return true;
 }
 

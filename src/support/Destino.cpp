@@ -4,19 +4,13 @@
 #include "os/FileCommit.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
 
-template<typename Id>
-void identidades(const QString &caminho, std::vector<Id> &ids)
+QString identidade(std::uint64_t device, std::uint64_t inode)
 {
-    for (const bool link : {false, true}) {
-        Id id;
-        if (Os::fileIdentity(caminho, link, id.device, id.inode))
-            ids.push_back(id);
-    }
+    return QString::number(device) + u':' + QString::number(inode);
 }
 
 } // namespace
@@ -25,33 +19,37 @@ Destino::Destino(const QString &caminho) : m_caminho(PathText::absoluteAsGiven(c
 {
     const QString pasta = PathText::folderAsGiven(m_caminho);
     m_nome = m_caminho.mid(m_caminho.lastIndexOf(u'/') + 1);
-    identidades(m_caminho, m_ids);
-    identidades(pasta, m_pasta);
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    if (Os::fileIdentity(pasta, false, device, inode))
+        m_pasta = identidade(device, inode);
+    for (const bool link : {false, true}) {
+        if (Os::fileIdentity(m_caminho, link, device, inode))
+            m_chaves.append(u'i' + identidade(device, inode));
+    }
+    if (!m_pasta.isEmpty() && !m_nome.isEmpty())
+        m_chaves.append(entradaVizinha(m_nome));
     const QFileInfo info(m_caminho);
     if (info.exists()) {
-        m_chave = info.canonicalFilePath();
+        m_chaves.append(u'c' + info.canonicalFilePath());
     } else {
         const QString canonica = QFileInfo(pasta).canonicalFilePath();
-        m_chave = (canonica.isEmpty() ? QDir::cleanPath(pasta) : canonica) + u'/' + m_nome;
+        m_chaves.append(u'c' + (canonica.isEmpty() ? QDir::cleanPath(pasta) : canonica) + u'/' + m_nome);
     }
+}
+
+QString Destino::entradaVizinha(const QString &nome) const
+{
+    return m_pasta.isEmpty() ? QString() : u'e' + m_pasta + u'/' + nome;
 }
 
 bool Destino::mesmoQue(const Destino &outro) const
 {
-    for (const Id &id : m_ids) {
-        for (const Id &dele : outro.m_ids) {
-            if (id == dele)
-                return true;
-        }
+    for (const QString &chave : m_chaves) {
+        if (outro.m_chaves.contains(chave))
+            return true;
     }
-    if (!m_nome.isEmpty() && m_nome == outro.m_nome && mesmaPastaQue(outro))
-        return true;
-    return !m_chave.isEmpty() && m_chave == outro.m_chave;
-}
-
-bool Destino::mesmaPastaQue(const Destino &outro) const
-{
-    return !m_pasta.empty() && !outro.m_pasta.empty() && m_pasta.front() == outro.m_pasta.front();
+    return false;
 }
 
 QString MensagemDestinoERemessa(const QString &escolhido)
