@@ -157,7 +157,8 @@ private slots:
             // More at once than any fixed table would hold, with names of every length.
             std::vector<std::unique_ptr<AtomicFile>> files;
             for (int i = 0; i < 40; ++i) {
-                files.push_back(std::make_unique<AtomicFile>(m_dir.path(), QString(i * 5, u'n') + QStringLiteral("_XXXXXX")));
+                files.push_back(
+                    std::make_unique<AtomicFile>(m_dir.path(), QString(i * 5, u'n') + QStringLiteral("_XXXXXX")));
                 if (!files.back()->open() || !files.back()->write("metade"))
                     ::_exit(10);
                 if (i % 3 == 0)

@@ -141,7 +141,10 @@ private slots:
         carrega(registros, {LinhaRemessa().nascimento("+1+1+1+1").curso("")});
         registros[0].str_nome.assign(std::string_view(nome.constData(), std::size_t(nome.size())));
         std::string bytes;
-        TEscritorCsvFalhas escritor([&bytes](std::string_view b) { bytes.append(b); return true; });
+        TEscritorCsvFalhas escritor([&bytes](std::string_view b) {
+            bytes.append(b);
+            return true;
+        });
         QVERIFY(escritor.adicionar(7, registros[0]) >= 2);
         QVERIFY(escritor.concluir());
         const QByteArray csv = QByteArray::fromStdString(bytes);

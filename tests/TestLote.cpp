@@ -639,7 +639,8 @@ private slots:
             QVERIFY2(linha.isEmpty() || linha.startsWith('/') || linha.startsWith("  "), e.out.constData());
             QVERIFY2(!linha.startsWith("  Nenhuma falha"), e.out.constData()); // the report was written
         }
-        QVERIFY(e.out.contains("F_B_C_0456_E_1.txt\\x0A  Nenhuma falha encontrada: nenhum relatório\\x0D\\u2028.txt\n"));
+        QVERIFY(
+            e.out.contains("F_B_C_0456_E_1.txt\\x0A  Nenhuma falha encontrada: nenhum relatório\\x0D\\u2028.txt\n"));
         QVERIFY(e.out.contains("Relatório de crítica: "));
         QCOMPARE(e.err.count('\n'), 1);
         QVERIFY2(e.err.contains("nao\\x0Aexiste.txt\n"), e.err.constData());
@@ -655,12 +656,16 @@ private slots:
         QTest::newRow("cover sheet over the file") << QStringList{s("--folha-rosto=%1"), s("%1")};
         QTest::newRow("cover sheet through a link") << QStringList{s("--folha-rosto"), s("%D/ligacao.pdf"), s("%1")};
         QTest::newRow("listing on a hard link") << QStringList{s("--listagem"), s("%D/duro.pdf"), s("%1")};
-        QTest::newRow("listing spelled otherwise") << QStringList{s("--listagem"), s("%D/sub/../X_B_C_0456_E_1.txt"), s("%1")};
-        QTest::newRow("listing and cover sheet") << QStringList{s("--listagem"), s("%D/mesmo.pdf"), s("--folha-rosto"),
-                                                                s("%D/mesmo.pdf"), s("%1")};
-        QTest::newRow("csv named like the report") << QStringList{s("--csv"), s("%D/CRITICA_0456_X_B_C_0456_E_1.txt"), s("%1")};
-        QTest::newRow("listing named like the report") << QStringList{s("--listagem"), s("%D/sub/../CRITICA_0456_X_B_C_0456_E_1.txt"), s("%1")};
-        QTest::newRow("csv and listing") << QStringList{s("--csv"), s("%D/f.csv"), s("--listagem"), s("%D/f.csv"), s("%1")};
+        QTest::newRow("listing spelled otherwise")
+            << QStringList{s("--listagem"), s("%D/sub/../X_B_C_0456_E_1.txt"), s("%1")};
+        QTest::newRow("listing and cover sheet")
+            << QStringList{s("--listagem"), s("%D/mesmo.pdf"), s("--folha-rosto"), s("%D/mesmo.pdf"), s("%1")};
+        QTest::newRow("csv named like the report")
+            << QStringList{s("--csv"), s("%D/CRITICA_0456_X_B_C_0456_E_1.txt"), s("%1")};
+        QTest::newRow("listing named like the report")
+            << QStringList{s("--listagem"), s("%D/sub/../CRITICA_0456_X_B_C_0456_E_1.txt"), s("%1")};
+        QTest::newRow("csv and listing") << QStringList{s("--csv"), s("%D/f.csv"), s("--listagem"), s("%D/f.csv"),
+                                                        s("%1")};
         QTest::newRow("an older report among the files") << QStringList{s("%1"), s("%2")};
         QTest::newRow("a file given twice") << QStringList{s("%1"), s("%D/sub/../X_B_C_0456_E_1.txt")};
     }
@@ -673,7 +678,8 @@ private slots:
         const QString path = escreveArquivo(dir, s("X_B_C_0456_E_1.txt"), conteudo);
         const QString antigo = escreveArquivo(dir, s("CRITICA_0456_X_B_C_0456_E_1.txt"), conteudo);
         QVERIFY(QFile::link(path, dir.filePath(s("ligacao.pdf"))));
-        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath(s("duro.pdf"))).constData()) == 0);
+        QVERIFY(::link(QFile::encodeName(path).constData(),
+                       QFile::encodeName(dir.filePath(s("duro.pdf"))).constData()) == 0);
         const QStringList antes = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         for (QString &arg : args)
             arg = arg.replace(s("%1"), path).replace(s("%2"), antigo).replace(s("%D"), dir.path());

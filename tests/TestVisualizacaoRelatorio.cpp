@@ -176,7 +176,8 @@ private slots:
             janela.exportaPdf();
             const QList<TDlgRegistro> registros = TDlgSistema::takeRecorded();
             QCOMPARE(registros.size(), 1);
-            QVERIFY2(registros[0].Mensagem.contains(s("é o arquivo de remessa aberto")), qPrintable(registros[0].Mensagem));
+            QVERIFY2(registros[0].Mensagem.contains(s("é o arquivo de remessa aberto")),
+                     qPrintable(registros[0].Mensagem));
             QVERIFY(janela.isVisible());
         });
         QCOMPARE(m_impressao.frxPDFExport1.FileName, oferecido);

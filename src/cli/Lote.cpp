@@ -1,11 +1,11 @@
 #include "Lote.h"
 
-#include "support/Destino.h"
 #include "ExportadorPdf.h"
 #include "JsonSaida.h"
 #include "ModuloPdf.h"
 #include "OrderedJobs.h"
 #include "Spool.h"
+#include "support/Destino.h"
 
 #include "CartelixVersion.h"
 #include "critique/CellText.h"
@@ -643,7 +643,9 @@ int jobsNoLimiteDeArquivos(int jobs)
 int processaTodos(const Opcoes &opcoes, Fluxo &saida, Fluxo *csvOut, std::FILE *err)
 {
     int status = Lote::SemFalhas;
-    const int jobs = opcoes.arquivos.size() <= 1 ? 1 : jobsNoLimiteDeArquivos(int(qMin(qsizetype(opcoes.jobs), opcoes.arquivos.size())));
+    const int jobs = opcoes.arquivos.size() <= 1
+                         ? 1
+                         : jobsNoLimiteDeArquivos(int(qMin(qsizetype(opcoes.jobs), opcoes.arquivos.size())));
     if (jobs <= 1) {
         for (const Argumento &arquivo : opcoes.arquivos)
             status = qMax(status, processa(arquivo, opcoes, saida, csvOut, err).status);
@@ -817,7 +819,8 @@ Pedido analisa(const QList<QByteArray> &args, Opcoes &opcoes, std::FILE *err)
                   std::all_of(valor.begin(), valor.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
         opcoes.jobs = ok ? valor.toInt(&ok) : 0;
         if (!ok || opcoes.jobs < 1 || opcoes.jobs > kMaxJobs) {
-            escreveLinha(err, QStringLiteral("--jobs pede um número inteiro de 1 a %1, não %2.").arg(kMaxJobs).arg(valor));
+            escreveLinha(err,
+                         QStringLiteral("--jobs pede um número inteiro de 1 a %1, não %2.").arg(kMaxJobs).arg(valor));
             std::fputs(kUso, err);
             return Pedido::Uso;
         }
@@ -862,7 +865,7 @@ bool saidasValidas(Opcoes &opcoes, std::FILE *err)
         std::fputs(kUso, err);
         return false;
     };
-    QHash<QString, QString> entradas; // every key of every input -> its path
+    QHash<QString, QString> entradas;   // every key of every input -> its path
     QHash<QString, QString> relatorios; // the folder entry of each input, where its report's name is made
     for (const Argumento &arquivo : opcoes.arquivos) {
         if (arquivo.perdeBytes)
@@ -902,9 +905,10 @@ bool saidasValidas(Opcoes &opcoes, std::FILE *err)
         for (const Argumento &arquivo : opcoes.arquivos) {
             if (arquivo.perdeBytes)
                 continue;
-            const QString oQue = opcoes.csvNaPasta ? QStringLiteral("--csv (falhas de %1)")
-                                                         .arg(PathText::absoluteAsGiven(arquivo.caminho))
-                                                   : QStringLiteral("--csv");
+            const QString oQue =
+                opcoes.csvNaPasta
+                    ? QStringLiteral("--csv (falhas de %1)").arg(PathText::absoluteAsGiven(arquivo.caminho))
+                    : QStringLiteral("--csv");
             if (!saida(csvDe(opcoes, arquivo.caminho), oQue))
                 return false;
         }
@@ -916,7 +920,8 @@ bool saidasValidas(Opcoes &opcoes, std::FILE *err)
         if (!d.nome().startsWith(prefixo))
             return {};
         for (qsizetype i = d.nome().indexOf(u'_', prefixo.size()); i >= 0; i = d.nome().indexOf(u'_', i + 1)) {
-            if (const auto dono = relatorios.constFind(d.entradaVizinha(d.nome().mid(i + 1))); dono != relatorios.cend())
+            if (const auto dono = relatorios.constFind(d.entradaVizinha(d.nome().mid(i + 1)));
+                dono != relatorios.cend())
                 return *dono;
         }
         return {};

@@ -82,8 +82,8 @@ int executa(int argc, char **argv)
     }
     for (int i = int(args.size()) + 1; i < argc; ++i)
         args.append(QByteArray(argv[i]));
-    const std::unique_ptr<QCoreApplication> app = exporta ? aplicacaoDoPdf(argc > 0 ? argv[0] : "cartelix-critica-cli")
-                                                          : nullptr;
+    const std::unique_ptr<QCoreApplication> app =
+        exporta ? aplicacaoDoPdf(argc > 0 ? argv[0] : "cartelix-critica-cli") : nullptr;
     return Lote::executa(args, stdout, stderr);
 }
 

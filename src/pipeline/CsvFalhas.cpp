@@ -77,7 +77,8 @@ void TEscritorCsvFalhas::comeca()
 // goes in quotes after an apostrophe, which the spreadsheet shows as text.
 void TEscritorCsvFalhas::campo(std::string_view utf8, bool ultimo, bool texto)
 {
-    const bool formula = texto && !utf8.empty() && std::string_view("=+-@\t\r").find(utf8.front()) != std::string_view::npos;
+    const bool formula =
+        texto && !utf8.empty() && std::string_view("=+-@\t\r").find(utf8.front()) != std::string_view::npos;
     if (!formula && utf8.find_first_of(";\"\r\n") == std::string_view::npos) {
         m_pendente.append(utf8);
     } else {
