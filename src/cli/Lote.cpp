@@ -1,11 +1,11 @@
 #include "Lote.h"
 
+#include "ArquivosDaExecucao.h"
 #include "ExportadorPdf.h"
 #include "JsonSaida.h"
 #include "ModuloPdf.h"
 #include "OrderedJobs.h"
 #include "Spool.h"
-#include "support/Destino.h"
 
 #include "CartelixVersion.h"
 #include "critique/CellText.h"
@@ -20,7 +20,6 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 
 #include <algorithm>
 #include <cerrno>
@@ -62,10 +61,8 @@ struct Opcoes
     QList<Argumento> arquivos;
     int jobs = int(std::thread::hardware_concurrency()) > 0 ? int(std::thread::hardware_concurrency()) : 1;
     // What the run reads and writes, as the system finds them: a report is checked against them
-    // again at the moment its name is known.
-    std::vector<Destino> entradas;
-    std::vector<Destino> saidas;
-    QHash<QString, QString> usados; // every key of both -> its path
+    // again once its name is known.
+    ArquivosDaExecucao arquivosDaExecucao;
     // N jobs keep at most N processors busy: a file is read, decoded and hashed on helper threads
     // only when every file checked at once can have a second processor (a single file with the
     // default); otherwise files side by side fill the processors better.
@@ -446,19 +443,6 @@ private:
     std::optional<TEscritorCsvFalhas> m_escritor;
 };
 
-// A report about to be written over a file this run reads or writes: what the user is told, else
-// empty.
-QString choqueDoRelatorio(const Opcoes &opcoes, const QString &nome)
-{
-    for (const QString &chave : Destino(nome).chaves()) {
-        if (const auto usado = opcoes.usados.constFind(chave); usado != opcoes.usados.cend())
-            return QStringLiteral("O relatório de crítica %1 seria gravado sobre %2, usado nesta execução; "
-                                  "nada deste arquivo foi gravado.")
-                .arg(nome, *usado);
-    }
-    return {};
-}
-
 // Loads and judges one file, then writes its summary; the report's temporary file lives only here.
 void carregaECritica(Resultado &r, const Opcoes &opcoes, Fluxo &out, Fluxo *csvOut, std::FILE *err)
 {
@@ -488,7 +472,7 @@ void carregaECritica(Resultado &r, const Opcoes &opcoes, Fluxo &out, Fluxo *csvO
         const QString nome = NomeRelatorioCritica(r.arquivo, r.estado.Str_CodEsc);
         // The name comes from the file's school code: known only now, checked only now.
         if (relatorio.registrosComErro() > 0) {
-            if (const QString choque = choqueDoRelatorio(opcoes, nome); !choque.isEmpty()) {
+            if (const QString choque = opcoes.arquivosDaExecucao.choqueDoRelatorio(nome); !choque.isEmpty()) {
                 r.erroRelatorio = choque;
                 r.status = Lote::UsoIncorreto;
                 escreveLinha(err, choque);
@@ -854,95 +838,37 @@ bool csvValido(Opcoes &opcoes, std::FILE *err)
 }
 
 // Before anything is written: no output of the run may replace a file it reads nor another of
-// its outputs, compared as the system finds them (device and inode, folder entry, canonical
-// path). The reports' names depend on each file's school code, so any name a report could take
-// beside its file counts; the name it does take is checked again when known (choqueDoRelatorio).
-// Hashed, so that thousands of files cost no more than reading their names.
+// its outputs (see ArquivosDaExecucao).
 bool saidasValidas(Opcoes &opcoes, std::FILE *err)
 {
-    const auto recusa = [err](const QString &motivo) {
-        escreveLinha(err, motivo + QStringLiteral(" Nada foi gravado."));
-        std::fputs(kUso, err);
-        return false;
-    };
-    QHash<QString, QString> entradas;   // every key of every input -> its path
-    QHash<QString, QString> relatorios; // the folder entry of each input, where its report's name is made
+    ArquivosDaExecucao &arquivos = opcoes.arquivosDaExecucao;
+    QString choque;
     for (const Argumento &arquivo : opcoes.arquivos) {
-        if (arquivo.perdeBytes)
-            continue; // refused without being opened, and nothing of it is written
-        Destino entrada(arquivo.caminho);
-        const QString entradaNaPasta = entrada.entradaVizinha(entrada.nome());
-        if (!entradaNaPasta.isEmpty()) {
-            if (const auto outra = relatorios.constFind(entradaNaPasta); outra != relatorios.cend())
-                return recusa(QStringLiteral("Os arquivos %1 e %2 gravariam o mesmo relatório de crítica.")
-                                  .arg(*outra, entrada.caminho()));
-            relatorios.insert(entradaNaPasta, entrada.caminho());
-        }
-        for (const QString &chave : entrada.chaves())
-            entradas.insert(chave, entrada.caminho());
-        opcoes.entradas.push_back(std::move(entrada));
+        if (!arquivo.perdeBytes && choque.isEmpty()) // such a name is refused unopened, nothing written
+            choque = arquivos.entrada(arquivo.caminho);
     }
-    QHash<QString, QString> saidas; // every key of every output -> the option that asked for it
-    const auto saida = [&](const QString &caminho, const QString &oQue) {
-        Destino destino(caminho);
-        for (const QString &chave : destino.chaves()) {
-            if (const auto entrada = entradas.constFind(chave); entrada != entradas.cend())
-                return recusa(QStringLiteral("%1 gravaria sobre o arquivo de remessa %2.").arg(oQue, *entrada));
-            if (const auto outra = saidas.constFind(chave); outra != saidas.cend())
-                return recusa(
-                    QStringLiteral("%1 e %2 gravariam o mesmo arquivo %3.").arg(*outra, oQue, destino.caminho()));
-        }
-        for (const QString &chave : destino.chaves())
-            saidas.insert(chave, oQue);
-        opcoes.saidas.push_back(std::move(destino));
-        return true;
-    };
-    if (!opcoes.listagem.isEmpty() && !saida(opcoes.listagem, QStringLiteral("--listagem")))
-        return false;
-    if (!opcoes.folhaRosto.isEmpty() && !saida(opcoes.folhaRosto, QStringLiteral("--folha-rosto")))
-        return false;
+    if (choque.isEmpty() && !opcoes.listagem.isEmpty())
+        choque = arquivos.saida(opcoes.listagem, QStringLiteral("--listagem"));
+    if (choque.isEmpty() && !opcoes.folhaRosto.isEmpty())
+        choque = arquivos.saida(opcoes.folhaRosto, QStringLiteral("--folha-rosto"));
     if (!opcoes.csv.isEmpty() && !opcoes.csvNaSaida()) {
         for (const Argumento &arquivo : opcoes.arquivos) {
-            if (arquivo.perdeBytes)
+            if (arquivo.perdeBytes || !choque.isEmpty())
                 continue;
-            const QString oQue =
+            const QString opcao =
                 opcoes.csvNaPasta
                     ? QStringLiteral("--csv (falhas de %1)").arg(PathText::absoluteAsGiven(arquivo.caminho))
                     : QStringLiteral("--csv");
-            if (!saida(csvDe(opcoes, arquivo.caminho), oQue))
-                return false;
+            choque = arquivos.saida(csvDe(opcoes, arquivo.caminho), opcao);
         }
     }
-    // A report is named CRITICA_<school code>_<its file's name>, beside its file; a code may hold
-    // "_" too, so every "_" of a name that starts so may end the code.
-    const auto podeSerRelatorio = [&](const Destino &d) -> QString {
-        const QString prefixo = QStringLiteral("CRITICA_");
-        if (!d.nome().startsWith(prefixo))
-            return {};
-        for (qsizetype i = d.nome().indexOf(u'_', prefixo.size()); i >= 0; i = d.nome().indexOf(u'_', i + 1)) {
-            if (const auto dono = relatorios.constFind(d.entradaVizinha(d.nome().mid(i + 1)));
-                dono != relatorios.cend())
-                return *dono;
-        }
-        return {};
-    };
-    for (const Destino &entrada : opcoes.entradas) {
-        if (const QString dono = podeSerRelatorio(entrada); !dono.isEmpty())
-            return recusa(QStringLiteral("O relatório de crítica de %1 pode ser gravado sobre o arquivo de remessa %2.")
-                              .arg(dono, entrada.caminho()));
-    }
-    for (const Destino &destino : opcoes.saidas) {
-        if (const QString dono = podeSerRelatorio(destino); !dono.isEmpty())
-            return recusa(QStringLiteral("%1 pode gravar sobre o relatório de crítica de %2.")
-                              .arg(saidas.value(destino.chaves().constFirst()), dono));
-    }
-    for (auto i = entradas.cbegin(); i != entradas.cend(); ++i)
-        opcoes.usados.insert(i.key(), i.value());
-    for (const Destino &destino : opcoes.saidas) {
-        for (const QString &chave : destino.chaves())
-            opcoes.usados.insert(chave, destino.caminho());
-    }
-    return true;
+    if (choque.isEmpty())
+        choque = arquivos.conclui();
+    if (choque.isEmpty())
+        return true;
+    escreveLinha(err, choque + QStringLiteral(" Nada foi gravado."));
+    std::fputs(kUso, err);
+    return false;
 }
 
 } // namespace
