@@ -33,7 +33,7 @@ private:
     };
     std::vector<Destino> m_entradas;
     std::vector<Saida> m_saidas;
-    QHash<QString, QString> m_chavesDeEntradas;  // every key of every input -> its path
+    QHash<QString, QString> m_chavesDeEntradas;   // every key of every input -> its path
     QHash<QString, std::size_t> m_chavesDeSaidas; // every key of every output -> its place in m_saidas
-    QHash<QString, QString> m_pastaENome;       // each input's folder entry -> its path
+    QHash<QString, QString> m_pastaENome;         // each input's folder entry -> its path
 };

@@ -28,9 +28,9 @@ void runOrdered(int count, int jobs, const std::function<bool(int, bool)> &task,
     std::condition_variable changed;
     std::vector<char> state(static_cast<std::size_t>(count), Waiting);
     std::vector<std::exception_ptr> failures(static_cast<std::size_t>(count));
-    int next = 0;      // next task to start
-    int delivered = 0; // tasks handed to deliver
-    int running = 0;   // tasks on the threads now
+    int next = 0;        // next task to start
+    int delivered = 0;   // tasks handed to deliver
+    int running = 0;     // tasks on the threads now
     bool paused = false; // a task runs alone on the calling thread
     bool stop = false;
     const auto work = [&] {
