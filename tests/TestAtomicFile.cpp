@@ -181,11 +181,13 @@ private slots:
         QVERIFY(child >= 0);
         if (child == 0) {
             ::signal(SIGTERM, SIG_DFL);
-            AtomicFile file(m_dir.path());
-            if (!file.open())
-                ::_exit(10);
             struct sigaction current = {};
-            ::sigaction(SIGTERM, nullptr, &current);
+            {
+                AtomicFile file(m_dir.path());
+                if (!file.open())
+                    ::_exit(10);
+                ::sigaction(SIGTERM, nullptr, &current);
+            }
             ::_exit(current.sa_handler == SIG_DFL ? 0 : 11);
         }
         int status = 0;

@@ -1,13 +1,19 @@
 #include "ArquivosDaExecucao.h"
 
+namespace {
+
+constexpr std::size_t kNenhuma = std::size_t(-1);
+
+} // namespace
+
 QString ArquivosDaExecucao::entrada(const QString &caminho)
 {
     Destino entrada(caminho);
     const QString pastaENome = entrada.entradaVizinha(entrada.nome());
     if (!pastaENome.isEmpty()) {
-        if (const auto outra = m_pastaENome.constFind(pastaENome); outra != m_pastaENome.cend())
+        if (const QString outra = m_pastaENome.value(pastaENome); !outra.isEmpty())
             return QStringLiteral("Os arquivos %1 e %2 gravariam o mesmo relatório de crítica.")
-                .arg(*outra, entrada.caminho());
+                .arg(outra, entrada.caminho());
         m_pastaENome.insert(pastaENome, entrada.caminho());
     }
     for (const QString &chave : entrada.chaves())
@@ -20,11 +26,11 @@ QString ArquivosDaExecucao::saida(const QString &caminho, const QString &opcao)
 {
     Destino destino(caminho);
     for (const QString &chave : destino.chaves()) {
-        if (const auto entrada = m_chavesDeEntradas.constFind(chave); entrada != m_chavesDeEntradas.cend())
-            return QStringLiteral("%1 gravaria sobre o arquivo de remessa %2.").arg(opcao, *entrada);
-        if (const auto outra = m_chavesDeSaidas.constFind(chave); outra != m_chavesDeSaidas.cend())
+        if (const QString entrada = m_chavesDeEntradas.value(chave); !entrada.isEmpty())
+            return QStringLiteral("%1 gravaria sobre o arquivo de remessa %2.").arg(opcao, entrada);
+        if (const std::size_t outra = m_chavesDeSaidas.value(chave, kNenhuma); outra != kNenhuma)
             return QStringLiteral("%1 e %2 gravariam o mesmo arquivo %3.")
-                .arg(m_saidas[*outra].opcao, opcao, destino.caminho());
+                .arg(m_saidas[outra].opcao, opcao, destino.caminho());
     }
     for (const QString &chave : destino.chaves())
         m_chavesDeSaidas.insert(chave, m_saidas.size());
@@ -41,9 +47,8 @@ QString ArquivosDaExecucao::relatorioQuePodeSer(const Destino &destino) const
     if (!nome.startsWith(prefixo))
         return {};
     for (qsizetype i = nome.indexOf(u'_', prefixo.size()); i >= 0; i = nome.indexOf(u'_', i + 1)) {
-        if (const auto dono = m_pastaENome.constFind(destino.entradaVizinha(nome.mid(i + 1)));
-            dono != m_pastaENome.cend())
-            return *dono;
+        if (const QString dono = m_pastaENome.value(destino.entradaVizinha(nome.mid(i + 1))); !dono.isEmpty())
+            return dono;
     }
     return {};
 }
@@ -64,10 +69,11 @@ QString ArquivosDaExecucao::conclui() const
 
 QString ArquivosDaExecucao::choqueDoRelatorio(const QString &nome) const
 {
-    for (const QString &chave : Destino(nome).chaves()) {
+    const Destino relatorio(nome);
+    for (const QString &chave : relatorio.chaves()) {
         QString usado = m_chavesDeEntradas.value(chave);
-        if (const auto saida = m_chavesDeSaidas.constFind(chave); usado.isEmpty() && saida != m_chavesDeSaidas.cend())
-            usado = m_saidas[*saida].destino.caminho();
+        if (const std::size_t saida = m_chavesDeSaidas.value(chave, kNenhuma); usado.isEmpty() && saida != kNenhuma)
+            usado = m_saidas[saida].destino.caminho();
         if (!usado.isEmpty())
             return QStringLiteral("O relatório de crítica %1 seria gravado sobre %2, usado nesta execução; "
                                   "nada deste arquivo foi gravado.")
