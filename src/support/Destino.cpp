@@ -29,10 +29,9 @@ Destino::Destino(const QString &caminho) : m_caminho(PathText::absoluteAsGiven(c
     }
     if (!m_pasta.isEmpty() && !m_nome.isEmpty())
         m_chaves.append(entradaVizinha(m_nome));
-    const QFileInfo info(m_caminho);
-    if (info.exists()) {
-        m_chaves.append(u'c' + info.canonicalFilePath());
-    } else {
+    // A file that exists is known by its device and inode; one still to be written by the
+    // canonical path it will have.
+    if (m_chaves.isEmpty() || !m_chaves.constFirst().startsWith(u'i')) {
         const QString canonica = QFileInfo(pasta).canonicalFilePath();
         m_chaves.append(u'c' + (canonica.isEmpty() ? QDir::cleanPath(pasta) : canonica) + u'/' + m_nome);
     }
