@@ -4,6 +4,7 @@
 #include "Lote.h"
 #include "ModuloPdf.h"
 #include "OrderedJobs.h"
+#include "pipeline/CargaRemessa.h"
 #include "support/Clock.h"
 #include "support/Txt.h"
 
@@ -21,7 +22,9 @@
 #include <atomic>
 #include <cstdio>
 #include <limits>
+#include <new>
 #include <numeric>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -623,6 +626,55 @@ private slots:
         QCOMPARE(aloneWithOthers.load(), 0);
         for (int i = 0; i < 40; ++i)
             QCOMPARE(runs[std::size_t(i)].load(), jobs > 1 && i % 7 == 3 ? 2 : 1);
+    }
+
+    // Whatever fails while one file is checked is that file's alone: an unexpected error is its
+    // error (exit 3) with its message, every other file gets its line in order; a file that ran
+    // short of memory beside the others is checked again alone and gets its real result.
+    void failureInOneFile_isThatFilesAlone_data()
+    {
+        QTest::addColumn<QString>("jobs");
+        QTest::newRow("one job") << s("1");
+        QTest::newRow("three jobs") << s("3");
+    }
+    void failureInOneFile_isThatFilesAlone()
+    {
+        QFETCH(QString, jobs);
+        QStringList files;
+        for (int i = 1; i <= 5; ++i)
+            files.append(write(s("W_B_C_0456_E_%1.txt").arg(i), {LinhaRemessa().curso(i == 5 ? "" : "ENSINO MEDIO")}));
+        std::atomic<int> semMemoria{0};
+        Lote::aoComecarArquivoParaTestes([&](const QString &arquivo) {
+            if (arquivo == files[1])
+                throw std::runtime_error("falha de teste\nforjada");
+            if (arquivo == files[2] && semMemoria++ == 0)
+                throw std::bad_alloc();
+            if (arquivo == files[3])
+                throw 42;
+        });
+        const Execucao e = executa({s("--json"), s("--jobs"), jobs, files[0], files[1], files[2], files[3], files[4]});
+        Lote::aoComecarArquivoParaTestes({});
+        QCOMPARE(e.status, 3);
+        const QList<QJsonObject> objects = e.json();
+        QCOMPARE(objects.size(), 5);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(objects[i][u"arquivo"].toString(), files[i]);
+        QCOMPARE(objects[0][u"recusado"].toBool(), false);
+        QCOMPARE(objects[1][u"mensagem"].toString(),
+                 s("Erro inesperado ao criticar o arquivo %1: falha de teste\nforjada").arg(files[1]));
+        QCOMPARE(objects[3][u"mensagem"].toString(), s("Erro inesperado ao criticar o arquivo %1.").arg(files[3]));
+        QCOMPARE(objects[4][u"invalidos"].toInt(), 1);
+        const QString err = QString::fromUtf8(e.err);
+        QVERIFY2(err.contains(s("falha de teste\\x0Aforjada\n")), qPrintable(err));
+        if (jobs == u"1") { // alone already: the file fails
+            QCOMPARE(objects[2][u"recusado"].toBool(), true);
+            QCOMPARE(objects[2][u"mensagem"].toString(), MensagemSemMemoria(files[2]));
+        } else { // checked again alone
+            QCOMPARE(semMemoria.load(), 2);
+            QCOMPARE(objects[2][u"recusado"].toBool(), false);
+            QCOMPARE(objects[2][u"total"].toInt(), 1);
+            QVERIFY(!err.contains(MensagemSemMemoria(files[2])));
+        }
     }
 
     // A line end in a file name is written out: no line of the summary or of the messages can be

@@ -510,6 +510,8 @@ void carregaECritica(Resultado &r, const Opcoes &opcoes, Fluxo &out, Fluxo *csvO
     }
 }
 
+std::function<void(const QString &)> g_aoComecarArquivo;
+
 // Loads, judges and prints one file. Whatever fails, the file gets its result and a status: an
 // unexpected error is this file's alone.
 Resultado processa(const Argumento &arquivo, const Opcoes &opcoes, Fluxo &out, Fluxo *csvOut, std::FILE *err)
@@ -539,6 +541,8 @@ Resultado processa(const Argumento &arquivo, const Opcoes &opcoes, Fluxo &out, F
         r.status = Lote::Recusado;
     } else {
         try {
+            if (g_aoComecarArquivo)
+                g_aoComecarArquivo(r.arquivo);
             carregaECritica(r, opcoes, out, csvOut, err);
             out.descarrega();
             return r;
@@ -874,6 +878,11 @@ bool saidasValidas(Opcoes &opcoes, std::FILE *err)
 } // namespace
 
 namespace Lote {
+
+void aoComecarArquivoParaTestes(std::function<void(const QString &)> gancho)
+{
+    g_aoComecarArquivo = std::move(gancho);
+}
 
 int executa(const QStringList &args, std::FILE *out, std::FILE *err)
 {
