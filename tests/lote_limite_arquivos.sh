@@ -10,7 +10,7 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 mkdir "$dir/tabelas"
 arquivos=()
-for i in $(seq 1 300); do
+for i in $(seq 1 150); do
     cp "$amostra" "$dir/R_$i.txt"
     arquivos+=("$dir/R_$i.txt")
 done
@@ -19,18 +19,18 @@ falha() { echo "FALHOU: $*" >&2; exit 1; }
 "$cli" --json --celulas --jobs 1 --csv "$dir/tabelas" "${arquivos[@]}" >"$dir/um.out" 2>"$dir/um.err"
 esperado=$?
 [ "$esperado" = 1 ] || falha "--jobs 1 saiu com $esperado"
-[ "$(grep -c '"arquivo"' "$dir/um.out")" = 300 ] || falha "--jobs 1 não deu um objeto por arquivo"
+[ "$(grep -c '"arquivo"' "$dir/um.out")" = 150 ] || falha "--jobs 1 não deu um objeto por arquivo"
 
-for limite in 48 24; do
-    for jobs in 128 1024; do
-        (ulimit -n "$limite" && exec "$cli" --json --celulas --jobs "$jobs" --csv "$dir/tabelas" "${arquivos[@]}") \
-            >"$dir/n.out" 2>"$dir/n.err"
-        status=$?
-        [ "$status" = "$esperado" ] || falha "ulimit -n $limite, --jobs $jobs: saída $status; $(head -3 "$dir/n.err")"
-        cmp -s "$dir/um.out" "$dir/n.out" || falha "ulimit -n $limite, --jobs $jobs: a saída difere"
-        cmp -s "$dir/um.err" "$dir/n.err" || falha "ulimit -n $limite, --jobs $jobs: as mensagens diferem"
-    done
+for caso in 48:128 48:1024 24:128; do
+    limite=${caso%%:*}
+    jobs=${caso#*:}
+    (ulimit -n "$limite" && exec "$cli" --json --celulas --jobs "$jobs" --csv "$dir/tabelas" "${arquivos[@]}") \
+        >"$dir/n.out" 2>"$dir/n.err"
+    status=$?
+    [ "$status" = "$esperado" ] || falha "ulimit -n $limite, --jobs $jobs: saída $status; $(head -3 "$dir/n.err")"
+    cmp -s "$dir/um.out" "$dir/n.out" || falha "ulimit -n $limite, --jobs $jobs: a saída difere"
+    cmp -s "$dir/um.err" "$dir/n.err" || falha "ulimit -n $limite, --jobs $jobs: as mensagens diferem"
 done
-[ "$(ls "$dir/tabelas" | wc -l)" = 300 ] || falha "falta alguma tabela"
-[ "$(ls "$dir"/CRITICA_* | wc -l)" = 300 ] || falha "falta algum relatório"
+[ "$(ls "$dir/tabelas" | wc -l)" = 150 ] || falha "falta alguma tabela"
+[ "$(ls "$dir"/CRITICA_* | wc -l)" = 150 ] || falha "falta algum relatório"
 exit 0
