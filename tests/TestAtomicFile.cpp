@@ -10,7 +10,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -151,9 +153,17 @@ private slots:
         QVERIFY(child >= 0);
         if (child == 0) {
             ::signal(signal, SIG_DFL); // the test library's own handler is not the program's
-            AtomicFile file(m_dir.path());
-            if (!file.open() || !file.write("metade"))
-                ::_exit(10);
+            AtomicFile::installSignalCleanup();
+            // More at once than any fixed table would hold, with names of every length.
+            std::vector<std::unique_ptr<AtomicFile>> files;
+            for (int i = 0; i < 40; ++i) {
+                files.push_back(
+                    std::make_unique<AtomicFile>(m_dir.path(), QString(i * 5, u'n') + QStringLiteral("_XXXXXX")));
+                if (!files.back()->open() || !files.back()->write("metade"))
+                    ::_exit(10);
+                if (i % 3 == 0)
+                    files.back()->discard(); // its slot is taken again by a later file
+            }
             ::raise(signal);
             ::_exit(11); // never: the signal ends the process
         }
@@ -161,6 +171,29 @@ private slots:
         QCOMPARE(::waitpid(child, &status, 0), child);
         QVERIFY(WIFSIGNALED(status));
         QCOMPARE(WTERMSIG(status), signal);
+        onlyThese({});
+    }
+
+    // Handling a signal is the program's decision: a file alone installs no handler.
+    void open_installsNoSignalHandler()
+    {
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::signal(SIGTERM, SIG_DFL);
+            struct sigaction current = {};
+            {
+                AtomicFile file(m_dir.path());
+                if (!file.open())
+                    ::_exit(10);
+                ::sigaction(SIGTERM, nullptr, &current);
+            }
+            ::_exit(current.sa_handler == SIG_DFL ? 0 : 11);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
         onlyThese({});
     }
 

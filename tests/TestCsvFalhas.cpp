@@ -116,6 +116,44 @@ private slots:
         QVERIFY(!cheio.concluir());
     }
 
+    // A text cell a spreadsheet would run as a formula is written quoted after an apostrophe;
+    // an ordinary cell, the line and the code are written as they are.
+    void formulaCells_areWrittenAsText_data()
+    {
+        QTest::addColumn<QByteArray>("nome");
+        QTest::addColumn<QByteArray>("campo"); // the name's field, as written
+        QTest::addColumn<QString>("lido");     // the field read back by a CSV parser
+        QTest::newRow("equals") << QByteArray("=HYPERLINK(\"http://x\";\"ver\")")
+                                << QByteArray("\"'=HYPERLINK(\"\"http://x\"\";\"\"ver\"\")\"")
+                                << s("'=HYPERLINK(\"http://x\";\"ver\")");
+        QTest::newRow("plus") << QByteArray("+1+1") << QByteArray("\"'+1+1\"") << s("'+1+1");
+        QTest::newRow("minus") << QByteArray("-2+3") << QByteArray("\"'-2+3\"") << s("'-2+3");
+        QTest::newRow("at") << QByteArray("@SOMA(A1)") << QByteArray("\"'@SOMA(A1)\"") << s("'@SOMA(A1)");
+        QTest::newRow("behind a tab and spaces") << QByteArray("\t  =1") << QByteArray("\"'=1\"") << s("'=1");
+        QTest::newRow("inside only") << QByteArray("ANA=1+1") << QByteArray("ANA=1+1") << s("ANA=1+1");
+    }
+    void formulaCells_areWrittenAsText()
+    {
+        QFETCH(QByteArray, nome);
+        QFETCH(QByteArray, campo);
+        QFETCH(QString, lido);
+        TRegistros registros;
+        carrega(registros, {LinhaRemessa().nascimento("+1+1+1+1").curso("")});
+        registros[0].str_nome.assign(std::string_view(nome.constData(), std::size_t(nome.size())));
+        std::string bytes;
+        TEscritorCsvFalhas escritor([&bytes](std::string_view b) {
+            bytes.append(b);
+            return true;
+        });
+        QVERIFY(escritor.adicionar(7, registros[0]) >= 2);
+        QVERIFY(escritor.concluir());
+        const QByteArray csv = QByteArray::fromStdString(bytes);
+        QVERIFY2(csv.contains("\r\n7;0456;" + campo + ';'), csv.constData());
+        QVERIFY2(csv.contains(";\"'+1+1+1+1\"\r\n"), csv.constData()); // the date as read
+        const QList<QStringList> rows = Csv::parse(QString::fromUtf8(csv.mid(3)), u';');
+        QCOMPARE(rows.at(1).at(2), lido);
+    }
+
     // A file that cannot be put in place leaves the older one and no temporary file behind.
     void failedWrite_keepsTheOlderFile()
     {

@@ -491,6 +491,22 @@ private slots:
         OpenFileDialog::setNextAnswer(std::nullopt);
         exportar->trigger();
         QVERIFY(!QFile::exists(destino));
+
+        // The open submission is never the table's target: told, and the file stays as it was.
+        const QString remessa = m_janela->caminhoArquivo();
+        QFile original(remessa);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray antes = original.readAll();
+        original.close();
+        OpenFileDialog::setNextAnswer(remessa);
+        TDlgSistema::setNextAnswer(true);
+        exportar->trigger();
+        const QList<TDlgRegistro> registros = TDlgSistema::takeRecorded();
+        QCOMPARE(registros.size(), 1);
+        QVERIFY2(registros[0].Mensagem.contains(QStringLiteral("é o arquivo de remessa aberto")),
+                 qPrintable(registros[0].Mensagem));
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(original.readAll(), antes);
     }
 
     // Shift+F10 and the Menu key open the grid's menu beside the current cell; F10 with any other

@@ -3,6 +3,8 @@
 
 #include "Lote.h"
 #include "ModuloPdf.h"
+#include "OrderedJobs.h"
+#include "pipeline/CargaRemessa.h"
 #include "support/Clock.h"
 #include "support/Txt.h"
 
@@ -11,12 +13,20 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <limits>
+#include <new>
+#include <numeric>
+#include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include <cerrno>
 #include <cstring>
@@ -98,6 +108,11 @@ private slots:
         QTest::newRow("cells without json") << QStringList{s("--celulas"), s("a.txt")} << 64;
         QTest::newRow("no job") << QStringList{s("--jobs"), s("0"), s("a.txt")} << 64;
         QTest::newRow("jobs not a number") << QStringList{s("--jobs"), s("dois"), s("a.txt")} << 64;
+        QTest::newRow("jobs past the limit") << QStringList{s("--jobs"), s("1025"), s("a.txt")} << 64;
+        QTest::newRow("jobs past int") << QStringList{s("--jobs"), s("2147483648"), s("a.txt")} << 64;
+        QTest::newRow("jobs past 64 bits") << QStringList{s("--jobs"), s("99999999999999999999"), s("a.txt")} << 64;
+        QTest::newRow("jobs negative") << QStringList{s("--jobs=-1"), s("a.txt")} << 64;
+        QTest::newRow("jobs with a sign") << QStringList{s("--jobs"), s("+4"), s("a.txt")} << 64;
         QTest::newRow("help") << QStringList{s("--help")} << 0;
         QTest::newRow("version") << QStringList{s("--version")} << 0;
         QTest::newRow("help before a mistake") << QStringList{s("--help"), s("--xml")} << 0;
@@ -218,7 +233,7 @@ private slots:
         const auto [one, reportsOne] = run("1");
         QCOMPARE(one.status, 2);
         QVERIFY(!reportsOne.contains(QByteArray("(none)")));
-        for (const char *jobs : {"2", "3", "16"}) {
+        for (const char *jobs : {"2", "3", "16", "1024"}) {
             const auto [side, reportsSide] = run(jobs);
             QCOMPARE(side.status, one.status);
             QCOMPARE(side.out, one.out);
@@ -574,6 +589,214 @@ private slots:
         QVERIFY(e.out.contains("CRITICA_A\\x1BB_E_B_C_0456_E_\\x1B[2J.txt")); // the code is trimmed
         const Execucao j = executa({s("--json"), path});
         QCOMPARE(j.json().at(0)[u"cod_esc"].toString(), s("A\x1B" "B"));
+    }
+
+    // The ordered runner: deliveries in index order whatever the number of jobs (the largest
+    // int included), and a task short of a resource runs again alone, nothing else running.
+    void orderedRunner_deliversInOrderAndRetriesAlone_data()
+    {
+        QTest::addColumn<int>("jobs");
+        QTest::newRow("1") << 1;
+        QTest::newRow("3") << 3;
+        QTest::newRow("64") << 64;
+        QTest::newRow("largest int") << std::numeric_limits<int>::max();
+    }
+    void orderedRunner_deliversInOrderAndRetriesAlone()
+    {
+        QFETCH(int, jobs);
+        std::atomic<int> running{0};
+        std::atomic<int> aloneWithOthers{0};
+        std::vector<int> delivered;
+        std::vector<std::atomic<int>> runs(40);
+        runOrdered(
+            40, jobs,
+            [&](int i, bool alone) {
+                const int others = running++;
+                runs[std::size_t(i)]++;
+                if (alone && others != 0)
+                    ++aloneWithOthers;
+                std::this_thread::yield();
+                --running;
+                return alone || i % 7 != 3; // these ran short beside the others
+            },
+            [&](int i) { delivered.push_back(i); });
+        std::vector<int> order(40);
+        std::iota(order.begin(), order.end(), 0);
+        QCOMPARE(delivered, order);
+        QCOMPARE(aloneWithOthers.load(), 0);
+        for (int i = 0; i < 40; ++i)
+            QCOMPARE(runs[std::size_t(i)].load(), jobs > 1 && i % 7 == 3 ? 2 : 1);
+    }
+
+    // Whatever fails while one file is checked is that file's alone: an unexpected error is its
+    // error (exit 3) with its message, every other file gets its line in order; a file that ran
+    // short of memory beside the others is checked again alone and gets its real result.
+    void failureInOneFile_isThatFilesAlone_data()
+    {
+        QTest::addColumn<QString>("jobs");
+        QTest::newRow("one job") << s("1");
+        QTest::newRow("three jobs") << s("3");
+    }
+    void failureInOneFile_isThatFilesAlone()
+    {
+        QFETCH(QString, jobs);
+        QStringList files;
+        for (int i = 1; i <= 5; ++i)
+            files.append(write(s("W_B_C_0456_E_%1.txt").arg(i), {LinhaRemessa().curso(i == 5 ? "" : "ENSINO MEDIO")}));
+        std::atomic<int> semMemoria{0};
+        Lote::aoComecarArquivoParaTestes([&](const QString &arquivo) {
+            if (arquivo == files[1])
+                throw std::runtime_error("falha de teste\nforjada");
+            if (arquivo == files[2] && semMemoria++ == 0)
+                throw std::bad_alloc();
+            if (arquivo == files[3])
+                throw 42;
+        });
+        const Execucao e = executa({s("--json"), s("--jobs"), jobs, files[0], files[1], files[2], files[3], files[4]});
+        Lote::aoComecarArquivoParaTestes({});
+        QCOMPARE(e.status, 3);
+        const QList<QJsonObject> objects = e.json();
+        QCOMPARE(objects.size(), 5);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(objects[i][u"arquivo"].toString(), files[i]);
+        QCOMPARE(objects[0][u"recusado"].toBool(), false);
+        QCOMPARE(objects[1][u"mensagem"].toString(),
+                 s("Erro inesperado ao criticar o arquivo %1: falha de teste\nforjada").arg(files[1]));
+        QCOMPARE(objects[3][u"mensagem"].toString(), s("Erro inesperado ao criticar o arquivo %1.").arg(files[3]));
+        QCOMPARE(objects[4][u"invalidos"].toInt(), 1);
+        const QString err = QString::fromUtf8(e.err);
+        QVERIFY2(err.contains(s("falha de teste\\x0Aforjada\n")), qPrintable(err));
+        if (jobs == u"1") { // alone already: the file fails
+            QCOMPARE(objects[2][u"recusado"].toBool(), true);
+            QCOMPARE(objects[2][u"mensagem"].toString(), MensagemSemMemoria(files[2]));
+        } else { // checked again alone
+            QCOMPARE(semMemoria.load(), 2);
+            QCOMPARE(objects[2][u"recusado"].toBool(), false);
+            QCOMPARE(objects[2][u"total"].toInt(), 1);
+            QVERIFY(!err.contains(MensagemSemMemoria(files[2])));
+        }
+    }
+
+    // A line end in a file name is written out: no line of the summary or of the messages can be
+    // forged ("\n  Nenhuma falha encontrada: ...").
+    void lineEndInAName_forgesNoLine()
+    {
+        const QString forjado = s("F_B_C_0456_E_1.txt\n  Nenhuma falha encontrada: nenhum relatório\r\u2028.txt");
+        const QString path = write(forjado, {LinhaRemessa().curso("")});
+        const QString ausente = m_dir.filePath(s("nao\nexiste.txt"));
+        const Execucao e = executa({path, ausente});
+        QCOMPARE(e.status, 2);
+        const QList<QByteArray> linhas = e.out.split('\n');
+        for (const QByteArray &linha : linhas) {
+            QVERIFY2(linha.isEmpty() || linha.startsWith('/') || linha.startsWith("  "), e.out.constData());
+            QVERIFY2(!linha.startsWith("  Nenhuma falha"), e.out.constData()); // the report was written
+        }
+        QVERIFY(
+            e.out.contains("F_B_C_0456_E_1.txt\\x0A  Nenhuma falha encontrada: nenhum relatório\\x0D\\u2028.txt\n"));
+        QVERIFY(e.out.contains("Relatório de crítica: "));
+        QCOMPARE(e.err.count('\n'), 1);
+        QVERIFY2(e.err.contains("nao\\x0Aexiste.txt\n"), e.err.constData());
+    }
+
+    // Every output of a run is checked, before anything is written, against every file it reads
+    // and every other output, by the file the system would open (a link, a hard link or another
+    // spelling of the path included): a clash is bad usage and nothing is written.
+    void outputOverAnInput_isBadUsageWritingNothing_data()
+    {
+        QTest::addColumn<QStringList>("args"); // %1 the submission, %2 another file's path
+        QTest::newRow("listing over the file") << QStringList{s("--listagem"), s("%1"), s("%1")};
+        QTest::newRow("cover sheet over the file") << QStringList{s("--folha-rosto=%1"), s("%1")};
+        QTest::newRow("cover sheet through a link") << QStringList{s("--folha-rosto"), s("%D/ligacao.pdf"), s("%1")};
+        QTest::newRow("listing on a hard link") << QStringList{s("--listagem"), s("%D/duro.pdf"), s("%1")};
+        QTest::newRow("listing spelled otherwise")
+            << QStringList{s("--listagem"), s("%D/sub/../X_B_C_0456_E_1.txt"), s("%1")};
+        QTest::newRow("listing and cover sheet")
+            << QStringList{s("--listagem"), s("%D/mesmo.pdf"), s("--folha-rosto"), s("%D/mesmo.pdf"), s("%1")};
+        QTest::newRow("csv named like the report")
+            << QStringList{s("--csv"), s("%D/CRITICA_0456_X_B_C_0456_E_1.txt"), s("%1")};
+        QTest::newRow("listing named like the report")
+            << QStringList{s("--listagem"), s("%D/sub/../CRITICA_0456_X_B_C_0456_E_1.txt"), s("%1")};
+        QTest::newRow("csv and listing") << QStringList{s("--csv"), s("%D/f.csv"), s("--listagem"), s("%D/f.csv"),
+                                                        s("%1")};
+        QTest::newRow("an older report among the files") << QStringList{s("%1"), s("%2")};
+        QTest::newRow("a file given twice") << QStringList{s("%1"), s("%D/sub/../X_B_C_0456_E_1.txt")};
+    }
+    void outputOverAnInput_isBadUsageWritingNothing()
+    {
+        QFETCH(QStringList, args);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(s("sub")));
+        const QByteArray conteudo = juntaLinhas({LinhaRemessa().curso(""), LinhaRemessa().cpfValido(2)});
+        const QString path = escreveArquivo(dir, s("X_B_C_0456_E_1.txt"), conteudo);
+        const QString antigo = escreveArquivo(dir, s("CRITICA_0456_X_B_C_0456_E_1.txt"), conteudo);
+        QVERIFY(QFile::link(path, dir.filePath(s("ligacao.pdf"))));
+        QVERIFY(::link(QFile::encodeName(path).constData(),
+                       QFile::encodeName(dir.filePath(s("duro.pdf"))).constData()) == 0);
+        const QStringList antes = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (QString &arg : args)
+            arg = arg.replace(s("%1"), path).replace(s("%2"), antigo).replace(s("%D"), dir.path());
+        const Execucao e = executa(args);
+        QCOMPARE(e.status, 64);
+        QVERIFY(e.out.isEmpty());
+        QVERIFY2(e.err.contains("Nada foi gravado."), e.err.constData());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), antes);
+        for (const QString &arquivo : {path, antigo}) {
+            QFile f(arquivo);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), conteudo);
+        }
+    }
+
+    // The report's name comes from the school code read: checked again once known. A report that
+    // would land on the submission itself (a hard link of it) is refused, and nothing of the
+    // file is written.
+    void reportOverTheSubmission_isRefusedWhenItsNameIsKnown()
+    {
+        QTemporaryDir dir;
+        const QByteArray conteudo = juntaLinhas({LinhaRemessa().curso("")});
+        const QString path = escreveArquivo(dir, s("Y_B_C_0456_E_1.txt"), conteudo);
+        const QString relatorio = dir.filePath(s("CRITICA_0456_Y_B_C_0456_E_1.txt"));
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(relatorio).constData()) == 0);
+        const QString csv = dir.filePath(s("falhas.csv"));
+        const Execucao e = executa({s("--json"), s("--csv"), csv, path});
+        QCOMPARE(e.status, 64);
+        QVERIFY2(e.err.contains("CRITICA_0456_Y_B_C_0456_E_1.txt"), e.err.constData());
+        QVERIFY(e.json().at(0)[u"relatorio"].isNull());
+        QVERIFY(!QFile::exists(csv));
+        QCOMPARE(QFileInfo(path).size(), conteudo.size());
+        QFile ligado(relatorio);
+        QVERIFY(ligado.open(QIODevice::ReadOnly));
+        QCOMPARE(ligado.readAll(), conteudo);
+    }
+
+    // A desktop platform in the environment (cron, ssh from a desktop profile) and no display:
+    // the batch command still writes its PDFs.
+    void desktopPlatformWithoutDisplay_stillWritesThePdf_data()
+    {
+        QTest::addColumn<QString>("plataforma");
+        QTest::newRow("xcb") << s("xcb");
+        QTest::newRow("wayland") << s("wayland");
+        QTest::newRow("xcb with a theme") << s("xcb:gtk3");
+    }
+    void desktopPlatformWithoutDisplay_stillWritesThePdf()
+    {
+        QFETCH(QString, plataforma);
+        QTemporaryDir dir;
+        const QString path = escreveArquivo(dir, s("Z_B_C_0456_E_1.txt"), juntaLinhas({LinhaRemessa()}));
+        const QString pdf = dir.filePath(s("lista.pdf"));
+        QProcess cli;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *nome : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"})
+            env.remove(QString::fromLatin1(nome));
+        env.insert(s("QT_QPA_PLATFORM"), plataforma.section(u':', 0, 0));
+        if (plataforma.contains(u':'))
+            env.insert(s("QT_QPA_PLATFORMTHEME"), plataforma.section(u':', 1));
+        cli.setProcessEnvironment(env);
+        cli.start(s(CARTELIX_CLI), {s("--listagem"), pdf, path});
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cli.exitCode(), 0);
+        QVERIFY2(QFileInfo(pdf).size() > 1000, cli.readAllStandardError().constData());
     }
 
     // Thousands of records: the cell lines go through the temporary file and come back whole.

@@ -150,6 +150,42 @@ private slots:
         QCOMPARE(m_abertos.takeLast(), destino);
     }
 
+    // The submission shown is never the PDF's target, whatever path leads to it: told, nothing written.
+    void export_refusesTheSubmission_data()
+    {
+        QTest::addColumn<QString>("alvo");
+        QTest::newRow("its path") << s("%1");
+        QTest::newRow("another spelling") << s("%D/./inst_0123_rem_02.txt");
+        QTest::newRow("a link to it") << s("%D/ligacao_remessa.pdf");
+    }
+    void export_refusesTheSubmission()
+    {
+        QFETCH(QString, alvo);
+        const QString ligacao = m_dir.filePath(s("ligacao_remessa.pdf"));
+        QFile::remove(ligacao);
+        QVERIFY(QFile::link(m_arquivo, ligacao));
+        alvo.replace(s("%1"), m_arquivo).replace(s("%D"), m_dir.path());
+        QFile arquivo(m_arquivo);
+        QVERIFY(arquivo.open(QIODevice::ReadOnly));
+        const QByteArray antes = arquivo.readAll();
+        arquivo.close();
+        const QString oferecido = m_impressao.frxPDFExport1.FileName;
+        previewListagem([&](TVisualizacaoRelatorio &janela) {
+            TExportacaoPdf::setProximoArquivo(alvo);
+            TDlgSistema::setNextAnswer(true);
+            janela.exportaPdf();
+            const QList<TDlgRegistro> registros = TDlgSistema::takeRecorded();
+            QCOMPARE(registros.size(), 1);
+            QVERIFY2(registros[0].Mensagem.contains(s("é o arquivo de remessa aberto")),
+                     qPrintable(registros[0].Mensagem));
+            QVERIFY(janela.isVisible());
+        });
+        QCOMPARE(m_impressao.frxPDFExport1.FileName, oferecido);
+        QVERIFY(arquivo.open(QIODevice::ReadOnly));
+        QCOMPARE(arquivo.readAll(), antes);
+        QVERIFY(QFileInfo(ligacao).isSymLink());
+    }
+
     void export_failureToldAndPreviewStays()
     {
         QDir(m_dir.path()).mkdir(s("pasta.pdf"));

@@ -2,6 +2,7 @@
 #include "Tfrm_ler_arq.h"
 
 #include "reports/RecursosImplantacao.h"
+#include "support/AtomicFile.h"
 #include "support/Log.h"
 #include "support/NetworkInventory.h"
 #include "support/ProgramLocale.h"
@@ -88,6 +89,8 @@ void usaAparenciaClara()
 
 int main(int argc, char *argv[])
 {
+    // Ctrl+C, SIGTERM and SIGHUP leave no temporary report, table or PDF behind.
+    AtomicFile::installSignalCleanup();
     // Counts group as the users read them: 1.234.
     QLocale::setDefault(programLocale());
     // The adapter inventory runs before anything else; without it start-up stops with its text.

@@ -1,5 +1,6 @@
 #include "Lote.h"
 
+#include "ArquivosDaExecucao.h"
 #include "ExportadorPdf.h"
 #include "JsonSaida.h"
 #include "ModuloPdf.h"
@@ -19,17 +20,23 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <new>
 #include <optional>
-#include <thread>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
+
+#include <dirent.h>
+#include <stdio.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -53,6 +60,9 @@ struct Opcoes
     bool csvNaPasta = false;
     QList<Argumento> arquivos;
     int jobs = int(std::thread::hardware_concurrency()) > 0 ? int(std::thread::hardware_concurrency()) : 1;
+    // What the run reads and writes, as the system finds them: a report is checked against them
+    // again once its name is known.
+    ArquivosDaExecucao arquivosDaExecucao;
     // N jobs keep at most N processors busy: a file is read, decoded and hashed on helper threads
     // only when every file checked at once can have a second processor (a single file with the
     // default); otherwise files side by side fill the processors better.
@@ -118,7 +128,9 @@ private:
     int m_erro = 0;
 };
 
-// Control characters of a name or a school code would reach the terminal raw: written as \xNN.
+// Control characters of a name or a value from a file would reach the terminal raw, and a line end
+// would forge a line of its own: C0 (line feed included), DEL and C1 written as \xNN; the line
+// and paragraph separators and the marks that reorder text on screen as \uNNNN.
 QString semControles(const QString &texto)
 {
     QString limpo;
@@ -127,6 +139,9 @@ QString semControles(const QString &texto)
         const char16_t u = c.unicode();
         if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
             limpo += QStringLiteral("\\x") + QString::number(u, 16).toUpper().rightJustified(2, u'0');
+        else if (u == 0x2028 || u == 0x2029 || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
+                 (u >= 0x2066 && u <= 0x2069))
+            limpo += QStringLiteral("\\u") + QString::number(u, 16).toUpper();
         else
             limpo += c;
     }
@@ -249,7 +264,26 @@ struct Resultado
     QString csv;            // path of the written faults table
     QString erroCsv;        // the faults table could not be written
     int status = Lote::SemFalhas;
+    // Memory or descriptors ran short while other files were checked beside it: worth another
+    // try once it runs alone.
+    bool faltouRecurso = false;
 };
+
+// Whether the system's reason is a resource the process or the machine ran short of.
+bool faltaDeRecurso(int erro)
+{
+    return erro == EMFILE || erro == ENFILE || erro == ENOMEM || erro == EAGAIN;
+}
+
+// The same, read from a message that ends with the system's reason.
+bool faltaDeRecurso(const QString &mensagem)
+{
+    for (const int erro : {EMFILE, ENFILE, ENOMEM}) {
+        if (mensagem.endsWith(QString::fromLocal8Bit(std::strerror(erro))))
+            return true;
+    }
+    return false;
+}
 
 void jsonTextoOuNulo(std::string &out, const QString &texto)
 {
@@ -296,33 +330,33 @@ void imprimeJson(Fluxo &out, const Resultado &r, DestinoLote *destino)
 
 void imprimeTexto(Fluxo &out, const Resultado &r)
 {
-    QString t = r.arquivo + u'\n';
+    // One line per call, its text escaped whole: a line end inside a name or a message is written
+    // out, never a line of its own.
+    const auto linha = [&out](const QString &texto) {
+        escreveTexto(out, texto);
+        out.escreve("\n");
+    };
+    linha(r.arquivo);
     if (r.ausente || r.recusado)
-        t += QStringLiteral("  Arquivo recusado: ") + r.mensagem + u'\n';
+        linha(QStringLiteral("  Arquivo recusado: ") + r.mensagem);
     if (!r.detalhe.isEmpty())
-        t += QStringLiteral("  Detalhe: ") + r.detalhe + u'\n';
+        linha(QStringLiteral("  Detalhe: ") + r.detalhe);
     if (!r.ausente) {
-        t += QStringLiteral("  Total de registros.: %1\n").arg(r.estado.QtdRegistros);
-        t += QStringLiteral("  Estudantes OK....: %1\n").arg(r.estado.QtdValidos);
-        t += QStringLiteral("  Estudantes Não OK: %1\n").arg(r.estado.QtdRegistros - r.estado.QtdValidos);
-        t += QStringLiteral("  Assinatura.......: ") + r.estado.digital_signature + u'\n';
+        linha(QStringLiteral("  Total de registros.: %1").arg(r.estado.QtdRegistros));
+        linha(QStringLiteral("  Estudantes OK....: %1").arg(r.estado.QtdValidos));
+        linha(QStringLiteral("  Estudantes Não OK: %1").arg(r.estado.QtdRegistros - r.estado.QtdValidos));
+        linha(QStringLiteral("  Assinatura.......: ") + r.estado.digital_signature);
     }
     if (!r.relatorio.isEmpty())
-        t += QStringLiteral("  Relatório de crítica: ") + r.relatorio + u'\n';
+        linha(QStringLiteral("  Relatório de crítica: ") + r.relatorio);
     else if (!r.erroRelatorio.isEmpty())
-        t += QStringLiteral("  ") + r.erroRelatorio + u'\n';
+        linha(QStringLiteral("  ") + r.erroRelatorio);
     else if (!r.ausente && !r.recusado)
-        t += QStringLiteral("  Nenhuma falha encontrada: nenhum relatório de crítica foi gravado.\n");
+        linha(QStringLiteral("  Nenhuma falha encontrada: nenhum relatório de crítica foi gravado."));
     if (!r.csv.isEmpty())
-        t += QStringLiteral("  Falhas em CSV: ") + r.csv + u'\n';
+        linha(QStringLiteral("  Falhas em CSV: ") + r.csv);
     else if (!r.erroCsv.isEmpty())
-        t += QStringLiteral("  ") + r.erroCsv + u'\n';
-    // Line by line, so that a newline inside a name is escaped and the layout kept.
-    const QStringList linhas = t.split(u'\n');
-    for (qsizetype i = 0; i + 1 < linhas.size(); ++i) {
-        escreveTexto(out, linhas[i]);
-        out.escreve("\n");
-    }
+        linha(QStringLiteral("  ") + r.erroCsv);
 }
 
 // The printed outputs asked for, as the preview would export them.
@@ -395,10 +429,10 @@ public:
         if (m_escritor && out) {
             if (m_escritor->concluir() && m_spool.copyTo(out->arquivo()))
                 return Lote::SemFalhas;
-            // The rows could not be held back: the table on out is incomplete.
-            escreveLinha(err, QStringLiteral("Não foi possível guardar a saída num arquivo temporário: ") +
-                                  m_spool.errorString());
-            out->falhou(EIO);
+            // The rows could not be held back: the table on out is incomplete, out itself is sound.
+            escreveLinha(err, QStringLiteral("Não foi possível guardar as falhas de %1 num arquivo temporário: %2")
+                                  .arg(r.arquivo, m_spool.errorString()));
+            return Lote::RelatorioFalhou;
         }
         return Lote::SemFalhas;
     }
@@ -432,12 +466,23 @@ void carregaECritica(Resultado &r, const Opcoes &opcoes, Fluxo &out, Fluxo *csvO
         r.mensagem = carga.mensagem;
         r.detalhe = carga.detalhe;
         r.status = Lote::Recusado;
+        r.faltouRecurso = faltaDeRecurso(carga.erroSistema);
         break;
     case TResultadoCarga::Situacao::Carregado: {
         const QString nome = NomeRelatorioCritica(r.arquivo, r.estado.Str_CodEsc);
+        // The name comes from the file's school code: known only now, checked only now.
+        if (relatorio.registrosComErro() > 0) {
+            if (const QString choque = opcoes.arquivosDaExecucao.choqueDoRelatorio(nome); !choque.isEmpty()) {
+                r.erroRelatorio = choque;
+                r.status = Lote::UsoIncorreto;
+                escreveLinha(err, choque);
+                break; // nothing of this file written: its report, table and PDFs are dropped
+            }
+        }
         if (relatorio.concluir(nome, r.estado.QtdRegistros, r.estado.QtdValidos))
             r.relatorio = nome;
         r.erroRelatorio = relatorio.erro();
+        r.faltouRecurso = relatorio.falhou() && faltaDeRecurso(r.erroRelatorio);
         r.status = relatorio.falhou() ? Lote::RelatorioFalhou
                    : relatorio.registrosComErro() > 0 ? Lote::ComFalhas
                                                        : Lote::SemFalhas;
@@ -446,6 +491,7 @@ void carregaECritica(Resultado &r, const Opcoes &opcoes, Fluxo &out, Fluxo *csvO
         if (opcoes.exporta())
             r.status = qMax(r.status, exporta(opcoes, cds_dados, r, err));
         r.status = qMax(r.status, csv.conclui(r, csvOut, err));
+        r.faltouRecurso = r.faltouRecurso || (!r.erroCsv.isEmpty() && faltaDeRecurso(r.erroCsv));
         break;
     }
     }
@@ -456,19 +502,36 @@ void carregaECritica(Resultado &r, const Opcoes &opcoes, Fluxo &out, Fluxo *csvO
     imprimeJson(out, r, &destino);
     for (Spool *spool : {&destino.linhasComErro(), &destino.celulas()}) {
         if (spool->failed()) { // the lines could not be held back: the output is incomplete
-            escreveLinha(err, QStringLiteral("Não foi possível guardar a saída num arquivo temporário: ") +
-                                  spool->errorString());
-            out.falhou(EIO);
+            escreveLinha(err, QStringLiteral("Não foi possível guardar a saída de %1 num arquivo temporário: %2")
+                                  .arg(r.arquivo, spool->errorString()));
+            r.faltouRecurso = r.faltouRecurso || faltaDeRecurso(spool->errorCode());
+            r.status = qMax(r.status, int(Lote::RelatorioFalhou));
         }
     }
 }
 
-int processa(const Argumento &arquivo, const Opcoes &opcoes, Fluxo &out, Fluxo *csvOut, std::FILE *err)
+std::function<void(const QString &)> g_aoComecarArquivo;
+
+// Loads, judges and prints one file. Whatever fails, the file gets its result and a status: an
+// unexpected error is this file's alone.
+Resultado processa(const Argumento &arquivo, const Opcoes &opcoes, Fluxo &out, Fluxo *csvOut, std::FILE *err)
 {
     Resultado r;
     // Absolute, but never cleaned: "link/../f.txt" is not "f.txt".
     r.arquivo = PathText::absoluteAsGiven(arquivo.caminho);
     r.pediuCsv = !opcoes.csv.isEmpty() && !opcoes.csvNaSaida();
+    const auto falhou = [&](const QString &mensagem, bool faltouRecurso) {
+        // Nothing of the file is kept; its memory is back and the next file is checked.
+        const QString caminho = r.arquivo;
+        r = Resultado();
+        r.arquivo = caminho;
+        r.pediuCsv = !opcoes.csv.isEmpty() && !opcoes.csvNaSaida();
+        r.recusado = true;
+        r.mensagem = mensagem;
+        r.status = Lote::RelatorioFalhou;
+        r.faltouRecurso = faltouRecurso;
+        escreveLinha(err, r.mensagem);
+    };
     if (arquivo.perdeBytes) {
         r.recusado = true;
         r.mensagem = QStringLiteral("O nome do arquivo %1 não é UTF-8 válido e não pode ser aberto sem perda; "
@@ -478,19 +541,19 @@ int processa(const Argumento &arquivo, const Opcoes &opcoes, Fluxo &out, Fluxo *
         r.status = Lote::Recusado;
     } else {
         try {
+            if (g_aoComecarArquivo)
+                g_aoComecarArquivo(r.arquivo);
             carregaECritica(r, opcoes, out, csvOut, err);
             out.descarrega();
-            return r.status;
+            return r;
         } catch (const std::bad_alloc &) {
-            // This file alone fails; its memory is back and the next file is checked.
-            const QString caminho = r.arquivo;
-            r = Resultado();
-            r.arquivo = caminho;
-            r.pediuCsv = !opcoes.csv.isEmpty() && !opcoes.csvNaSaida();
-            r.recusado = true;
-            r.mensagem = MensagemSemMemoria(r.arquivo);
-            r.status = Lote::RelatorioFalhou;
-            escreveLinha(err, r.mensagem);
+            falhou(MensagemSemMemoria(r.arquivo), true);
+        } catch (const std::exception &e) {
+            falhou(QStringLiteral("Erro inesperado ao criticar o arquivo %1: %2")
+                       .arg(r.arquivo, QString::fromLocal8Bit(e.what())),
+                   false);
+        } catch (...) {
+            falhou(QStringLiteral("Erro inesperado ao criticar o arquivo %1.").arg(r.arquivo), false);
         }
     }
     if (opcoes.json)
@@ -498,81 +561,118 @@ int processa(const Argumento &arquivo, const Opcoes &opcoes, Fluxo &out, Fluxo *
     else
         imprimeTexto(out, r);
     out.descarrega();
-    return r.status;
+    return r;
 }
 
-// One file checked apart, its summary and its messages held in temporary files until its turn.
+// A stream whose bytes go to a spool: memory while small, an unnamed temporary file after; no
+// descriptor is used until then.
+std::FILE *abreSpool(Spool &spool)
+{
+    cookie_io_functions_t funcoes = {};
+    funcoes.write = [](void *cookie, const char *bytes, std::size_t n) -> ssize_t {
+        auto *destino = static_cast<Spool *>(cookie);
+        if (destino->append(std::string_view(bytes, n)))
+            return ssize_t(n);
+        errno = destino->errorCode();
+        return -1;
+    };
+    return ::fopencookie(&spool, "w", funcoes);
+}
+
+// One file checked apart, its summary and its messages held back until its turn.
 struct Parte
 {
-    std::FILE *out = nullptr;
-    std::FILE *err = nullptr;
+    Spool out{64 * 1024};
+    Spool err{64 * 1024};
+    std::FILE *fout = nullptr;
+    std::FILE *ferr = nullptr;
     int status = Lote::SemFalhas;
-    bool saidaFalhou = false;
+    bool direta = false; // checked alone, straight to the real streams
     Parte() = default;
     Parte(const Parte &) = delete;
     Parte &operator=(const Parte &) = delete;
     ~Parte() { fecha(); }
-    void fecha()
+    // Flushes both streams into their spools; false when some bytes could not be kept.
+    bool fecha()
     {
-        for (std::FILE **f : {&out, &err}) {
-            if (*f)
-                std::fclose(*f);
+        bool ok = true;
+        for (std::FILE **f : {&fout, &ferr}) {
+            if (*f && std::fclose(*f) != 0)
+                ok = false;
             *f = nullptr;
         }
+        return ok && !out.failed() && !err.failed();
     }
 };
 
-// The held-back bytes of f go to the summary or the messages; false when f could not be read.
-bool copia(std::FILE *f, const std::function<void(std::string_view)> &escreve)
+// How many files may be checked at once within the open-file limit: each one open holds its
+// submission, the report's and the table's temporary files and up to four spilled spools, and
+// each one done but not yet delivered up to two (runOrdered keeps at most twice the jobs ahead).
+int jobsNoLimiteDeArquivos(int jobs)
 {
-    std::rewind(f);
-    char buffer[65536];
-    std::size_t lidos = 0;
-    while ((lidos = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        escreve(std::string_view(buffer, lidos));
-    return !std::ferror(f);
+    struct rlimit limite = {};
+    if (::getrlimit(RLIMIT_NOFILE, &limite) != 0 || limite.rlim_cur == RLIM_INFINITY)
+        return jobs;
+    long abertos = 0;
+    if (DIR *pasta = ::opendir("/proc/self/fd")) {
+        while (const dirent *entrada = ::readdir(pasta))
+            abertos += entrada->d_name[0] != '.';
+        ::closedir(pasta);
+    }
+    constexpr long kPorJob = 7 + 2 * 2;
+    constexpr long kReserva = 16; // the run itself: streams, the PDF module, a retry on this thread
+    const long livres = long(limite.rlim_cur) - abertos - kReserva;
+    return int(qBound(1L, livres / kPorJob, long(jobs)));
 }
 
 // Every file, several at once with --jobs, each still one pass; the outputs in the order given
-// and the highest status.
+// and the highest status. A file that ran short of memory or descriptors beside the others is
+// checked again alone, so none is ever skipped.
 int processaTodos(const Opcoes &opcoes, Fluxo &saida, Fluxo *csvOut, std::FILE *err)
 {
     int status = Lote::SemFalhas;
-    if (opcoes.jobs <= 1 || opcoes.arquivos.size() <= 1) {
+    const int jobs = opcoes.arquivos.size() <= 1
+                         ? 1
+                         : jobsNoLimiteDeArquivos(int(qMin(qsizetype(opcoes.jobs), opcoes.arquivos.size())));
+    if (jobs <= 1) {
         for (const Argumento &arquivo : opcoes.arquivos)
-            status = qMax(status, processa(arquivo, opcoes, saida, csvOut, err));
+            status = qMax(status, processa(arquivo, opcoes, saida, csvOut, err).status);
         return status;
     }
-    std::vector<Parte> partes(std::size_t(opcoes.arquivos.size()));
-    const auto checa = [&](int i) {
-        Parte &p = partes[std::size_t(i)];
-        p.out = std::tmpfile();
-        p.err = p.out ? std::tmpfile() : nullptr;
-        if (!p.err) {
-            p.saidaFalhou = true;
-            return;
+    std::vector<std::unique_ptr<Parte>> partes(std::size_t(opcoes.arquivos.size()));
+    const auto checa = [&](int i, bool sozinha) {
+        std::unique_ptr<Parte> &parte = partes[std::size_t(i)];
+        parte = std::make_unique<Parte>();
+        Parte &p = *parte;
+        if (sozinha) { // on this thread, delivered next: straight to the real streams
+            p.direta = true;
+            // The faults table on the standard output takes a single file, so never comes here.
+            p.status = processa(opcoes.arquivos[i], opcoes, saida, nullptr, err).status;
+            return true;
         }
-        Fluxo fluxo(p.out);
-        // The faults table on the standard output takes a single file, so never comes here.
-        p.status = processa(opcoes.arquivos[i], opcoes, fluxo, nullptr, p.err);
-        p.saidaFalhou = !fluxo.concluida() || std::fflush(p.err) != 0;
+        p.fout = abreSpool(p.out);
+        p.ferr = p.fout ? abreSpool(p.err) : nullptr;
+        if (!p.ferr)
+            return false;
+        Fluxo fluxo(p.fout);
+        const Resultado r = processa(opcoes.arquivos[i], opcoes, fluxo, nullptr, p.ferr);
+        p.status = r.status;
+        return p.fecha() && !r.faltouRecurso;
     };
     const auto entrega = [&](int i) {
-        Parte &p = partes[std::size_t(i)];
-        bool lida = !p.saidaFalhou;
-        if (lida) {
-            lida = copia(p.err, [err](std::string_view b) { std::fwrite(b.data(), 1, b.size(), err); });
-            lida = copia(p.out, [&saida](std::string_view b) { saida.escreve(b); }) && lida;
-        }
+        const std::unique_ptr<Parte> p = std::move(partes[std::size_t(i)]);
+        status = qMax(status, p->status);
+        if (p->direta)
+            return;
+        const bool lida = p->err.copyTo(err) && p->out.copyTo(saida.arquivo());
         if (!lida) {
-            escreveLinha(err, QStringLiteral("Não foi possível guardar a saída num arquivo temporário: ") +
-                                  QString::fromLocal8Bit(std::strerror(errno)));
-            saida.falhou(EIO);
+            const Spool &falhou = p->err.failed() ? p->err : p->out;
+            escreveLinha(err, QStringLiteral("Não foi possível ler a saída guardada de %1: %2")
+                                  .arg(PathText::absoluteAsGiven(opcoes.arquivos[i].caminho), falhou.errorString()));
+            status = qMax(status, int(Lote::RelatorioFalhou));
         }
-        status = qMax(status, p.status);
-        p.fecha(); // its temporary files closed now, not at the end
     };
-    runOrdered(int(opcoes.arquivos.size()), opcoes.jobs, checa, entrega);
+    runOrdered(int(opcoes.arquivos.size()), jobs, checa, entrega);
     return status;
 }
 
@@ -585,8 +685,8 @@ const char *const kUso =
     "  --celulas   com --json: depois do objeto do arquivo, uma linha por registro com os 22 textos de célula\n"
     "  --listagem SAIDA.pdf     grava a listagem dos estudantes válidos em PDF (um só arquivo de remessa)\n"
     "  --folha-rosto SAIDA.pdf  grava a folha de rosto em PDF (um só arquivo de remessa)\n"
-    "  --jobs N    ocupa até N processadores: critica vários arquivos ao mesmo tempo (padrão: o número de\n"
-    "              processadores); a saída sai na ordem dos arquivos\n"
+    "  --jobs N    ocupa até N processadores (1 a 1024): critica vários arquivos ao mesmo tempo (padrão: o\n"
+    "              número de processadores); a saída sai na ordem dos arquivos\n"
     "  --csv SAIDA.csv          grava as falhas em CSV, uma linha por célula com falha (um só arquivo de\n"
     "                           remessa); com uma PASTA existente, um arquivo FALHAS_<nome da remessa>.csv\n"
     "                           por arquivo de remessa; com -, na saída padrão (um só arquivo de remessa; o\n"
@@ -643,6 +743,9 @@ Marcos marcos(const QList<QByteArray> &args)
 
 enum class Pedido { Critica, Ajuda, Versao, Uso };
 
+// More jobs than this would only be threads waiting for processors and open files.
+constexpr int kMaxJobs = 1024;
+
 // A file name given to an option: refused when its bytes are not UTF-8, like a submission's.
 bool nomeDeSaida(const QString &latin1, const char *tipo, QString &nome, std::FILE *err)
 {
@@ -697,10 +800,16 @@ Pedido analisa(const QList<QByteArray> &args, Opcoes &opcoes, std::FILE *err)
         (parser.isSet(csv) && !nomeDeSaida(parser.value(csv), "CSV", opcoes.csv, err)))
         return Pedido::Uso;
     if (parser.isSet(jobs)) {
-        bool ok = false;
-        opcoes.jobs = parser.value(jobs).toInt(&ok);
-        if (!ok || opcoes.jobs < 1) {
-            escreveLinha(err, QStringLiteral("--jobs pede um número inteiro a partir de 1."));
+        // Digits only, in range: "+4", " 4", "4.0" or a number past the limit are mistakes, never
+        // read as something else.
+        const QString valor = parser.value(jobs);
+        bool ok = !valor.isEmpty() && valor.size() <= 9 &&
+                  std::all_of(valor.begin(), valor.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        opcoes.jobs = ok ? valor.toInt(&ok) : 0;
+        if (!ok || opcoes.jobs < 1 || opcoes.jobs > kMaxJobs) {
+            escreveLinha(err,
+                         QStringLiteral("--jobs pede um número inteiro de 1 a %1, não %2.").arg(kMaxJobs).arg(valor));
+            std::fputs(kUso, err);
             return Pedido::Uso;
         }
     }
@@ -712,8 +821,7 @@ Pedido analisa(const QList<QByteArray> &args, Opcoes &opcoes, std::FILE *err)
     return Pedido::Critica;
 }
 
-// --csv: standard output takes one submission; several need a folder, in which no two tables
-// may share a name; no table may land on a submission.
+// --csv: standard output takes one submission; several need a folder.
 bool csvValido(Opcoes &opcoes, std::FILE *err)
 {
     if (opcoes.csv.isEmpty())
@@ -730,30 +838,51 @@ bool csvValido(Opcoes &opcoes, std::FILE *err)
     if (!opcoes.csvNaPasta && opcoes.arquivos.size() > 1)
         return recusa(QStringLiteral("Com vários arquivos de remessa, --csv deve indicar uma pasta existente: %1")
                           .arg(opcoes.csv));
-    QSet<QString> destinos;
-    for (const Argumento &arquivo : opcoes.arquivos) {
-        if (arquivo.perdeBytes)
-            continue;
-        const QString destino = csvDe(opcoes, arquivo.caminho);
-        const QFileInfo info(destino);
-        const QString chave = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
-        if (destinos.contains(chave))
-            return recusa(QStringLiteral("Dois arquivos de remessa gravariam as falhas no mesmo arquivo %1.")
-                              .arg(destino));
-        destinos.insert(chave);
-    }
-    for (const Argumento &arquivo : opcoes.arquivos) {
-        const QFileInfo info(arquivo.caminho);
-        if (!arquivo.perdeBytes && info.exists() && destinos.contains(info.canonicalFilePath()))
-            return recusa(QStringLiteral("O CSV de falhas seria gravado sobre o arquivo de remessa %1.")
-                              .arg(arquivo.caminho));
-    }
     return true;
+}
+
+// Before anything is written: no output of the run may replace a file it reads nor another of
+// its outputs (see ArquivosDaExecucao).
+bool saidasValidas(Opcoes &opcoes, std::FILE *err)
+{
+    ArquivosDaExecucao &arquivos = opcoes.arquivosDaExecucao;
+    QString choque;
+    for (const Argumento &arquivo : opcoes.arquivos) {
+        if (!arquivo.perdeBytes && choque.isEmpty()) // such a name is refused unopened, nothing written
+            choque = arquivos.entrada(arquivo.caminho);
+    }
+    if (choque.isEmpty() && !opcoes.listagem.isEmpty())
+        choque = arquivos.saida(opcoes.listagem, QStringLiteral("--listagem"));
+    if (choque.isEmpty() && !opcoes.folhaRosto.isEmpty())
+        choque = arquivos.saida(opcoes.folhaRosto, QStringLiteral("--folha-rosto"));
+    if (!opcoes.csv.isEmpty() && !opcoes.csvNaSaida()) {
+        for (const Argumento &arquivo : opcoes.arquivos) {
+            if (arquivo.perdeBytes || !choque.isEmpty())
+                continue;
+            const QString opcao =
+                opcoes.csvNaPasta
+                    ? QStringLiteral("--csv (falhas de %1)").arg(PathText::absoluteAsGiven(arquivo.caminho))
+                    : QStringLiteral("--csv");
+            choque = arquivos.saida(csvDe(opcoes, arquivo.caminho), opcao);
+        }
+    }
+    if (choque.isEmpty())
+        choque = arquivos.conclui();
+    if (choque.isEmpty())
+        return true;
+    escreveLinha(err, choque + QStringLiteral(" Nada foi gravado."));
+    std::fputs(kUso, err);
+    return false;
 }
 
 } // namespace
 
 namespace Lote {
+
+void aoComecarArquivoParaTestes(std::function<void(const QString &)> gancho)
+{
+    g_aoComecarArquivo = std::move(gancho);
+}
 
 int executa(const QStringList &args, std::FILE *out, std::FILE *err)
 {
@@ -786,7 +915,7 @@ int executa(const QList<QByteArray> &args, std::FILE *out, std::FILE *err)
     case Pedido::Critica:
         break;
     }
-    if (!csvValido(opcoes, err))
+    if (!csvValido(opcoes, err) || !saidasValidas(opcoes, err))
         return UsoIncorreto;
     // With the faults table on the standard output, the summary goes to the error stream.
     Fluxo erros(err);

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <functional>
 
 // The batch command: for each file, what the desktop program does on F8 then F10 (the same
 // load, the same critique report beside the file), with a summary per file on out.
@@ -23,5 +24,9 @@ enum Saida : int {
 int executa(const QList<QByteArray> &args, std::FILE *out, std::FILE *err);
 // The same with texts (tests): each is passed as its file-name bytes.
 int executa(const QStringList &args, std::FILE *out, std::FILE *err);
+
+// Tests: called with each file's path as its check starts, on the thread that checks it, so that
+// a test can make one file fail in any way (null: nothing is called).
+void aoComecarArquivoParaTestes(std::function<void(const QString &)> gancho);
 
 } // namespace Lote

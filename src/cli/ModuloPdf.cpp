@@ -75,6 +75,15 @@ QString erro()
     return e.erro;
 }
 
+void recusa(const QString &motivo)
+{
+    Estado &e = estado();
+    const std::lock_guard trava(e.mutex);
+    e.tentou = true;
+    e.exportador = nullptr;
+    e.erro = motivo;
+}
+
 void usaArquivoParaTestes(const QString &arquivo)
 {
     Estado &e = estado();

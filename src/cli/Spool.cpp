@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr std::size_t kInMemory = 1 << 20;
-
 // A file without a name: O_TMPFILE where the file system has it, else created and unlinked at once.
 int unnamedFile()
 {
@@ -56,7 +54,7 @@ bool Spool::append(std::string_view text)
     if (failed())
         return false;
     m_memory.append(text);
-    return m_memory.size() < kInMemory || spill();
+    return m_memory.size() < m_inMemory || spill();
 }
 
 bool Spool::spill()
@@ -108,10 +106,12 @@ void Spool::clear()
     m_fd = -1;
     m_memory.clear();
     m_error.clear();
+    m_errorCode = 0;
 }
 
 void Spool::fail(int error)
 {
+    m_errorCode = error;
     m_error = QString::fromLocal8Bit(std::strerror(error));
     m_memory.clear();
     m_memory.shrink_to_fit();

@@ -12,7 +12,8 @@
 class Spool
 {
 public:
-    Spool() = default;
+    // Up to inMemory bytes are held in memory before the temporary file is opened.
+    explicit Spool(std::size_t inMemory = std::size_t(1) << 20) : m_inMemory(inMemory) {}
     ~Spool();
     Spool(const Spool &) = delete;
     Spool &operator=(const Spool &) = delete;
@@ -26,12 +27,16 @@ public:
     void clear();
     bool failed() const { return !m_error.isEmpty(); }
     const QString &errorString() const { return m_error; }
+    // The system's error number of the failure, taken on the thread that failed.
+    int errorCode() const { return m_errorCode; }
 
 private:
     bool spill();
     void fail(int error);
 
+    std::size_t m_inMemory;
     std::string m_memory;
     int m_fd = -1;
+    int m_errorCode = 0;
     QString m_error;
 };

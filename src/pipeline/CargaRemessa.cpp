@@ -167,6 +167,7 @@ TResultadoCarga Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, 
     if (aberto != InputFile::Opened::Ok) {
         // A device or a pipe would be read without end: only ordinary files are submissions.
         resultado.situacao = TResultadoCarga::Situacao::ErroLeitura;
+        resultado.erroSistema = arquivo.openError();
         resultado.mensagem = resultado.erro =
             aberto == InputFile::Opened::NotRegular
                 ? QStringLiteral("%1 não é um arquivo comum.").arg(caminho)

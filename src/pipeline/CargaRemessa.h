@@ -32,6 +32,7 @@ struct TResultadoCarga
     Situacao situacao = Situacao::Carregado;
     QString mensagem; // what the user is told (Recusado, ErroLeitura)
     QString erro;     // the underlying reason, as logged
+    int erroSistema = 0; // the system's error number when the file could not be opened
     // Recusado: where and why, beside the message (line, column, byte offset, bytes found, a guess
     // at the encoding and the fix in one sentence); empty when there is nothing to add.
     QString detalhe;

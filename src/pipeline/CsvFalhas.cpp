@@ -73,12 +73,18 @@ void TEscritorCsvFalhas::comeca()
 }
 
 // RFC 4180: a field holding the separator, a quote or a line end goes in quotes, its quotes doubled.
-void TEscritorCsvFalhas::campo(std::string_view utf8, bool ultimo)
+// A text that a spreadsheet would take for a formula (it starts with =, +, -, @, a tab or a CR)
+// goes in quotes after an apostrophe, which the spreadsheet shows as text.
+void TEscritorCsvFalhas::campo(std::string_view utf8, bool ultimo, bool texto)
 {
-    if (utf8.find_first_of(";\"\r\n") == std::string_view::npos) {
+    const bool formula =
+        texto && !utf8.empty() && std::string_view("=+-@\t\r").find(utf8.front()) != std::string_view::npos;
+    if (!formula && utf8.find_first_of(";\"\r\n") == std::string_view::npos) {
         m_pendente.append(utf8);
     } else {
         m_pendente.push_back('"');
+        if (formula)
+            m_pendente.push_back('\'');
         for (const char c : utf8) {
             if (c == '"')
                 m_pendente.push_back('"');
@@ -103,13 +109,13 @@ int TEscritorCsvFalhas::adicionar(std::int64_t linha, const TNodeEstudante &regi
         if (!celula.marked())
             continue;
         campo(numeroLinha);
-        campo(escola);
-        campo(nome);
-        campo(titulo(coluna));
-        campo(colunas(coluna));
+        campo(escola, false, true);
+        campo(nome, false, true);
+        campo(titulo(coluna), false, true);
+        campo(colunas(coluna), false, true);
         campo(numero(celula.code));
-        campo(descricaoCodigo(celula.code));
-        campo(utf8(Txt.AllTrim(definicao(coluna).valor(registro))), true);
+        campo(descricaoCodigo(celula.code), false, true);
+        campo(utf8(Txt.AllTrim(definicao(coluna).valor(registro))), true, true);
         ++linhas;
     }
     m_linhas += linhas;

@@ -16,7 +16,9 @@
 // The faulty cells of a submission as a table a spreadsheet opens: one row per cell that
 // carries a marker, with the columns linha;escola;nome;campo;colunas;codigo;descricao;valor.
 // UTF-8 with a byte order mark, ";" between fields (what a spreadsheet set to Portuguese
-// splits on), fields quoted as RFC 4180 says, rows ended by CR LF. The cells are judged as the
+// splits on), fields quoted as RFC 4180 says, rows ended by CR LF. A text cell starting with =, +,
+// -, @, a tab or a CR (a value a spreadsheet would run as a formula) is written quoted after an
+// apostrophe; the numbers (line, code) are written as they are. The cells are judged as the
 // grid and the critique report judge them, and the descriptions are the report's legend.
 
 // Where the rows go; answers false when the bytes could not be written.
@@ -40,7 +42,8 @@ public:
 
 private:
     void comeca();
-    void campo(std::string_view utf8, bool ultimo = false);
+    // texto: a text cell, neutralised when a spreadsheet would take it for a formula.
+    void campo(std::string_view utf8, bool ultimo = false, bool texto = false);
     void descarrega();
 
     TSaidaCsv m_saida;

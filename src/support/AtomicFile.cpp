@@ -14,12 +14,16 @@ QString systemError()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-
 } // namespace
 
 AtomicFile::AtomicFile(QString folder, QString nameTemplate)
     : m_folder(std::move(folder)), m_template(std::move(nameTemplate))
 {}
+
+void AtomicFile::installSignalCleanup()
+{
+    Os::installTemporaryCleanup();
+}
 
 AtomicFile::~AtomicFile()
 {

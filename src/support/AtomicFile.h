@@ -12,8 +12,8 @@ class QTemporaryFile;
 // commit() flushes them to the disk and renames the temporary file over the target in one step,
 // so a failure never leaves a torn file nor destroys the older one. The temporary file is removed
 // on every path that does not commit, the destructor included, and by Ctrl+C, SIGTERM or SIGHUP
-// (unless the program handles those itself). The target's name may be given only at commit (a
-// report learns its name at the end).
+// once the program has called installSignalCleanup() (unless it handles those itself). The
+// target's name may be given only at commit (a report learns its name at the end).
 class AtomicFile
 {
 public:
@@ -22,6 +22,9 @@ public:
 
     // nameTemplate: the temporary file's name, its XXXXXX replaced by random characters.
     explicit AtomicFile(QString folder, QString nameTemplate = QStringLiteral(".tmp_XXXXXX"));
+    // Ctrl+C, SIGTERM and SIGHUP remove every temporary file alive before the process ends by the
+    // signal; those the process already handles or ignores are left alone. Called by main().
+    static void installSignalCleanup();
     ~AtomicFile();
     AtomicFile(const AtomicFile &) = delete;
     AtomicFile &operator=(const AtomicFile &) = delete;

@@ -50,12 +50,14 @@ InputFile::Opened InputFile::openForReading()
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
             return Opened::Missing;
+        m_openError = error;
         setErrorString(QString::fromLocal8Bit(std::strerror(error)));
         return Opened::Failed;
     }
     struct stat st;
     if (::fstat(fd, &st) != 0) {
-        setErrorString(QString::fromLocal8Bit(std::strerror(errno)));
+        m_openError = errno;
+        setErrorString(QString::fromLocal8Bit(std::strerror(m_openError)));
         ::close(fd);
         return Opened::Failed;
     }

@@ -25,6 +25,8 @@ public:
 
     Opened openForReading();
     const QString &path() const { return m_path; }
+    // The system's error number when the open was Failed (0 otherwise).
+    int openError() const { return m_openError; }
     qint64 sizeAtOpen() const { return m_size; }
     // The file's size, modification or change time differ from what the open saw, the path now
     // names another file (or none), or there are bytes past the size seen at the open.
@@ -43,6 +45,7 @@ private:
     bool stampOfDescriptor(Stamp &stamp) const;
 
     QString m_path;
+    int m_openError = 0;
     Stamp m_stamp;
     qint64 m_size = 0;
     qint64 m_read = 0;

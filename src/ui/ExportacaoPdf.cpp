@@ -4,6 +4,7 @@
 #include "OpenFileDialog.h"
 #include "reports/PdfExport.h"
 #include "reports/RelatoriosRemessa.h"
+#include "support/Destino.h"
 #include "support/Sis.h"
 
 #include <QApplication>
@@ -44,6 +45,10 @@ bool TExportacaoPdf::frxPDFExport1BeforeExport(QWidget *parent)
     }
     if (escolhido.isEmpty())
         return false;
+    if (!ArquivoRemessa.isEmpty() && Destino(escolhido).mesmoQue(Destino(ArquivoRemessa))) {
+        Dlg.Erro(MensagemDestinoERemessa(escolhido));
+        return false;
+    }
     FileName = escolhido;
     return true;
 }

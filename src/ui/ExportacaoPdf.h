@@ -15,9 +15,12 @@ class TExportacaoPdf
 {
 public:
     QString FileName;
+    // The submission shown: never offered as the PDF's target (set before each preview).
+    QString ArquivoRemessa;
 
     // Runs before every export: the save dialog, starting at FileName. Confirming makes the
-    // chosen path the new FileName; cancelling returns false and nothing is written or said.
+    // chosen path the new FileName; cancelling returns false and nothing is written or said. The
+    // submission itself is refused with a message, and nothing is written.
     bool frxPDFExport1BeforeExport(QWidget *parent);
     // Writes the PDF to FileName without asking about an existing file, with progress, then
     // opens it. A failure is told with the path; the older file stays as it was.

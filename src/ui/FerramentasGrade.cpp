@@ -2,6 +2,7 @@
 
 #include "Command.h"
 
+#include "DlgSistema.h"
 #include "FiltroGrade.h"
 #include "GradeEstudantes.h"
 #include "ModeloEstudantes.h"
@@ -13,6 +14,7 @@
 #include "critique/ContagemFalhas.h"
 #include "pipeline/CsvFalhas.h"
 #include "pipeline/RemessaCarregada.h"
+#include "support/Destino.h"
 #include "support/Sis.h"
 #include "support/SisException.h"
 
@@ -168,6 +170,10 @@ void TFerramentasGrade::exportaCsv()
                    QStringLiteral("csv"), QString(), proposto});
     if (!destino)
         return;
+    if (Destino(*destino).mesmoQue(Destino(m_remessa.caminho()))) {
+        Dlg.Erro(MensagemDestinoERemessa(*destino));
+        return;
+    }
     QString erro;
     {
         Sis.MouseHourGlass();

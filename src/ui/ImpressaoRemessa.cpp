@@ -33,6 +33,7 @@ void TImpressaoRemessa::imprime(TRelatorio &relatorio, const TCdsDados &cds_dado
     }
     TFonteCdsDados fonte(cds_dados);
     relatorio.setFonte(&fonte);
+    frxPDFExport1.ArquivoRemessa = caminho;
     Fast.Report(&relatorio, &frxPDFExport1, parent);
     try {
         PreencheVariaveis([](const QString &nome, const QString &valor) { Fast.Variable(nome, valor); },

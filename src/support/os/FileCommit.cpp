@@ -23,62 +23,72 @@
 namespace {
 
 // Names of the temporary files alive in this process, for the handler of an interrupting signal
-// (Ctrl+C, SIGTERM, SIGHUP), which may only unlink names it finds ready in fixed storage.
+// (Ctrl+C, SIGTERM, SIGHUP), which may only read what it finds ready in memory that never moves.
+// As many as are written at once: a slot is added when every slot is taken, pushed on the front
+// of a list the handler walks, and reused, never freed.
 struct TemporaryName
 {
     std::atomic<bool> taken{false};
     std::atomic<bool> ready{false};
-    char name[4096];
+    std::size_t capacity = 0;
+    char *name = nullptr; // capacity bytes, owned for the life of the process
+    int id = 0;
+    TemporaryName *next = nullptr;
 };
-TemporaryName g_names[16];
+std::atomic<TemporaryName *> g_names{nullptr};
+std::atomic<int> g_slots{0};
 
 extern "C" void removeTemporariesAndDie(int signal)
 {
-    for (TemporaryName &slot : g_names) {
-        if (slot.ready.load())
-            ::unlink(slot.name);
+    for (TemporaryName *slot = g_names.load(); slot; slot = slot->next) {
+        if (slot->ready.load())
+            ::unlink(slot->name);
     }
     ::raise(signal); // the default action again (SA_RESETHAND), once this handler returns
 }
 
-// Asked at every temporary file: a signal someone else handles or ignores (nohup) stays theirs.
-void installSignalCleanup()
+TemporaryName *takeSlot(std::size_t size)
 {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction current = {};
-        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL ||
-            (current.sa_flags & SA_SIGINFO))
-            continue;
-        struct sigaction action = {};
-        action.sa_handler = removeTemporariesAndDie;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        ::sigaction(signal, &action, nullptr);
+    for (TemporaryName *slot = g_names.load(); slot; slot = slot->next) {
+        bool expected = false;
+        if (slot->capacity >= size && slot->taken.compare_exchange_strong(expected, true))
+            return slot;
     }
+    auto *slot = new (std::nothrow) TemporaryName;
+    char *name = slot ? new (std::nothrow) char[size < 256 ? 256 : size] : nullptr;
+    if (!name) {
+        delete slot;
+        return nullptr;
+    }
+    slot->name = name;
+    slot->capacity = size < 256 ? 256 : size;
+    slot->taken.store(true);
+    slot->id = g_slots.fetch_add(1);
+    slot->next = g_names.load();
+    while (!g_names.compare_exchange_weak(slot->next, slot)) {
+    }
+    return slot;
 }
 
 int rememberName(const QByteArray &name)
 {
-    if (std::size_t(name.size()) >= sizeof TemporaryName::name)
-        return -1;
-    installSignalCleanup();
-    for (int i = 0; i < int(std::size(g_names)); ++i) {
-        bool expected = false;
-        if (g_names[i].taken.compare_exchange_strong(expected, true)) {
-            std::memcpy(g_names[i].name, name.constData(), std::size_t(name.size()) + 1);
-            g_names[i].ready.store(true);
-            return i;
-        }
-    }
-    return -1;
+    TemporaryName *slot = takeSlot(std::size_t(name.size()) + 1);
+    if (!slot)
+        return -1; // no memory for the name: the destructor still removes the file
+    std::memcpy(slot->name, name.constData(), std::size_t(name.size()) + 1);
+    slot->ready.store(true);
+    return slot->id;
 }
 
-void forgetName(int slot)
+void forgetName(int id)
 {
-    if (slot < 0)
-        return;
-    g_names[slot].ready.store(false);
-    g_names[slot].taken.store(false);
+    for (TemporaryName *slot = g_names.load(); slot && id >= 0; slot = slot->next) {
+        if (slot->id == id) {
+            slot->ready.store(false);
+            slot->taken.store(false);
+            return;
+        }
+    }
 }
 
 // The process's umask, read without changing it (changing it races with other threads).
@@ -132,6 +142,24 @@ bool replaceFile(const QString &from, const QString &to)
 #endif
 }
 
+void installTemporaryCleanup()
+{
+#ifndef Q_OS_WIN
+    // A signal someone else already handles or ignores (nohup) stays theirs.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction current = {};
+        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL ||
+            (current.sa_flags & SA_SIGINFO))
+            continue;
+        struct sigaction action = {};
+        action.sa_handler = removeTemporariesAndDie;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        ::sigaction(signal, &action, nullptr);
+    }
+#endif
+}
+
 int rememberTemporary(const QString &path)
 {
 #ifdef Q_OS_WIN
@@ -162,6 +190,25 @@ bool setNewFileMode(int handle, const QString &temporary, const QString &target)
 #else
     Q_UNUSED(temporary);
     return ::fchmod(handle, modeFor(target)) == 0;
+#endif
+}
+
+bool fileIdentity(const QString &path, bool link, std::uint64_t &device, std::uint64_t &inode)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(path);
+    Q_UNUSED(link);
+    Q_UNUSED(device);
+    Q_UNUSED(inode);
+    return false; // compared by canonical path alone
+#else
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if ((link ? ::lstat(name.constData(), &st) : ::stat(name.constData(), &st)) != 0 || (link && !S_ISLNK(st.st_mode)))
+        return false;
+    device = std::uint64_t(st.st_dev);
+    inode = std::uint64_t(st.st_ino);
+    return true;
 #endif
 }
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 // The platform steps of putting a written file in place, and of never leaving its temporary file.
 namespace Os {
 
@@ -10,12 +12,20 @@ bool syncToDisk(int handle);
 // Renames from over to in one step, replacing to if it exists; false with errno set on failure.
 bool replaceFile(const QString &from, const QString &to);
 
-// Keeps the temporary file's name where a handler of Ctrl+C, SIGTERM and SIGHUP (installed here
-// when nobody else handles them) unlinks it before the process ends. Returns a slot, or -1.
+// Installs, for Ctrl+C, SIGTERM and SIGHUP when nobody else handles them, a handler that unlinks
+// every temporary file remembered below, then ends the process by the signal. A process-wide
+// choice: the program's main() makes it, once.
+void installTemporaryCleanup();
+// Keeps the temporary file's name where that handler finds it, however many are alive at once.
+// Returns a slot, or -1.
 int rememberTemporary(const QString &path);
 void forgetTemporary(int slot);
 // Mode of the file about to replace target: an ordinary file's permission bits are kept;
 // otherwise (nothing, a link that is replaced and not followed) 0644 less the umask.
 bool setNewFileMode(int handle, const QString &temporary, const QString &target);
+
+// Device and inode of what path names: the file a link leads to, or (link set) the link itself
+// when path is one. False when there is no such file (or no such link).
+bool fileIdentity(const QString &path, bool link, std::uint64_t &device, std::uint64_t &inode);
 
 } // namespace Os

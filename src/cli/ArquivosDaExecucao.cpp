@@ -1,0 +1,83 @@
+#include "ArquivosDaExecucao.h"
+
+namespace {
+
+constexpr std::size_t kNenhuma = std::size_t(-1);
+
+} // namespace
+
+QString ArquivosDaExecucao::entrada(const QString &caminho)
+{
+    Destino entrada(caminho);
+    const QString pastaENome = entrada.entradaVizinha(entrada.nome());
+    if (!pastaENome.isEmpty()) {
+        if (const QString outra = m_pastaENome.value(pastaENome); !outra.isEmpty())
+            return QStringLiteral("Os arquivos %1 e %2 gravariam o mesmo relatório de crítica.")
+                .arg(outra, entrada.caminho());
+        m_pastaENome.insert(pastaENome, entrada.caminho());
+    }
+    for (const QString &chave : entrada.chaves())
+        m_chavesDeEntradas.insert(chave, entrada.caminho());
+    m_entradas.push_back(std::move(entrada));
+    return {};
+}
+
+QString ArquivosDaExecucao::saida(const QString &caminho, const QString &opcao)
+{
+    Destino destino(caminho);
+    for (const QString &chave : destino.chaves()) {
+        if (const QString entrada = m_chavesDeEntradas.value(chave); !entrada.isEmpty())
+            return QStringLiteral("%1 gravaria sobre o arquivo de remessa %2.").arg(opcao, entrada);
+        if (const std::size_t outra = m_chavesDeSaidas.value(chave, kNenhuma); outra != kNenhuma)
+            return QStringLiteral("%1 e %2 gravariam o mesmo arquivo %3.")
+                .arg(m_saidas[outra].opcao, opcao, destino.caminho());
+    }
+    for (const QString &chave : destino.chaves())
+        m_chavesDeSaidas.insert(chave, m_saidas.size());
+    m_saidas.push_back({std::move(destino), opcao});
+    return {};
+}
+
+// The submission whose report could take this path's name, else empty. A school code may hold
+// "_" too, so every "_" after the prefix may end the code.
+QString ArquivosDaExecucao::relatorioQuePodeSer(const Destino &destino) const
+{
+    const QString prefixo = QStringLiteral("CRITICA_");
+    const QString &nome = destino.nome();
+    if (!nome.startsWith(prefixo))
+        return {};
+    for (qsizetype i = nome.indexOf(u'_', prefixo.size()); i >= 0; i = nome.indexOf(u'_', i + 1)) {
+        if (const QString dono = m_pastaENome.value(destino.entradaVizinha(nome.mid(i + 1))); !dono.isEmpty())
+            return dono;
+    }
+    return {};
+}
+
+QString ArquivosDaExecucao::conclui() const
+{
+    for (const Destino &entrada : m_entradas) {
+        if (const QString dono = relatorioQuePodeSer(entrada); !dono.isEmpty())
+            return QStringLiteral("O relatório de crítica de %1 pode ser gravado sobre o arquivo de remessa %2.")
+                .arg(dono, entrada.caminho());
+    }
+    for (const Saida &saida : m_saidas) {
+        if (const QString dono = relatorioQuePodeSer(saida.destino); !dono.isEmpty())
+            return QStringLiteral("%1 pode gravar sobre o relatório de crítica de %2.").arg(saida.opcao, dono);
+    }
+    return {};
+}
+
+QString ArquivosDaExecucao::choqueDoRelatorio(const QString &nome) const
+{
+    const Destino relatorio(nome);
+    for (const QString &chave : relatorio.chaves()) {
+        QString usado = m_chavesDeEntradas.value(chave);
+        if (const std::size_t saida = m_chavesDeSaidas.value(chave, kNenhuma); usado.isEmpty() && saida != kNenhuma)
+            usado = m_saidas[saida].destino.caminho();
+        if (!usado.isEmpty())
+            return QStringLiteral("O relatório de crítica %1 seria gravado sobre %2, usado nesta execução; "
+                                  "nada deste arquivo foi gravado.")
+                .arg(nome, usado);
+    }
+    return {};
+}

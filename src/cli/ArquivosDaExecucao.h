@@ -1,0 +1,39 @@
+#pragma once
+
+#include "support/Destino.h"
+
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+// The files one run of the batch command reads and writes, as the system finds them: no output
+// may replace a file the run reads nor another of its outputs. Each call answers an empty text,
+// or what the user is told. Hashed, so thousands of files cost no more than reading their names.
+class ArquivosDaExecucao
+{
+public:
+    // A submission. Two given by one folder entry would write one report.
+    QString entrada(const QString &caminho);
+    // An output, named by the option that asked for it; every input comes first.
+    QString saida(const QString &caminho, const QString &opcao);
+    // Once all are in: a report is named CRITICA_<school code>_<its file's name> beside its file,
+    // from a code read only with the file, so any name a report could take there counts.
+    QString conclui() const;
+    // The report's real name, once known: checked against every file of the run.
+    QString choqueDoRelatorio(const QString &nome) const;
+
+private:
+    QString relatorioQuePodeSer(const Destino &destino) const;
+
+    struct Saida
+    {
+        Destino destino;
+        QString opcao;
+    };
+    std::vector<Destino> m_entradas;
+    std::vector<Saida> m_saidas;
+    QHash<QString, QString> m_chavesDeEntradas;   // every key of every input -> its path
+    QHash<QString, std::size_t> m_chavesDeSaidas; // every key of every output -> its place in m_saidas
+    QHash<QString, QString> m_pastaENome;         // each input's folder entry -> its path
+};

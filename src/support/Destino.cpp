@@ -1,0 +1,59 @@
+#include "Destino.h"
+
+#include "PathText.h"
+#include "os/FileCommit.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString identidade(std::uint64_t device, std::uint64_t inode)
+{
+    return QString::number(device) + u':' + QString::number(inode);
+}
+
+} // namespace
+
+Destino::Destino(const QString &caminho) : m_caminho(PathText::absoluteAsGiven(caminho))
+{
+    const QString pasta = PathText::folderAsGiven(m_caminho);
+    m_nome = m_caminho.mid(m_caminho.lastIndexOf(u'/') + 1);
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    if (Os::fileIdentity(pasta, false, device, inode))
+        m_pasta = identidade(device, inode);
+    for (const bool link : {false, true}) {
+        if (Os::fileIdentity(m_caminho, link, device, inode))
+            m_chaves.append(u'i' + identidade(device, inode));
+    }
+    if (!m_pasta.isEmpty() && !m_nome.isEmpty())
+        m_chaves.append(entradaVizinha(m_nome));
+    // A file that exists is known by its device and inode; one still to be written by the
+    // canonical path it will have.
+    if (m_chaves.isEmpty() || !m_chaves.constFirst().startsWith(u'i')) {
+        const QString canonica = QFileInfo(pasta).canonicalFilePath();
+        m_chaves.append(u'c' + (canonica.isEmpty() ? QDir::cleanPath(pasta) : canonica) + u'/' + m_nome);
+    }
+}
+
+QString Destino::entradaVizinha(const QString &nome) const
+{
+    return m_pasta.isEmpty() ? QString() : u'e' + m_pasta + u'/' + nome;
+}
+
+bool Destino::mesmoQue(const Destino &outro) const
+{
+    for (const QString &chave : m_chaves) {
+        if (outro.m_chaves.contains(chave))
+            return true;
+    }
+    return false;
+}
+
+QString MensagemDestinoERemessa(const QString &escolhido)
+{
+    return QStringLiteral("O arquivo %1 é o arquivo de remessa aberto e não pode ser substituído pela exportação; "
+                          "escolha outro nome.")
+        .arg(escolhido);
+}
