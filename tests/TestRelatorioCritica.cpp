@@ -67,6 +67,22 @@ private slots:
             QFile::remove(m_dir.filePath(f));
     }
 
+    void reportName_staysBesideTheFile_data()
+    {
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("plain") << s("0456") << s("CRITICA_0456_R.txt");
+        QTest::newRow("empty") << QString() << s("CRITICA__R.txt");
+        QTest::newRow("slash") << s("../X") << s("CRITICA_.._X_R.txt");
+        QTest::newRow("backslash") << s("A\\B") << s("CRITICA_A_B_R.txt");
+    }
+    void reportName_staysBesideTheFile()
+    {
+        QFETCH(QString, codigo);
+        QFETCH(QString, nome);
+        QCOMPARE(NomeRelatorioCritica(s("/pasta/R.txt"), codigo), s("/pasta/") + nome);
+    }
+
     void oneEmptyCourse_givesFortyOneLines()
     {
         TResultadoCritica resultado;

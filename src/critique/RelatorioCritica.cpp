@@ -156,7 +156,10 @@ std::string_view Verifica_Ponto(std::string_view s, int iTam, QChar separadorDat
 QString NomeRelatorioCritica(const QString &caminhoRemessa, const QString &Str_CodEsc)
 {
     const QFileInfo info(caminhoRemessa);
-    const QString nome = QStringLiteral("CRITICA_") + Str_CodEsc + u'_' + info.fileName();
+    // The code comes from the file: a separator in it must not lead the report into another folder.
+    QString codigo = Str_CodEsc;
+    codigo.replace(u'/', u'_').replace(u'\\', u'_');
+    const QString nome = QStringLiteral("CRITICA_") + codigo + u'_' + info.fileName();
     return caminhoRemessa.left(caminhoRemessa.size() - info.fileName().size()) + nome;
 }
 
