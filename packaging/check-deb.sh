@@ -40,6 +40,7 @@ clean_root_tarball() {
         local fresh
         fresh=$(mktemp -d /var/tmp/cartelix-debootstrap.XXXXXX)
         debootstrap --variant=minbase bookworm "$fresh" http://deb.debian.org/debian >/dev/null
+        chmod 755 "$fresh"
         tar -C "$fresh" -cf "$tarball.tmp" . && mv "$tarball.tmp" "$tarball"
         rm -rf "$fresh"
     fi
@@ -175,6 +176,7 @@ check_in_chroot() {
     tarball=$(clean_root_tarball)
     croot=$(mktemp -d /var/tmp/cartelix-chroot.XXXXXX)
     tar -C "$croot" -xf "$tarball"
+    chmod 755 "$croot" # the tarball's "." may carry mktemp's 0700, which keeps a user out of the root
     mount -t proc proc "$croot/proc"
     # What apt downloads is kept for the next run; the root itself is thrown away.
     mkdir -p "$CARTELIX_CACHE/apt-archives/partial"
