@@ -111,11 +111,18 @@ private slots:
         }
     }
 
-    // The manual lists the table's options, in its order, with their values and their texts.
+    // The manual lists the table's options, in its order, with their values and their texts, and
+    // its synopsis names every option that is not help or version.
     void manualPage_listsTheTable()
     {
-        const QList<OpcaoDoManual> manual =
-            opcoesDoManual(QString::fromUtf8(leArquivo(QStringLiteral(CARTELIX_MAN_PAGE))));
+        const QString pagina = QString::fromUtf8(leArquivo(QStringLiteral(CARTELIX_MAN_PAGE)));
+        const QString sinopse =
+            semRoff(pagina.section(QStringLiteral("\n.SH SINOPSE\n"), 1, 1).section(QStringLiteral("\n.SH "), 0, 0));
+        for (const Lote::DefinicaoOpcao &d : Lote::opcoes()) {
+            if (d.tipo == Lote::TipoOpcao::Sinal || d.tipo == Lote::TipoOpcao::Valor)
+                QVERIFY2(sinopse.contains(QStringLiteral("[ --") + QLatin1String(d.nome)), d.nome);
+        }
+        const QList<OpcaoDoManual> manual = opcoesDoManual(pagina);
         const auto &tabela = Lote::opcoes();
         QCOMPARE(manual.size(), qsizetype(tabela.size()));
         for (std::size_t i = 0; i < tabela.size(); ++i) {
