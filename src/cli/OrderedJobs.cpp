@@ -3,127 +3,115 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
-#include <exception>
+#include <deque>
+#include <future>
 #include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+namespace {
+
+// A fixed set of threads running what is queued, first in first out. The threads are made up
+// front, so that a system that refuses some (QThreadPool would lose the task given to a thread
+// that did not start) leaves fewer, or none: the caller then runs the work itself. On
+// destruction what has not started is dropped and what runs is waited for.
+class ThreadPool
+{
+public:
+    explicit ThreadPool(int threads)
+    {
+        try {
+            m_threads.reserve(std::size_t(threads));
+            for (int t = 0; t < threads; ++t)
+                m_threads.emplace_back([this] { work(); });
+        } catch (const std::system_error &) {
+        } catch (const std::bad_alloc &) {
+        }
+    }
+    ~ThreadPool()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+            m_queue.clear();
+        }
+        m_changed.notify_all();
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+    ThreadPool(const ThreadPool &) = delete;
+    ThreadPool &operator=(const ThreadPool &) = delete;
+
+    int size() const { return int(m_threads.size()); }
+
+    void start(std::packaged_task<bool()> task)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_queue.push_back(std::move(task));
+        }
+        m_changed.notify_one();
+    }
+
+private:
+    void work()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            if (m_stop)
+                return;
+            std::packaged_task<bool()> task = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            task(); // an exception goes to the task's future
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::packaged_task<bool()>> m_queue;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads; // last: joined before the queue goes
+};
+
+void runAlone(int count, const std::function<bool(int, bool)> &task, const std::function<void(int)> &deliver)
+{
+    for (int i = 0; i < count; ++i) {
+        task(i, true);
+        deliver(i);
+    }
+}
+
+} // namespace
+
 void runOrdered(int count, int jobs, const std::function<bool(int, bool)> &task,
                 const std::function<void(int)> &deliver)
 {
-    if (jobs <= 1 || count <= 1) {
-        for (int i = 0; i < count; ++i) {
-            task(i, true);
-            deliver(i);
-        }
-        return;
-    }
-    const int started = std::min(jobs, count);
-    // Tasks done or running beyond the next delivery; in 64 bits, whatever jobs is.
-    const std::int64_t ahead = 2 * std::int64_t(started);
-    enum Estado : char { Waiting, Done, Retry };
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<char> state(static_cast<std::size_t>(count), Waiting);
-    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(count));
-    int next = 0;        // next task to start
-    int delivered = 0;   // tasks handed to deliver
-    int running = 0;     // tasks on the threads now
-    bool paused = false; // a task runs alone on the calling thread
-    bool stop = false;
-    const auto work = [&] {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            changed.wait(lock, [&] {
-                return stop || next >= count || (!paused && std::int64_t(next) < std::int64_t(delivered) + ahead);
-            });
-            if (stop || next >= count)
-                return;
-            const int i = next++;
-            ++running;
-            lock.unlock();
-            char result = Done;
-            try {
-                if (!task(i, false))
-                    result = Retry;
-            } catch (...) {
-                failures[std::size_t(i)] = std::current_exception();
-            }
-            lock.lock();
-            state[std::size_t(i)] = result;
-            --running;
-            changed.notify_all();
-        }
-    };
-    std::vector<std::thread> threads;
-    // Joined on every way out, a failed delivery included.
-    struct Join
-    {
-        std::vector<std::thread> &threads;
-        std::mutex &mutex;
-        std::condition_variable &changed;
-        bool &stop;
-        ~Join()
-        {
-            {
-                const std::lock_guard lock(mutex);
-                stop = true;
-            }
-            changed.notify_all();
-            for (std::thread &t : threads)
-                t.join();
-        }
-    } join{threads, mutex, changed, stop};
-    try {
-        threads.reserve(std::size_t(started));
-        for (int t = 0; t < started; ++t)
-            threads.emplace_back(work);
-    } catch (const std::system_error &) {
-        // Fewer threads than asked for: those started do the work; none, and this one does it.
-    } catch (const std::bad_alloc &) {
-    }
+    if (jobs <= 1 || count <= 1)
+        return runAlone(count, task, deliver);
+    std::vector<std::future<bool>> results(static_cast<std::size_t>(count));
+    ThreadPool pool(std::min(jobs, count)); // after results: its tasks are done before those go
+    if (pool.size() == 0)
+        return runAlone(count, task, deliver);
+    // Tasks started beyond the next delivery, running or done: what they hold back stays bounded.
+    const std::int64_t window = 2 * std::int64_t(pool.size());
+    int started = 0;
     for (int i = 0; i < count; ++i) {
-        if (threads.empty()) {
-            task(i, true);
-            deliver(i);
-            continue;
+        for (; started < count && std::int64_t(started) < std::int64_t(i) + window; ++started) {
+            std::packaged_task<bool()> next([&task, j = started] { return task(j, false); });
+            results[std::size_t(started)] = next.get_future();
+            pool.start(std::move(next));
         }
-        char result = Waiting;
-        {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return state[std::size_t(i)] != Waiting; });
-            result = state[std::size_t(i)];
-            if (result == Retry) {
-                paused = true;
-                changed.wait(lock, [&] { return running == 0; });
-            }
-        }
-        if (result == Retry) {
-            struct Resume
-            {
-                std::mutex &mutex;
-                std::condition_variable &changed;
-                bool &paused;
-                ~Resume()
-                {
-                    {
-                        const std::lock_guard lock(mutex);
-                        paused = false;
-                    }
-                    changed.notify_all();
-                }
-            } resume{mutex, changed, paused};
+        if (!results[std::size_t(i)].get()) {
+            // Short of what the others hold: they finish first, and nothing new starts meanwhile.
+            for (int j = i + 1; j < started; ++j)
+                results[std::size_t(j)].wait();
             task(i, true);
         }
-        if (failures[std::size_t(i)])
-            std::rethrow_exception(failures[std::size_t(i)]);
         deliver(i);
-        {
-            const std::lock_guard lock(mutex);
-            delivered = i + 1;
-        }
-        changed.notify_all();
     }
 }

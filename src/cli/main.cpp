@@ -1,6 +1,7 @@
 #include "ExportadorPdf.h"
 #include "Lote.h"
 #include "ModuloPdf.h"
+#include "OpcoesLote.h"
 
 #include "support/AtomicFile.h"
 
@@ -71,19 +72,10 @@ int executa(int argc, char **argv)
     AtomicFile::installSignalCleanup();
     // The arguments' bytes, untouched: the file opened is the one the user named.
     QList<QByteArray> args;
-    bool exporta = false;
-    for (int i = 1; i < argc; ++i) {
-        args.append(QByteArray(argv[i]));
-        const QByteArray &arg = args.back();
-        if (arg == "--")
-            break;
-        exporta = exporta || arg == "--listagem" || arg == "--folha-rosto" || arg.startsWith("--listagem=") ||
-                  arg.startsWith("--folha-rosto=");
-    }
-    for (int i = int(args.size()) + 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i)
         args.append(QByteArray(argv[i]));
     const std::unique_ptr<QCoreApplication> app =
-        exporta ? aplicacaoDoPdf(argc > 0 ? argv[0] : "cartelix-critica-cli") : nullptr;
+        Lote::pedePdf(args) ? aplicacaoDoPdf(argc > 0 ? argv[0] : "cartelix-critica-cli") : nullptr;
     return Lote::executa(args, stdout, stderr);
 }
 

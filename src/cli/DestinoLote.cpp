@@ -1,0 +1,72 @@
+#include "DestinoLote.h"
+
+#include "JsonSaida.h"
+
+namespace Lote {
+
+DestinoLote::DestinoLote(TRelatorioCritica &relatorio, bool listarLinhas, bool celulas, TCdsDados *validos,
+                         const TEstadoRemessa &estado)
+    : m_relatorio(relatorio), m_listar(listarLinhas), m_celulas(celulas), m_cds(validos), m_estado(estado)
+{
+    if (m_cds)
+        m_cds->Reset();
+}
+
+TNodeEstudante &DestinoLote::novoRegistro()
+{
+    if (m_cds)
+        return m_registros.adicionar();
+    // Reused: the reader sets every field; only the duplicate flag is left alone for a blank CPF.
+    m_atual.boo_cpf_duplicado = false;
+    return m_atual;
+}
+
+void DestinoLote::registroCarregado(TNodeEstudante &registro, bool valido, std::string_view, std::int64_t)
+{
+    ++m_linha;
+    const bool comErro = m_relatorio.adicionar(registro);
+    if (comErro && m_listar) {
+        if (m_temErro)
+            m_linhasComErro.append(",");
+        m_linhasComErro.append(std::to_string(m_linha));
+        m_temErro = true;
+    }
+    if (m_celulas)
+        guardaCelulas(registro, valido);
+    if (m_csv && comErro) // a record the report passed has no row
+        m_csv(m_linha, registro);
+    if (m_cds && valido)
+        m_cds->Insere(registro, m_estado.int_remessa);
+}
+
+void DestinoLote::cargaConcluida()
+{
+    if (m_cds)
+        m_cds->Ordena();
+}
+
+void DestinoLote::cargaDesfeita()
+{
+    m_relatorio.descartar();
+    if (m_cds)
+        m_cds->Reset();
+    m_linhasComErro.clear();
+    m_linhasCelulas.clear();
+    m_registros.clear();
+    m_linha = 0;
+    m_temErro = false;
+}
+
+void DestinoLote::guardaCelulas(const TNodeEstudante &registro, bool valido)
+{
+    m_texto = "{\"linha\":" + std::to_string(m_linha) + ",\"valido\":" + (valido ? "true" : "false") + ",\"celulas\":[";
+    for (const Coluna coluna : kTodasColunas) {
+        if (coluna != Coluna::Escola)
+            m_texto.push_back(',');
+        Json::appendWin1252String(m_texto, textoCelula(registro, coluna, m_buffer, m_contexto));
+    }
+    m_texto += "]}\n";
+    m_linhasCelulas.append(m_texto);
+}
+
+} // namespace Lote

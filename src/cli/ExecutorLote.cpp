@@ -1,0 +1,140 @@
+#include "ExecutorLote.h"
+
+#include "ChecagemArquivo.h"
+#include "OrderedJobs.h"
+#include "Spool.h"
+
+#include "support/PathText.h"
+
+#include <cerrno>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include <dirent.h>
+#include <stdio.h>
+#include <sys/resource.h>
+
+namespace Lote {
+
+namespace {
+
+// A stream whose bytes go to a spool: memory while small, an unnamed temporary file after; no
+// descriptor is used until then.
+std::FILE *abreSpool(Spool &spool)
+{
+    cookie_io_functions_t funcoes = {};
+    funcoes.write = [](void *cookie, const char *bytes, std::size_t n) -> ssize_t {
+        auto *destino = static_cast<Spool *>(cookie);
+        if (destino->append(std::string_view(bytes, n)))
+            return ssize_t(n);
+        errno = destino->errorCode();
+        return -1;
+    };
+    return ::fopencookie(&spool, "w", funcoes);
+}
+
+// One file checked apart, its summary and its messages held back until its turn.
+struct Parte
+{
+    Spool out{64 * 1024};
+    Spool err{64 * 1024};
+    std::FILE *fout = nullptr;
+    std::FILE *ferr = nullptr;
+    int status = SemFalhas;
+    bool direta = false; // checked alone, straight to the real streams
+    Parte() = default;
+    Parte(const Parte &) = delete;
+    Parte &operator=(const Parte &) = delete;
+    ~Parte() { fecha(); }
+    // Flushes both streams into their spools; false when some bytes could not be kept.
+    bool fecha()
+    {
+        bool ok = true;
+        for (std::FILE **f : {&fout, &ferr}) {
+            if (*f && std::fclose(*f) != 0)
+                ok = false;
+            *f = nullptr;
+        }
+        return ok && !out.failed() && !err.failed();
+    }
+};
+
+// How many files may be checked at once within the open-file limit: each one open holds its
+// submission, the report's and the table's temporary files and up to four spilled spools, and
+// each one done but not yet delivered up to two (runOrdered starts at most twice the jobs ahead).
+int jobsNoLimiteDeArquivos(int jobs)
+{
+    struct rlimit limite = {};
+    if (::getrlimit(RLIMIT_NOFILE, &limite) != 0 || limite.rlim_cur == RLIM_INFINITY)
+        return jobs;
+    long abertos = 0;
+    if (DIR *pasta = ::opendir("/proc/self/fd")) {
+        while (const dirent *entrada = ::readdir(pasta))
+            abertos += entrada->d_name[0] != '.';
+        ::closedir(pasta);
+    }
+    constexpr long kPorJob = 7 + 2 * 2;
+    constexpr long kReserva = 16; // the run itself: streams, the PDF module, a retry on this thread
+    const long livres = long(limite.rlim_cur) - abertos - kReserva;
+    return int(qBound(1L, livres / kPorJob, long(jobs)));
+}
+
+// Checks a file on a pool thread into its Parte, or alone on this thread straight to the real
+// streams; false when it ran short of a resource beside the others.
+bool checa(const Opcoes &opcoes, int i, bool sozinha, std::unique_ptr<Parte> &parte, OutputStream &saida,
+           std::FILE *err)
+{
+    parte = std::make_unique<Parte>();
+    Parte &p = *parte;
+    if (sozinha) { // on this thread, delivered next: straight to the real streams
+        p.direta = true;
+        // The faults table on the standard output takes a single file, so never comes here.
+        p.status = processa(opcoes.arquivos[i], opcoes, saida, nullptr, err).status;
+        return true;
+    }
+    p.fout = abreSpool(p.out);
+    p.ferr = p.fout ? abreSpool(p.err) : nullptr;
+    if (!p.ferr)
+        return false;
+    OutputStream fluxo(p.fout);
+    const Resultado r = processa(opcoes.arquivos[i], opcoes, fluxo, nullptr, p.ferr);
+    p.status = r.status;
+    return p.fecha() && !r.faltouRecurso;
+}
+
+// A Parte's held-back output to the real streams, in its turn; returns its status.
+int entrega(const Opcoes &opcoes, int i, std::unique_ptr<Parte> parte, OutputStream &saida, std::FILE *err)
+{
+    if (parte->direta)
+        return parte->status;
+    if (parte->err.copyTo(err) && parte->out.copyTo(saida.file()))
+        return parte->status;
+    const Spool &falhou = parte->err.failed() ? parte->err : parte->out;
+    writeLine(err, QStringLiteral("Não foi possível ler a saída guardada de %1: %2")
+                       .arg(PathText::absoluteAsGiven(opcoes.arquivos[i].caminho), falhou.errorString()));
+    return qMax(parte->status, int(RelatorioFalhou));
+}
+
+} // namespace
+
+int processaTodos(const Opcoes &opcoes, OutputStream &saida, OutputStream *csvOut, std::FILE *err)
+{
+    int status = SemFalhas;
+    const int jobs = opcoes.arquivos.size() <= 1
+                         ? 1
+                         : jobsNoLimiteDeArquivos(int(qMin(qsizetype(opcoes.jobs), opcoes.arquivos.size())));
+    if (jobs <= 1) {
+        for (const Argumento &arquivo : opcoes.arquivos)
+            status = qMax(status, processa(arquivo, opcoes, saida, csvOut, err).status);
+        return status;
+    }
+    std::vector<std::unique_ptr<Parte>> partes(std::size_t(opcoes.arquivos.size()));
+    runOrdered(
+        int(opcoes.arquivos.size()), jobs,
+        [&](int i, bool sozinha) { return checa(opcoes, i, sozinha, partes[std::size_t(i)], saida, err); },
+        [&](int i) { status = qMax(status, entrega(opcoes, i, std::move(partes[std::size_t(i)]), saida, err)); });
+    return status;
+}
+
+} // namespace Lote

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "ArquivosDaExecucao.h"
+
+#include "pipeline/CargaRemessa.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <cstdio>
+#include <thread>
+
+// The batch command's options: one table from which the parser, the argument scan and the help
+// text are all built (the manual page is checked against it by a test).
+namespace Lote {
+
+enum class TipoOpcao { Sinal, Valor, Ajuda, Versao };
+
+struct DefinicaoOpcao
+{
+    const char *nome;  // without the dashes
+    char curto;        // a one-letter alias, or 0
+    const char *valor; // the value's name in the help, or null for an option without one
+    const char *ajuda; // its lines in the help, separated by '\n'
+    TipoOpcao tipo;
+    bool pedePdf; // asks for the PDF module, loaded before the options are read
+};
+
+// The table's rows, in the help's order.
+enum class Opcao { Json, Celulas, Listagem, FolhaRosto, Jobs, Csv, Ajuda, Versao, Quantas };
+
+const std::array<DefinicaoOpcao, std::size_t(Opcao::Quantas)> &opcoes();
+const DefinicaoOpcao &definicao(Opcao opcao);
+
+// The help text, as --help and every usage mistake print it.
+const QByteArray &textoDeAjuda();
+
+// Whether the arguments ask for a PDF (before "--"): the module is loaded before they are read.
+bool pedePdf(const QList<QByteArray> &args);
+
+// A file argument: its bytes decoded; a name with bytes that are not UTF-8 cannot be opened
+// under its text without opening another file, so it is refused.
+struct Argumento
+{
+    QString caminho;
+    bool perdeBytes = false;
+};
+
+Argumento argumento(const QByteArray &bytes);
+
+struct Opcoes
+{
+    bool json = false;
+    bool celulas = false;
+    QString listagem;   // PDF of the listing
+    QString folhaRosto; // PDF of the cover sheet
+    // The faults table: a file (one submission), a folder (one file per submission, named by
+    // csvDe()) or "-" (standard output, one submission; the summary then goes to the error stream).
+    QString csv;
+    bool csvNaPasta = false;
+    QList<Argumento> arquivos;
+    int jobs = int(std::thread::hardware_concurrency()) > 0 ? int(std::thread::hardware_concurrency()) : 1;
+    // What the run reads and writes, as the system finds them: a report is checked against them
+    // again once its name is known.
+    ArquivosDaExecucao arquivosDaExecucao;
+    // N jobs keep at most N processors busy: a file is read, decoded and hashed on helper threads
+    // only when every file checked at once can have a second processor (a single file with the
+    // default); otherwise files side by side fill the processors better.
+    TCalculoAssinatura assinatura() const
+    {
+        return jobs >= 2 * arquivos.size() ? TCalculoAssinatura::Paralelo : TCalculoAssinatura::Sequencial;
+    }
+    bool exporta() const { return !listagem.isEmpty() || !folhaRosto.isEmpty(); }
+    bool csvNaSaida() const { return csv == u"-"; }
+};
+
+enum class Pedido { Critica, Ajuda, Versao, Uso };
+
+// The options, read in order; a mistake is told on err with the help.
+Pedido analisa(const QList<QByteArray> &args, Opcoes &opcoes, std::FILE *err);
+// Before anything is written: --csv fits the files given, and no output of the run replaces a
+// file it reads nor another of its outputs (see ArquivosDaExecucao). False: told on err.
+bool validaSaidas(Opcoes &opcoes, std::FILE *err);
+// Where the faults table of a submission goes when --csv names a file or a folder.
+QString csvDe(const Opcoes &opcoes, const QString &arquivo);
+
+} // namespace Lote

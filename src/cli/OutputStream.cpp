@@ -1,0 +1,58 @@
+#include "OutputStream.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+void OutputStream::write(std::string_view text)
+{
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), m_f) != text.size())
+        fail(errno);
+}
+
+void OutputStream::flush()
+{
+    if (std::fflush(m_f) != 0)
+        fail(errno);
+}
+
+void OutputStream::fail(int error)
+{
+    if (m_error == 0)
+        m_error = error == 0 ? EIO : error;
+}
+
+bool OutputStream::finish()
+{
+    flush();
+    if (std::ferror(m_f))
+        fail(errno);
+    return m_error == 0;
+}
+
+QString OutputStream::reason() const { return QString::fromLocal8Bit(std::strerror(m_error)); }
+
+QString escapeControls(const QString &text)
+{
+    QString clean;
+    clean.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            clean += QStringLiteral("\\x") + QString::number(u, 16).toUpper().rightJustified(2, u'0');
+        else if (u == 0x2028 || u == 0x2029 || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
+                 (u >= 0x2066 && u <= 0x2069))
+            clean += QStringLiteral("\\u") + QString::number(u, 16).toUpper();
+        else
+            clean += c;
+    }
+    return clean;
+}
+
+void writeText(OutputStream &out, const QString &text) { out.write(escapeControls(text).toStdString()); }
+
+void writeLine(std::FILE *err, const QString &text)
+{
+    const std::string line = escapeControls(text).toStdString() + '\n';
+    std::fwrite(line.data(), 1, line.size(), err);
+}

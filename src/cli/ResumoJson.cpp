@@ -1,0 +1,58 @@
+#include "ResumoJson.h"
+
+#include "JsonSaida.h"
+
+#include <string>
+
+namespace Lote {
+
+namespace {
+
+void jsonTextoOuNulo(std::string &out, const QString &texto)
+{
+    if (texto.isEmpty())
+        out += "null";
+    else
+        Json::appendString(out, texto);
+}
+
+std::string numero(std::int64_t n) { return std::to_string(n); }
+
+} // namespace
+
+void imprimeJson(OutputStream &out, const Resultado &r, Spool *linhasComErro, Spool *celulas)
+{
+    std::string j = "{\"arquivo\":";
+    Json::appendString(j, r.arquivo);
+    j += ",\"recusado\":";
+    j += (r.recusado || r.ausente) ? "true" : "false";
+    j += ",\"mensagem\":";
+    jsonTextoOuNulo(j, r.mensagem);
+    if (!r.detalhe.isEmpty()) {
+        j += ",\"detalhe\":";
+        Json::appendString(j, r.detalhe);
+    }
+    j += ",\"total\":" + numero(r.estado.QtdRegistros);
+    j += ",\"validos\":" + numero(r.estado.QtdValidos);
+    j += ",\"invalidos\":" + numero(r.estado.QtdRegistros - r.estado.QtdValidos);
+    j += ",\"remessa\":" + numero(r.estado.int_remessa);
+    j += ",\"cod_esc\":";
+    Json::appendString(j, r.estado.Str_CodEsc);
+    j += ",\"assinatura\":";
+    jsonTextoOuNulo(j, r.estado.digital_signature);
+    j += ",\"relatorio\":";
+    jsonTextoOuNulo(j, r.relatorio);
+    if (r.pediuCsv) {
+        j += ",\"csv\":";
+        jsonTextoOuNulo(j, r.csv);
+    }
+    j += ",\"linhas_com_erro\":[";
+    out.write(j);
+    if (linhasComErro)
+        linhasComErro->copyTo(out.file());
+    out.write("]}\n");
+    if (celulas)
+        celulas->copyTo(out.file());
+}
+
+} // namespace Lote
