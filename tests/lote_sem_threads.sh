@@ -7,7 +7,8 @@ set -u
 cli=$1
 amostra=$2
 # A sanitizer's runtime needs far more address space than the limit below leaves.
-if ldd "$cli" 2>/dev/null | grep -Eq 'lib(a|t|ub)san'; then
+# clang links the runtime in statically, so look for it in the binary itself.
+if grep -aqE '__(a|t|m)san_init' "$cli"; then
     echo "sanitizer build: skipped"
     exit 77
 fi
