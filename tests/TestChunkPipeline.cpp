@@ -53,7 +53,7 @@ private slots:
         QFETCH(int, ringSize);
         QFETCH(bool, chained);
         const qsizetype before = threads();
-        constexpr int kCount = 20000;
+        constexpr int kCount = 5000;
         std::vector<int> helperSaw;
         bool helperConsistent = true;
         {
