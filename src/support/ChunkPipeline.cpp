@@ -1,5 +1,7 @@
 #include "ChunkPipeline.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <system_error>
 

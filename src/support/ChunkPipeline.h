@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QtGlobal>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -35,6 +33,9 @@
 //
 // Waking a thread costs about as much as a hundred lines of work: a stage is woken only when it
 // waits, and the source, once the ring is full, only when half the ring is free again.
+//
+// The load reads through one (TUtf8LineReader::readDeviceBeside): the source reads and decodes a
+// chunk, a helper stage hashes its bytes, and the caller's pass judges its lines.
 class ChunkPipelineCore
 {
 public:
@@ -48,7 +49,8 @@ public:
     bool cancelled() const { return m_cancel.load(std::memory_order_acquire); }
 
     // Waits until every helper stage has ended (after the last slot, or stopped), then throws the
-    // first exception of a stage again. Caller's thread only.
+    // first exception of a stage again. Caller's thread only, once take() answered nullptr or after
+    // cancel(): before that the source may be waiting for the consumer.
     void join();
 
 protected:
