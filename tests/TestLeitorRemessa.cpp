@@ -225,11 +225,10 @@ private slots:
         QCOMPARE(ff.errorColumn, std::int64_t(3));
     }
 
-    // Chunks read into buffers lent by the hashing thread, and read and decoded on a helper thread,
-    // give the same lines, the same verdict and the same digest as one buffer of the reader's own:
-    // an unfinished character is carried out of the buffer before it goes back, no buffer is reused
-    // while it is still being hashed, and the batches of lines keep their order.
-    void lentBuffers_sameLinesVerdictAndDigest_data()
+    // Chunks read and decoded on one helper thread and hashed on another give the same lines, the
+    // same verdict and the same digest as one thread: an unfinished character is carried into the
+    // next chunk, no slot is refilled while it is still being hashed, and the chunks keep their order.
+    void helperThreads_sameLinesVerdictAndDigest_data()
     {
         QTest::addColumn<int>("chunk");
         QTest::addColumn<QByteArray>("bytes");
@@ -248,32 +247,31 @@ private slots:
             // The lead byte ends the first chunk, its broken continuation starts the second.
             QTest::addRow("bad sequence across chunks, chunk %d", chunk) << chunk << broken(chunk - 1, "\xC3\x28");
         }
+        QTest::newRow("byte-order mark, chunk 5") << 5 << "\xEF\xBB\xBF" + text;
     }
-    void lentBuffers_sameLinesVerdictAndDigest()
+    void helperThreads_sameLinesVerdictAndDigest()
     {
         QFETCH(int, chunk);
         QFETCH(QByteArray, bytes);
         struct Lines : TUtf8LineReader::Sink
         {
-            TThreadedSha1 *lender = nullptr;
             QCryptographicHash hash{QCryptographicHash::Sha1};
             QList<QByteArray> lines;
-            unsigned char *chunkBuffer(std::size_t) override { return lender ? lender->nextBuffer() : nullptr; }
-            void bytes(const char *data, std::size_t size) override
-            {
-                if (lender)
-                    lender->update(reinterpret_cast<const unsigned char *>(data), size);
-                else
-                    hash.addData(QByteArrayView(data, qsizetype(size)));
-            }
             QList<qint64> columns;
+            std::size_t chunkBytes = 0;
+            void bytes(const char *data, std::size_t size) override { hash.addData(QByteArrayView(data, qsizetype(size))); }
             void line(std::string_view win1252, std::int64_t n) override
             {
                 lines.append(QByteArray(win1252.data(), qsizetype(win1252.size())));
                 columns.append(n);
             }
+            bool chunkDone(std::size_t size) override
+            {
+                chunkBytes += size;
+                return true;
+            }
         };
-        const auto read = [&](Lines &sink, bool beside = false) {
+        const auto read = [&](Lines &sink, bool beside) {
             QBuffer device(&bytes);
             if (!device.open(QIODevice::ReadOnly))
                 qFatal("QBuffer");
@@ -281,22 +279,8 @@ private slots:
                           : TUtf8LineReader::readDevice(device, sink, SIZE_MAX, std::size_t(chunk));
         };
         Lines own;
-        const auto expected = read(own);
-        TThreadedSha1 lender(std::size_t(chunk), 3); // the smallest ring: each buffer comes back soon
-        Lines lent;
-        lent.lender = &lender;
-        const auto got = read(lent);
-        QCOMPARE(got.status, expected.status);
-        QCOMPARE(got.message, expected.message);
-        QCOMPARE(got.lines, expected.lines);
-        QCOMPARE(got.errorOffset, expected.errorOffset);
-        QCOMPARE(lent.lines, own.lines);
-        QCOMPARE(lender.hexDigest(), QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()));
-        QCOMPARE(QString::fromLatin1(own.hash.result().toHex()), lender.hexDigest());
-
-        TThreadedSha1 besideLender(std::size_t(chunk), 3);
+        const auto expected = read(own, false);
         Lines beside;
-        beside.lender = &besideLender;
         const auto batched = read(beside, true);
         QCOMPARE(batched.status, expected.status);
         QCOMPARE(batched.message, expected.message);
@@ -307,7 +291,12 @@ private slots:
         QCOMPARE(batched.errorColumn, expected.errorColumn);
         QCOMPARE(beside.lines, own.lines);
         QCOMPARE(beside.columns, own.columns);
-        QCOMPARE(besideLender.hexDigest(), lender.hexDigest());
+        const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+        QCOMPARE(own.hash.result(), digest);
+        QCOMPARE(beside.hash.result(), digest);
+        // Every byte is counted once by the chunks, whichever thread read them.
+        QCOMPARE(own.chunkBytes, std::size_t(bytes.size()));
+        QCOMPARE(beside.chunkBytes, std::size_t(bytes.size()));
     }
 
     // With the decoding on a helper thread, a sink that stops the reading, or throws, still ends
@@ -327,7 +316,7 @@ private slots:
                 if (++seen == limit && throws)
                     throw std::bad_alloc();
             }
-            bool cancelled() const override { return !throws && seen >= limit; }
+            bool chunkDone(std::size_t) override { return throws || seen < limit; }
         };
         const auto read = [&text](Stops &sink) {
             QBuffer device(&text);

@@ -14,8 +14,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <atomic>
-#include <memory>
 
 namespace {
 
@@ -27,34 +25,19 @@ bool umDe(char c, std::string_view permitidos)
 class Passagem final : public TUtf8LineReader::Sink
 {
 public:
-    Passagem(TLeitorRemessa &leitor, TEstadoRemessa &estado, TDestinoCarga &destino, const TProgressoCarga &progresso,
-             TCalculoAssinatura assinatura)
+    Passagem(TLeitorRemessa &leitor, TEstadoRemessa &estado, TDestinoCarga &destino, const TProgressoCarga &progresso)
         : m_leitor(leitor), m_estado(estado), m_destino(destino), m_progresso(progresso),
           m_contexto(TContextoRegras::atual())
     {
-        if (assinatura == TCalculoAssinatura::Paralelo)
-            m_paralelo = std::make_unique<TThreadedSha1>(TUtf8LineReader::kChunkSize);
     }
 
-    unsigned char *chunkBuffer(std::size_t size) override
-    {
-        Q_ASSERT(size <= TUtf8LineReader::kChunkSize);
-        (void)size;
-        return m_paralelo ? m_paralelo->nextBuffer() : nullptr;
-    }
-
-    void bytes(const char *data, std::size_t size) override
-    {
-        if (m_paralelo)
-            m_paralelo->update(reinterpret_cast<const unsigned char *>(data), size);
-        else
-            m_sha1.update(data, size);
-        m_bytesSemFimDeLinha.fetch_add(size, std::memory_order_relaxed);
-    }
+    // On the hashing thread when the file is read beside the pass: it touches the digest only,
+    // which nothing else reads before the reading ends.
+    void bytes(const char *data, std::size_t size) override { m_sha1.update(data, size); }
 
     void line(std::string_view win1252, std::int64_t colunas) override
     {
-        m_bytesSemFimDeLinha.store(0, std::memory_order_relaxed);
+        m_linhaNoBloco = true;
         if (m_cancelada)
             return; // the rest of the chunk at hand
         m_leitor.antecipaCpf(win1252); // the table lookup overlaps with cutting the line
@@ -73,31 +56,40 @@ public:
         ++m_estado.QtdRegistros;
     }
 
-    // Asked after every chunk. A line that runs on for megabytes (a file of zeros, say) still
-    // shows progress and can still be cancelled, without a name to show.
-    bool cancelled() const override
+    // After every chunk's lines. A line that runs on for megabytes (a file of zeros, say) still
+    // shows progress and can still be cancelled.
+    bool chunkDone(std::size_t size) override
     {
-        if (!m_cancelada && m_bytesSemFimDeLinha.load(std::memory_order_relaxed) >= kLinhaLonga && m_progresso) {
-            m_bytesSemFimDeLinha.store(0, std::memory_order_relaxed);
-            m_cancelada = !m_progresso(m_estado.QtdRegistros, {});
+        m_bytesSemFimDeLinha = m_linhaNoBloco ? 0 : m_bytesSemFimDeLinha + size;
+        m_linhaNoBloco = false;
+        if (m_bytesSemFimDeLinha >= kLinhaLonga) {
+            m_bytesSemFimDeLinha = 0;
+            progressoSemLinha();
         }
-        return m_cancelada;
+        return !m_cancelada;
     }
 
-    QString digest() { return m_paralelo ? m_paralelo->hexDigest() : m_sha1.hexDigest(); }
+    bool cancelada() const { return m_cancelada; }
+    QString digest() { return m_sha1.hexDigest(); }
 
 private:
+    // Progress in the middle of a line: no name to show.
+    void progressoSemLinha()
+    {
+        if (m_progresso && !m_cancelada && !m_progresso(m_estado.QtdRegistros, {}))
+            m_cancelada = true;
+    }
+
     TLeitorRemessa &m_leitor;
     TEstadoRemessa &m_estado;
     TDestinoCarga &m_destino;
     const TProgressoCarga &m_progresso;
     const TContextoRegras m_contexto; // one day and one separator for the whole file
     TSha1 m_sha1;
-    std::unique_ptr<TThreadedSha1> m_paralelo; // the bytes are hashed beside the pass, not in it
     static constexpr std::size_t kLinhaLonga = std::size_t(1) << 20;
-    // Counted where the bytes are read, cleared where the lines arrive: only a hint for progress.
-    mutable std::atomic<std::size_t> m_bytesSemFimDeLinha = 0;
-    mutable bool m_cancelada = false;
+    std::size_t m_bytesSemFimDeLinha = 0; // of the chunks since the last one with a line
+    bool m_linhaNoBloco = false;
+    bool m_cancelada = false;
 };
 
 } // namespace
@@ -182,9 +174,9 @@ TResultadoCarga Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, 
 
     // The CPF table grows with the lines read, never from the size the file claims (a sparse file).
     TLeitorRemessa leitor;
-    Passagem passagem(leitor, estado, destino, progresso, assinatura);
+    Passagem passagem(leitor, estado, destino, progresso);
     // Only the layout's columns are cut: the rest of a long line is counted, not kept.
-    // Beside the pass, a helper thread reads and decodes the next chunks while the lines are judged.
+    // Beside the pass, helper threads read, decode and hash the next chunks while the lines are judged.
     const TUtf8LineReader::Result lido =
         assinatura == TCalculoAssinatura::Paralelo
             ? TUtf8LineReader::readDeviceBeside(arquivo, passagem, RecordLayout::kColumns)
@@ -200,7 +192,7 @@ TResultadoCarga Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, 
         resultado.erro = erro;
         return resultado;
     };
-    if (lido.status == TUtf8LineReader::Status::Cancelled || passagem.cancelled())
+    if (lido.status == TUtf8LineReader::Status::Cancelled || passagem.cancelada())
         return desfaz(TResultadoCarga::Situacao::Cancelado, {}, QStringLiteral("Carga cancelada."));
     if (lido.status == TUtf8LineReader::Status::ReadError) // no signature: the file error ends the load
         return desfaz(TResultadoCarga::Situacao::ErroLeitura, lido.message, lido.message);

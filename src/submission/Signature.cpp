@@ -10,7 +10,6 @@
 #include <openssl/evp.h>
 
 #include <array>
-#include <system_error>
 
 namespace {
 
@@ -57,95 +56,6 @@ QString TSha1::hexDigest()
         m_hex.append(QChar(kDigits[digest[i] & 0x0F]));
     }
     return m_hex;
-}
-
-TThreadedSha1::TThreadedSha1(std::size_t bufferSize, int buffers) : m_slots(std::size_t(buffers < 3 ? 3 : buffers))
-{
-    for (Slot &slot : m_slots)
-        slot.bytes = std::make_unique<unsigned char[]>(bufferSize);
-    try {
-        m_thread = std::thread(&TThreadedSha1::run, this);
-    } catch (const std::system_error &) {
-        // No thread to be had: the bytes are hashed on the caller's, as they come.
-    }
-}
-
-TThreadedSha1::~TThreadedSha1()
-{
-    if (!m_thread.joinable())
-        return;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stop = true;
-    }
-    m_work.notify_one();
-    m_thread.join();
-}
-
-unsigned char *TThreadedSha1::nextBuffer()
-{
-    std::unique_lock lock(m_mutex);
-    if (m_previous >= 0)
-        m_slots[std::size_t(m_previous)].lent = false;
-    const auto free = [this] {
-        for (std::size_t i = 0; i < m_slots.size(); ++i) {
-            if (!m_slots[i].lent && m_slots[i].pending == 0)
-                return int(i);
-        }
-        return -1;
-    };
-    int slot = free();
-    while (slot < 0) { // two slots lent at most: the others are queued, and the helper frees them
-        m_progress.wait(lock);
-        slot = free();
-    }
-    m_slots[std::size_t(slot)].lent = true;
-    m_previous = m_last;
-    m_last = slot;
-    return m_slots[std::size_t(slot)].bytes.get();
-}
-
-void TThreadedSha1::update(const unsigned char *data, std::size_t size)
-{
-    Q_ASSERT(m_last >= 0);
-    if (size == 0)
-        return;
-    if (!m_thread.joinable()) {
-        m_sha1.update(data, size);
-        return;
-    }
-    {
-        const std::lock_guard lock(m_mutex);
-        m_queue.push_back({data, size, m_last});
-        ++m_slots[std::size_t(m_last)].pending;
-    }
-    m_work.notify_one();
-}
-
-QString TThreadedSha1::hexDigest()
-{
-    std::unique_lock lock(m_mutex);
-    m_progress.wait(lock, [this] { return drained(); });
-    return m_sha1.hexDigest();
-}
-
-void TThreadedSha1::run()
-{
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_work.wait(lock, [this] { return m_stop || !m_queue.empty(); });
-        if (m_stop)
-            return;
-        const Piece piece = m_queue.front();
-        m_queue.pop_front();
-        ++m_hashing;
-        lock.unlock();
-        m_sha1.update(piece.data, piece.size);
-        lock.lock();
-        --m_hashing;
-        --m_slots[std::size_t(piece.slot)].pending;
-        m_progress.notify_one();
-    }
 }
 
 QString FileSHA1(const QString &aFileName, QString *erro)

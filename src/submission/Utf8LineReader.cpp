@@ -2,6 +2,7 @@
 
 #include "support/InputFile.h"
 #include "support/os/Memory.h"
+#include "support/ChunkPipeline.h"
 #include "support/Win1252.h"
 
 #include <QFile>
@@ -9,13 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <condition_variable>
 #include <cstring>
-#include <exception>
 #include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -254,6 +250,112 @@ QString invalidMessage(const Decoder &decoder, const QString &path)
     return QStringLiteral("Sequência UTF-8 inválida no byte ") + byte + u' ' + arquivo + u'.';
 }
 
+// Where the device's name comes from, for the messages: a device opened from a descriptor
+// carries its path as its object name.
+QString pathOf(const QIODevice &file)
+{
+    const auto *named = qobject_cast<const QFileDevice *>(&file);
+    return named && !named->fileName().isEmpty() ? named->fileName() : file.objectName();
+}
+
+// The reading and the decoding of one device, a chunk at a time: the loop of readDevice and the
+// source stage of readDeviceBeside. A chunk starts with the unfinished tail of the one before (a
+// cut character, or the first bytes while a byte-order mark may still come: three bytes at most,
+// kept here), then the bytes read; its lines go to the decoder's sink as they are found.
+class ChunkReading
+{
+public:
+    struct Chunk
+    {
+        std::size_t carried = 0; // the tail in front
+        std::size_t fresh = 0;   // bytes read this time, after the tail: what the signature takes
+        bool last = false;       // the end of the file, or a read error
+    };
+
+    ChunkReading(QIODevice &file, TUtf8LineReader::Sink &lines, std::size_t keepColumns, std::size_t chunkSize)
+        : m_file(file), m_decoder(lines, keepColumns), m_chunkSize(chunkSize), m_path(pathOf(file))
+    {
+        Q_ASSERT(chunkSize >= 4); // room for the longest sequence
+    }
+
+    // Reads into buffer (chunkSize bytes) and decodes what it can.
+    Chunk next(unsigned char *buffer);
+    bool failed() const { return m_result.status == TUtf8LineReader::Status::ReadError; }
+    const TUtf8LineReader::Result &result() const { return m_result; }
+
+private:
+    void keep(const unsigned char *p, const unsigned char *end)
+    {
+        m_carried = std::size_t(end - p);
+        Q_ASSERT(m_carried < m_tail.size());
+        std::memcpy(m_tail.data(), p, m_carried);
+    }
+
+    QIODevice &m_file;
+    Decoder m_decoder;
+    std::size_t m_chunkSize;
+    QString m_path;
+    TUtf8LineReader::Result m_result;
+    std::array<unsigned char, 4> m_tail{};
+    std::size_t m_carried = 0;
+    std::int64_t m_consumed = 0; // file offset of the next chunk's first byte
+    bool m_first = true;
+    bool m_valid = true;
+};
+
+ChunkReading::Chunk ChunkReading::next(unsigned char *buffer)
+{
+    Chunk chunk;
+    chunk.carried = m_carried;
+    std::memcpy(buffer, m_tail.data(), m_carried);
+    const qint64 got = m_file.read(reinterpret_cast<char *>(buffer) + m_carried, qint64(m_chunkSize - m_carried));
+    if (got < 0) {
+        m_result.status = TUtf8LineReader::Status::ReadError;
+        m_result.message = QStringLiteral("Erro ao ler o arquivo %1: %2").arg(m_path, m_file.errorString());
+        m_result.lines = 0;
+        chunk.last = true;
+        return chunk;
+    }
+    chunk.fresh = std::size_t(got);
+    const bool atEof = got == 0;
+    chunk.last = atEof;
+    if (!m_valid)
+        return chunk; // the bytes still go to the signature
+    const unsigned char *p = buffer;
+    const unsigned char *end = p + m_carried + std::size_t(got);
+    if (m_first && (end - p >= 3 || atEof)) {
+        m_first = false;
+        if (end - p >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
+            p += 3; // byte-order mark: not part of the first line
+    }
+    if (m_first) { // fewer than three bytes so far: wait for more before judging the mark
+        keep(p, end);
+        return chunk;
+    }
+    const std::int64_t base = m_consumed + (p - buffer);
+    const std::int64_t used = m_decoder.decode(p, end, atEof, base);
+    if (used < 0) {
+        m_valid = false;
+        m_result.status = TUtf8LineReader::Status::InvalidUtf8;
+        m_result.message = invalidMessage(m_decoder, m_path);
+        m_result.errorOffset = m_decoder.errorOffset();
+        m_result.errorStart = m_decoder.errorStart();
+        m_result.errorLine = m_decoder.errorLine();
+        m_result.errorColumn = m_decoder.errorColumn();
+        m_carried = 0;
+        m_consumed += end - buffer;
+        return chunk;
+    }
+    p += used;
+    m_consumed += p - buffer;
+    keep(p, end);
+    if (atEof) {
+        m_decoder.finish();
+        m_result.lines = m_decoder.lines();
+    }
+    return chunk;
+}
+
 // The lines of one chunk, back to back, on their way from the decoding thread to the caller's.
 struct LineBatch
 {
@@ -261,163 +363,96 @@ struct LineBatch
     std::vector<std::pair<std::size_t, std::int64_t>> lines; // end in text, columns
 };
 
-// A few batches between one decoding thread and the caller's: the decoder fills them in turn,
-// the caller empties them in the same order. Each is reused, so memory stays flat.
-class BatchRing
-{
-public:
-    // Decoding side. The batch being filled.
-    LineBatch &filling() { return m_batches[m_published % kBatches]; }
-    // Hands the batch over and waits for the next one to fill; false once the caller stopped.
-    bool publish()
-    {
-        std::unique_lock lock(m_mutex);
-        ++m_published;
-        m_ready.notify_one();
-        if (m_published - m_taken == kBatches)
-            m_free.wait(lock, [this] { return m_stop || m_published - m_taken <= kRefill; });
-        if (m_stop)
-            return false;
-        LineBatch &next = filling();
-        next.text.clear();
-        next.lines.clear();
-        return true;
-    }
-    // The last batch: after it there is nothing more.
-    void finish()
-    {
-        const std::lock_guard lock(m_mutex);
-        ++m_published;
-        m_finished = true;
-        m_ready.notify_one();
-    }
-
-    // Caller's side. The next full batch, or nullptr once every batch was taken.
-    LineBatch *next()
-    {
-        std::unique_lock lock(m_mutex);
-        m_ready.wait(lock, [this] { return m_taken < m_published || m_finished; });
-        return m_taken < m_published ? &m_batches[m_taken % kBatches] : nullptr;
-    }
-    void release()
-    {
-        const std::lock_guard lock(m_mutex);
-        ++m_taken;
-        // The decoder, when it waits, waits for half the ring: one wake-up per few batches, not
-        // one each (waking a thread costs about as much as judging a hundred lines).
-        if (m_published - m_taken == kRefill)
-            m_free.notify_one();
-    }
-    void stop()
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stop = true;
-        m_free.notify_one();
-    }
-
-private:
-    static constexpr std::size_t kBatches = 4;
-    static constexpr std::size_t kRefill = kBatches / 2;
-    std::array<LineBatch, kBatches> m_batches;
-    std::size_t m_published = 0;
-    std::size_t m_taken = 0;
-    bool m_finished = false;
-    bool m_stop = false;
-    std::mutex m_mutex;
-    std::condition_variable m_ready;
-    std::condition_variable m_free;
-};
-
-// The decoding thread's sink: bytes go straight to the caller's sink, lines into the ring.
+// The decoding stage's sink: the lines go into the batch of the slot being filled.
 class BatchingSink final : public TUtf8LineReader::Sink
 {
 public:
-    BatchingSink(BatchRing &ring, TUtf8LineReader::Sink &sink) : m_ring(ring), m_sink(sink), m_utf8(sink.keepsUtf8()) {}
-    void bytes(const char *data, std::size_t size) override { m_sink.bytes(data, size); }
-    unsigned char *chunkBuffer(std::size_t size) override { return m_sink.chunkBuffer(size); }
+    explicit BatchingSink(bool utf8) : m_utf8(utf8) {}
+    void fill(LineBatch &batch)
+    {
+        batch.text.clear();
+        batch.lines.clear();
+        m_batch = &batch;
+    }
     void line(std::string_view text, std::int64_t columns) override
     {
-        LineBatch &batch = m_ring.filling();
-        batch.text.append(text);
-        batch.lines.emplace_back(batch.text.size(), columns);
+        m_batch->text.append(text);
+        m_batch->lines.emplace_back(m_batch->text.size(), columns);
     }
-    // Asked once per chunk: the lines decoded so far go to the caller.
-    bool cancelled() const override { return !m_ring.publish(); }
     bool keepsUtf8() const override { return m_utf8; }
 
 private:
-    BatchRing &m_ring;
-    TUtf8LineReader::Sink &m_sink;
+    LineBatch *m_batch = nullptr;
     bool m_utf8;
 };
 
+// One slot of the reading pipeline: the chunk's bytes as read, and its lines as decoded.
+struct ChunkSlot
+{
+    std::unique_ptr<unsigned char[]> bytes;
+    ChunkReading::Chunk read;
+    LineBatch lines;
+};
+
+// Slots in the ring: the decoding and the hashing can run a few chunks ahead of the caller.
+constexpr std::size_t kSlots = 4;
+
 // How far ahead of the line at hand the caller's thread fetches a batch (bytes).
 constexpr std::size_t kAhead = 2048;
+
+TUtf8LineReader::Result stoppedResult()
+{
+    TUtf8LineReader::Result stopped;
+    stopped.status = TUtf8LineReader::Status::Cancelled;
+    return stopped;
+}
 
 } // namespace
 
 TUtf8LineReader::Result TUtf8LineReader::readDeviceBeside(QIODevice &device, Sink &sink, std::size_t keepColumns,
                                                           std::size_t chunkSize)
 {
-    BatchRing ring;
-    BatchingSink batching(ring, sink);
-    Result result;
-    std::exception_ptr failure;
-    std::thread decoder;
-    try {
-        decoder = std::thread([&] {
-            try {
-                result = readDevice(device, batching, keepColumns, chunkSize);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            ring.finish();
-        });
-    } catch (const std::system_error &) {
+    // Declared before the pipeline: its threads use them until it is joined.
+    BatchingSink batching(sink.keepsUtf8());
+    ChunkReading reading(device, batching, keepColumns, chunkSize);
+    ChunkPipeline<ChunkSlot> pipeline(kSlots);
+    const std::size_t decoding = pipeline.source([&](ChunkSlot &slot) {
+        if (!slot.bytes)
+            slot.bytes = std::make_unique<unsigned char[]>(chunkSize);
+        batching.fill(slot.lines);
+        slot.read = reading.next(slot.bytes.get());
+        return slot.read.last ? ChunkPipelineCore::Fill::Last : ChunkPipelineCore::Fill::More;
+    });
+    pipeline.stage(decoding, [&sink](const ChunkSlot &slot) {
+        sink.bytes(reinterpret_cast<const char *>(slot.bytes.get()) + slot.read.carried, slot.read.fresh);
+    });
+    pipeline.consumer(decoding);
+    if (!pipeline.start())
         return readDevice(device, sink, keepColumns, chunkSize);
-    }
-    // Also when a line throws: the decoder is stopped and joined before anything it uses goes.
-    struct Join
-    {
-        BatchRing &ring;
-        std::thread &thread;
-        ~Join()
-        {
-            ring.stop();
-            if (thread.joinable())
-                thread.join();
-        }
-    } join{ring, decoder};
 
     bool cancelled = false;
-    while (LineBatch *batch = ring.next()) {
+    while (const ChunkSlot *slot = pipeline.take()) {
         // The batch was written on another processor: fetching a little ahead hides the move.
-        const std::string_view text(batch->text);
+        const std::string_view text(slot->lines.text);
         for (std::size_t at = 0; at < std::min(kAhead, text.size()); at += 64)
             Os::prefetch(text.data() + at);
         std::size_t begin = 0;
-        for (const auto &[end, columns] : batch->lines) {
+        for (const auto &[end, columns] : slot->lines.lines) {
             for (std::size_t at = begin + kAhead; at < end + kAhead && at < text.size(); at += 64)
                 Os::prefetch(text.data() + at);
             sink.line(text.substr(begin, end - begin), columns);
             begin = end;
         }
-        ring.release();
-        if (sink.cancelled()) {
+        const std::size_t fresh = slot->read.fresh;
+        pipeline.release();
+        if (!sink.chunkDone(fresh)) {
+            pipeline.cancel();
             cancelled = true;
             break;
         }
     }
-    ring.stop();
-    decoder.join();
-    if (failure)
-        std::rethrow_exception(failure);
-    if (cancelled) {
-        Result stopped;
-        stopped.status = Status::Cancelled;
-        return stopped;
-    }
-    return result;
+    pipeline.join();
+    return cancelled ? stoppedResult() : reading.result();
 }
 
 TUtf8LineReader::Result TUtf8LineReader::readFile(const QString &path, Sink &sink, std::size_t keepColumns)
@@ -456,86 +491,17 @@ QString TUtf8LineReader::changedMessage(const QString &path)
 TUtf8LineReader::Result TUtf8LineReader::readDevice(QIODevice &file, Sink &sink, std::size_t keepColumns,
                                                     std::size_t chunkSize)
 {
-    Q_ASSERT(chunkSize >= 4); // room for the longest sequence
-    const QString path = [&file] {
-        const auto *named = qobject_cast<const QFileDevice *>(&file);
-        // A device opened from a descriptor carries its path as its object name.
-        return named && !named->fileName().isEmpty() ? named->fileName() : file.objectName();
-    }();
-    Result result;
-    Decoder decoder(sink, keepColumns);
-    std::unique_ptr<unsigned char[]> own;
-    unsigned char *buffer = nullptr;
-    const unsigned char *tail = nullptr; // undecoded tail of the previous chunk (an unfinished sequence)
-    std::size_t carried = 0;
-    std::int64_t consumed = 0;  // file offset of buffer[0]
-    bool first = true;
-    bool valid = true;
+    ChunkReading reading(file, sink, keepColumns, chunkSize);
+    const auto buffer = std::make_unique<unsigned char[]>(chunkSize);
     for (;;) {
-        unsigned char *next = sink.chunkBuffer(chunkSize);
-        if (!next) {
-            if (!own)
-                own = std::make_unique<unsigned char[]>(chunkSize);
-            next = own.get();
-        }
-        if (carried > 0)
-            std::memmove(next, tail, carried);
-        buffer = next;
-        const qint64 got = file.read(reinterpret_cast<char *>(buffer) + carried, qint64(chunkSize - carried));
-        if (got < 0) {
-            result.status = Status::ReadError;
-            result.message = QStringLiteral("Erro ao ler o arquivo %1: %2").arg(path, file.errorString());
-            return result;
-        }
-        if (sink.cancelled()) {
-            result.status = Status::Cancelled;
-            return result;
-        }
-        const bool atEof = got == 0;
-        sink.bytes(reinterpret_cast<const char *>(buffer) + carried, std::size_t(got));
-        if (!valid) {
-            if (atEof)
-                break;
-            continue; // keep feeding the signature
-        }
-        const unsigned char *p = buffer;
-        const unsigned char *end = p + carried + std::size_t(got);
-        if (first && (end - p >= 3 || atEof)) {
-            first = false;
-            if (end - p >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
-                p += 3; // byte-order mark: not part of the first line
-        }
-        if (first) { // fewer than three bytes so far: wait for more before judging the mark
-            tail = p;
-            carried = std::size_t(end - p);
-            continue;
-        }
-        const std::int64_t base = consumed + (p - buffer);
-        const std::int64_t used = decoder.decode(p, end, atEof, base);
-        if (used < 0) {
-            valid = false;
-            result.status = Status::InvalidUtf8;
-            result.message = invalidMessage(decoder, path);
-            result.errorOffset = decoder.errorOffset();
-            result.errorStart = decoder.errorStart();
-            result.errorLine = decoder.errorLine();
-            result.errorColumn = decoder.errorColumn();
-            if (atEof)
-                break;
-            carried = 0;
-            consumed += end - buffer;
-            continue;
-        }
-        p += used;
-        tail = p;
-        carried = std::size_t(end - p);
-        consumed += (p - buffer);
-        if (atEof)
+        const ChunkReading::Chunk chunk = reading.next(buffer.get());
+        if (reading.failed())
+            break;
+        sink.bytes(reinterpret_cast<const char *>(buffer.get()) + chunk.carried, chunk.fresh);
+        if (!sink.chunkDone(chunk.fresh))
+            return stoppedResult();
+        if (chunk.last)
             break;
     }
-    if (valid) {
-        decoder.finish();
-        result.lines = decoder.lines();
-    }
-    return result;
+    return reading.result();
 }

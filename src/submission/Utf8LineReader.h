@@ -21,18 +21,15 @@ public:
     {
     public:
         virtual ~Sink() = default;
-        // Every byte of the file, in order, before it is decoded (the signature hashes them).
+        // Every byte of the file, in order (the signature hashes them). readDeviceBeside calls it
+        // on a helper thread, beside line and chunkDone: the sink keeps what it touches apart.
         virtual void bytes(const char *data, std::size_t size) { (void)data, (void)size; }
-        // Where the next chunk is read (size bytes), or nullptr for one buffer of the reader's own.
-        // The reader uses the buffer given before until it asks for the next one; a sink that
-        // hands the bytes to another thread lends a new buffer each time.
-        virtual unsigned char *chunkBuffer(std::size_t size) { (void)size; return nullptr; }
         // One line, without its line end; the view is valid during the call only. It holds at
         // least the first keepColumns characters; columns is the line's whole length.
         virtual void line(std::string_view win1252, std::int64_t columns) = 0;
-        // Asked after every chunk: true ends the reading at once (lines of the chunk at hand may
-        // still arrive).
-        virtual bool cancelled() const { return false; }
+        // After the lines of each chunk, on the thread that gets the lines: size is the chunk's
+        // bytes read. False ends the reading at once (Status::Cancelled).
+        virtual bool chunkDone(std::size_t size) { (void)size; return true; }
         // True: lines come in UTF-8 exactly as stored (checked all the same), for a view that
         // must show every character; columns still counts characters, and keepColumns bytes.
         virtual bool keepsUtf8() const { return false; }
@@ -60,10 +57,10 @@ public:
     // The same over an open device, in chunks of the given size (tests and fuzzing use small ones).
     static Result readDevice(QIODevice &device, Sink &sink, std::size_t keepColumns = SIZE_MAX,
                              std::size_t chunkSize = kChunkSize);
-    // The same, with the reading and the decoding on a helper thread, a few chunks ahead of the
-    // caller: Sink::bytes and Sink::chunkBuffer are called there; Sink::line and Sink::cancelled
-    // on the caller's thread, cancelled after each chunk's lines. Lines, verdict and bytes are
-    // those of readDevice; without a thread to be had, it is readDevice.
+    // The same through a ChunkPipeline: the reading and the decoding on one helper thread, Sink::bytes
+    // on another, a few chunks ahead of the caller; Sink::line and Sink::chunkDone on the caller's
+    // thread. Lines, verdict and bytes are those of readDevice; without threads to be had, it is
+    // readDevice. An exception of a helper is thrown again here.
     static Result readDeviceBeside(QIODevice &device, Sink &sink, std::size_t keepColumns = SIZE_MAX,
                                    std::size_t chunkSize = kChunkSize);
     // "The file changed while it was read" (Portuguese), with the path.
