@@ -2,7 +2,7 @@
 
 #include "CartelixVersion.h"
 #include "Lote.h"
-#include "ModuloPdf.h"
+#include "PdfModuleLoader.h"
 #include "reports/VariaveisRelatorio.h"
 
 #include <QDir>
@@ -88,7 +88,7 @@ class TestRelatoriosPdf : public QObject
 
 private slots:
     // In this process, the module the build made; the command finds its own beside it.
-    void initTestCase() { ModuloPdf::usaArquivoParaTestes(s(CARTELIX_PDF_MODULE)); }
+    void initTestCase() { PdfModuleLoader::useFileForTests(s(CARTELIX_PDF_MODULE)); }
 
     // The command as installed: no GUI library of its own, the module loaded for the export.
     void program_loadsItsModuleForTheExport()

@@ -1,6 +1,6 @@
-#include "ExportadorPdf.h"
+#include "PdfModule.h"
 #include "Lote.h"
-#include "ModuloPdf.h"
+#include "PdfModuleLoader.h"
 #include "OpcoesLote.h"
 
 #include "support/AtomicFile.h"
@@ -40,12 +40,12 @@ QByteArray plataformaSemTela()
 // fails the export alone; the reports are still written.
 std::unique_ptr<QCoreApplication> aplicacaoDoPdf(const char *programa)
 {
-    const ExportadorPdf *pdf = ModuloPdf::exportador();
+    const PdfModule *pdf = PdfModuleLoader::module();
     if (!pdf)
         return nullptr;
     const QByteArray plataforma = plataformaSemTela();
     if (plataforma.isEmpty()) {
-        ModuloPdf::recusa(QStringLiteral("Não foi possível iniciar a exportação em PDF: nenhuma plataforma sem tela "
+        PdfModuleLoader::refuse(QStringLiteral("Não foi possível iniciar a exportação em PDF: nenhuma plataforma sem tela "
                                          "do Qt (offscreen ou minimal) foi encontrada em %1.")
                               .arg(QCoreApplication::libraryPaths().join(QStringLiteral(", "))));
         return nullptr;

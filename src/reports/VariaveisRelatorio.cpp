@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <optional>
+#include <utility>
+
 int TFonteCdsDados::rowCount() const { return m_tabela.Active() ? int(m_tabela.RecordCount()) : 0; }
 
 bool TFonteCdsDados::hasField(const QString &field) const { return TCdsDados::IndiceColuna(field) >= 0; }
@@ -20,6 +23,48 @@ int TFonteCdsDados::currentRow() const { return int(m_tabela.LinhaAtual()); }
 
 void TFonteCdsDados::setCurrentRow(int row) { m_tabela.SetLinhaAtual(std::size_t(row)); }
 
+namespace {
+
+// The printed columns, by field name.
+QString AlunoImpresso::*campoImpresso(const QString &field)
+{
+    static const std::pair<QLatin1StringView, QString AlunoImpresso::*> campos[] = {
+        {QLatin1StringView("str_escola"), &AlunoImpresso::escola},
+        {QLatin1StringView("str_nome"), &AlunoImpresso::nome},
+        {QLatin1StringView("str_mae"), &AlunoImpresso::mae},
+        {QLatin1StringView("str_nascimento"), &AlunoImpresso::nascimento},
+        {QLatin1StringView("str_cpf"), &AlunoImpresso::cpf}};
+    for (const auto &[nome, campo] : campos) {
+        if (field == nome)
+            return campo;
+    }
+    return nullptr;
+}
+
+QString MensagemSemArquivo(const QString &caminho) { return QStringLiteral("O arquivo não foi encontrado: ") + caminho; }
+
+// The file's date as printed; none when no file is there.
+std::optional<QString> DataDoArquivo(const QString &caminho)
+{
+    const QFileInfo info(caminho);
+    if (caminho.isEmpty() || !info.exists())
+        return std::nullopt;
+    // Not every file system records a birth time.
+    QDateTime criado = info.birthTime();
+    if (!criado.isValid())
+        criado = info.lastModified();
+    return DataPorExtenso(criado.date());
+}
+
+} // namespace
+
+bool TFonteAlunosImpressos::hasField(const QString &field) const { return campoImpresso(field) != nullptr; }
+
+QString TFonteAlunosImpressos::fieldText(int row, const QString &field) const
+{
+    return m_alunos.linhas[std::size_t(row)].*campoImpresso(field);
+}
+
 QString MaiusculasAscii(QString texto)
 {
     for (QChar &c : texto) {
@@ -31,14 +76,10 @@ QString MaiusculasAscii(QString texto)
 
 QString DataExtenso(const QString &caminho)
 {
-    const QFileInfo info(caminho);
-    if (caminho.isEmpty() || !info.exists())
-        throw ESisErro(QStringLiteral("O arquivo não foi encontrado: ") + caminho);
-    // Not every file system records a birth time.
-    QDateTime criado = info.birthTime();
-    if (!criado.isValid())
-        criado = info.lastModified();
-    return DataPorExtenso(criado.date());
+    std::optional<QString> data = DataDoArquivo(caminho);
+    if (!data)
+        throw ESisErro(MensagemSemArquivo(caminho));
+    return *std::move(data);
 }
 
 QString DataPorExtenso(const QDate &data)
@@ -47,7 +88,7 @@ QString DataPorExtenso(const QDate &data)
     return MaiusculasAscii(ptBr.toString(data, QStringLiteral("dd 'DE' MMMM 'DE' yyyy")));
 }
 
-void PreencheVariaveis(const std::function<void(const QString &, const QString &)> &define,
+QString DefineVariaveis(const std::function<void(const QString &, const QString &)> &define,
                        std::int64_t qtdRegistros, const QString &digital_signature, const QString &versao,
                        const QString &caminho)
 {
@@ -55,5 +96,17 @@ void PreencheVariaveis(const std::function<void(const QString &, const QString &
     define(QStringLiteral("version"), QStringLiteral("VERSÃO ") + versao);
     define(QStringLiteral("record_count"), Fmt.Number(double(qtdRegistros), 0, u',', u'.'));
     define(QStringLiteral("filename"), MaiusculasAscii(QFileInfo(caminho.trimmed()).fileName()));
-    define(QStringLiteral("data_extenso"), DataExtenso(caminho.trimmed()));
+    const std::optional<QString> data = DataDoArquivo(caminho.trimmed());
+    if (!data)
+        return MensagemSemArquivo(caminho.trimmed());
+    define(QStringLiteral("data_extenso"), *data);
+    return {};
+}
+
+void PreencheVariaveis(const std::function<void(const QString &, const QString &)> &define,
+                       std::int64_t qtdRegistros, const QString &digital_signature, const QString &versao,
+                       const QString &caminho)
+{
+    if (QString erro = DefineVariaveis(define, qtdRegistros, digital_signature, versao, caminho); !erro.isEmpty())
+        throw ESisErro(std::move(erro));
 }
