@@ -1,3 +1,4 @@
+#include "submission/AlunosImpressos.h"
 #include "submission/CdsDados.h"
 
 #include <QTest>
@@ -69,6 +70,42 @@ private slots:
         QCOMPARE(t.Texto(std::size_t(t.LinhaAtual()), s("str_escola")), s("0457"));
         t.Close();
         QCOMPARE(t.LinhaAtual(), std::ptrdiff_t(-1));
+    }
+
+    // What the PDF module receives: the display texts in table order (masked date, formatted CPF)
+    // and the current row where the table has it; a closed table gives nothing.
+    void printedTexts_sameAsTheTable()
+    {
+        TNodeEstudante b, a;
+        b.str_escola = std::string_view("0457");
+        b.str_nome = std::string_view("ZELIA");
+        b.str_mae = std::string_view("MARIA");
+        b.str_nascimento = std::string_view("01022003");
+        b.str_cpf = std::string_view("12345678909");
+        a.str_escola = std::string_view("0456");
+        a.str_nome = std::string_view("BRUNO");
+        a.str_nascimento = std::string_view("1022003");
+        TCdsDados t;
+        QCOMPARE(AlunosImpressosDe(t).linhas.size(), std::size_t(0));
+        QCOMPARE(AlunosImpressosDe(t).linhaAtual, -1);
+        t.Reset();
+        t.Insere(b, 1);
+        t.Insere(a, 1);
+        t.Ordena();
+        const AlunosImpressos alunos = AlunosImpressosDe(t);
+        QCOMPARE(alunos.linhas.size(), std::size_t(2));
+        QCOMPARE(alunos.linhaAtual, int(t.LinhaAtual()));
+        for (std::size_t i = 0; i < 2; ++i) {
+            const AlunoImpresso &l = alunos.linhas[i];
+            QCOMPARE(l.escola, t.Texto(i, s("str_escola")));
+            QCOMPARE(l.nome, t.Texto(i, s("str_nome")));
+            QCOMPARE(l.mae, t.Texto(i, s("str_mae")));
+            QCOMPARE(l.nascimento, t.Texto(i, s("str_nascimento")));
+            QCOMPARE(l.cpf, t.Texto(i, s("str_cpf")));
+        }
+        QCOMPARE(alunos.linhas[0].nome, s("BRUNO"));
+        QCOMPARE(alunos.linhas[0].nascimento, s("_1/02/2003"));
+        QCOMPARE(alunos.linhas[1].cpf, s("123.456.789-09"));
     }
 };
 

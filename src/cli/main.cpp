@@ -1,7 +1,7 @@
-#include "PdfModule.h"
 #include "Lote.h"
-#include "PdfModuleLoader.h"
 #include "OpcoesLote.h"
+#include "PdfModule.h"
+#include "PdfModuleLoader.h"
 
 #include "support/AtomicFile.h"
 
@@ -45,9 +45,10 @@ std::unique_ptr<QCoreApplication> aplicacaoDoPdf(const char *programa)
         return nullptr;
     const QByteArray plataforma = plataformaSemTela();
     if (plataforma.isEmpty()) {
-        PdfModuleLoader::refuse(QStringLiteral("Não foi possível iniciar a exportação em PDF: nenhuma plataforma sem tela "
-                                         "do Qt (offscreen ou minimal) foi encontrada em %1.")
-                              .arg(QCoreApplication::libraryPaths().join(QStringLiteral(", "))));
+        PdfModuleLoader::refuse(
+            QStringLiteral("Não foi possível iniciar a exportação em PDF: nenhuma plataforma sem tela "
+                           "do Qt (offscreen ou minimal) foi encontrada em %1.")
+                .arg(QCoreApplication::libraryPaths().join(QStringLiteral(", "))));
         return nullptr;
     }
     qputenv("QT_QPA_PLATFORM", plataforma);

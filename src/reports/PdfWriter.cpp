@@ -126,8 +126,7 @@ QString failure(const QString &path, const QString &reason)
 
 } // namespace
 
-QString writePdf(const PreparedReport &report, const QString &path, const PdfInfo &info,
-                  const WriteProgress &progress)
+QString writePdf(const PreparedReport &report, const QString &path, const PdfInfo &info, const WriteProgress &progress)
 {
     std::string bytes;
     try {

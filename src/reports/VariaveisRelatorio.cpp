@@ -89,8 +89,8 @@ QString DataPorExtenso(const QDate &data)
 }
 
 QString DefineVariaveis(const std::function<void(const QString &, const QString &)> &define,
-                       std::int64_t qtdRegistros, const QString &digital_signature, const QString &versao,
-                       const QString &caminho)
+                        std::int64_t qtdRegistros, const QString &digital_signature, const QString &versao,
+                        const QString &caminho)
 {
     define(QStringLiteral("digital_signature"), digital_signature);
     define(QStringLiteral("version"), QStringLiteral("VERSÃO ") + versao);

@@ -63,5 +63,5 @@ void PreencheVariaveis(const std::function<void(const QString &, const QString &
 // The same five variables without throwing: returns the message DataExtenso would throw (the
 // first four are set), or an empty text.
 QString DefineVariaveis(const std::function<void(const QString &, const QString &)> &define,
-                       std::int64_t qtdRegistros, const QString &digital_signature, const QString &versao,
-                       const QString &caminho);
+                        std::int64_t qtdRegistros, const QString &digital_signature, const QString &versao,
+                        const QString &caminho);
