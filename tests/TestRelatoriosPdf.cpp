@@ -238,7 +238,7 @@ private slots:
         QVERIFY2(modulo, qPrintable(PdfModuleLoader::error()));
         AlunosImpressos alunos;
         if (comAlunos)
-            alunos.linhas.push_back({s("0456"), s("ANA"), s("MARIA"), s("01/02/2003"), s("123.456.789-09")});
+            alunos.adiciona(s("0456"), s("ANA"), s("MARIA"), s("01/02/2003"), s("123.456.789-09"));
         const QString pdf = m_dir.filePath(s("falha.pdf"));
         for (const auto tipo : {PdfModule::Tipo::Listagem, PdfModule::Tipo::FolhaRosto}) {
             QCOMPARE(modulo->exporta({tipo, s("ASSINATURA"), remessa, pdf}, alunos), mensagem);

@@ -21,12 +21,12 @@ report::PdfInfo InfoPdfListagem()
 QString GravaRelatorioPdf(TTipoRelatorio tipo, AlunosImpressos &alunos, const QString &digital_signature,
                           const QString &caminhoRemessa, const QString &saida)
 {
-    if (alunos.linhas.empty())
+    if (alunos.linhas() == 0)
         return MensagemSemAlunos();
     report::ReportDefinition definicao = DefinicaoRelatorio(tipo);
     const QString erro = DefineVariaveis(
         [&](const QString &nome, const QString &valor) { definicao.variables[nome] = valor; },
-        std::int64_t(alunos.linhas.size()), digital_signature, QStringLiteral(CARTELIX_VERSION_TEXT), caminhoRemessa);
+        std::int64_t(alunos.linhas()), digital_signature, QStringLiteral(CARTELIX_VERSION_TEXT), caminhoRemessa);
     if (!erro.isEmpty())
         return erro;
     TFonteAlunosImpressos fonte(alunos);

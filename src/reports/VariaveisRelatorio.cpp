@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -25,20 +26,18 @@ void TFonteCdsDados::setCurrentRow(int row) { m_tabela.SetLinhaAtual(std::size_t
 
 namespace {
 
-// The printed columns, by field name.
-QString AlunoImpresso::*campoImpresso(const QString &field)
+// The printed columns, by field name (-1: not printed).
+int campoImpresso(const QString &field)
 {
-    static const std::pair<QLatin1StringView, QString AlunoImpresso::*> campos[] = {
-        {QLatin1StringView("str_escola"), &AlunoImpresso::escola},
-        {QLatin1StringView("str_nome"), &AlunoImpresso::nome},
-        {QLatin1StringView("str_mae"), &AlunoImpresso::mae},
-        {QLatin1StringView("str_nascimento"), &AlunoImpresso::nascimento},
-        {QLatin1StringView("str_cpf"), &AlunoImpresso::cpf}};
-    for (const auto &[nome, campo] : campos) {
-        if (field == nome)
-            return campo;
+    static const QLatin1StringView campos[] = {QLatin1StringView("str_escola"), QLatin1StringView("str_nome"),
+                                               QLatin1StringView("str_mae"), QLatin1StringView("str_nascimento"),
+                                               QLatin1StringView("str_cpf")};
+    static_assert(std::size(campos) == AlunosImpressos::QtdCampos);
+    for (int i = 0; i < AlunosImpressos::QtdCampos; ++i) {
+        if (field == campos[i])
+            return i;
     }
-    return nullptr;
+    return -1;
 }
 
 QString MensagemSemArquivo(const QString &caminho) { return QStringLiteral("O arquivo não foi encontrado: ") + caminho; }
@@ -58,11 +57,11 @@ std::optional<QString> DataDoArquivo(const QString &caminho)
 
 } // namespace
 
-bool TFonteAlunosImpressos::hasField(const QString &field) const { return campoImpresso(field) != nullptr; }
+bool TFonteAlunosImpressos::hasField(const QString &field) const { return campoImpresso(field) >= 0; }
 
 QString TFonteAlunosImpressos::fieldText(int row, const QString &field) const
 {
-    return m_alunos.linhas[std::size_t(row)].*campoImpresso(field);
+    return m_alunos.texto(std::size_t(row), AlunosImpressos::Campo(campoImpresso(field)));
 }
 
 QString MaiusculasAscii(QString texto)

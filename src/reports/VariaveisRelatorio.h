@@ -31,7 +31,7 @@ class TFonteAlunosImpressos final : public report::ReportDataSource
 {
 public:
     explicit TFonteAlunosImpressos(AlunosImpressos &alunos) : m_alunos(alunos) {}
-    int rowCount() const override { return int(m_alunos.linhas.size()); }
+    int rowCount() const override { return int(m_alunos.linhas()); }
     bool hasField(const QString &field) const override;
     QString fieldText(int row, const QString &field) const override;
     int currentRow() const override { return m_alunos.linhaAtual; }

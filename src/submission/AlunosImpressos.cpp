@@ -13,10 +13,10 @@ AlunosImpressos AlunosImpressosDe(const TCdsDados &tabela)
     const int nascimento = TCdsDados::IndiceColuna(QStringLiteral("str_nascimento"));
     const int cpf = TCdsDados::IndiceColuna(QStringLiteral("str_cpf"));
     const std::size_t total = tabela.RecordCount();
-    alunos.linhas.reserve(total);
+    alunos.fins.reserve(total * AlunosImpressos::QtdCampos);
     for (std::size_t i = 0; i < total; ++i) {
-        alunos.linhas.push_back({tabela.Texto(i, escola), tabela.Texto(i, nome), tabela.Texto(i, mae),
-                                 tabela.Texto(i, nascimento), tabela.Texto(i, cpf)});
+        alunos.adiciona(tabela.Texto(i, escola), tabela.Texto(i, nome), tabela.Texto(i, mae),
+                        tabela.Texto(i, nascimento), tabela.Texto(i, cpf));
     }
     alunos.linhaAtual = int(tabela.LinhaAtual());
     return alunos;
