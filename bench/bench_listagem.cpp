@@ -6,7 +6,7 @@
 
 #include "pipeline/RemessaCarregada.h"
 #include "reports/PagePainter.h"
-#include "reports/PdfExport.h"
+#include "reports/PdfWriter.h"
 #include "reports/RelatoriosRemessa.h"
 #include "reports/VariaveisRelatorio.h"
 
@@ -94,7 +94,7 @@ int main(int argc, char **argv)
         paginas = preparado.pageCount();
         t = Cronometro::now();
         const double cpu = cpuSeconds();
-        const QString erro = report::exportPdf(preparado, pdf, InfoPdfListagem());
+        const QString erro = report::writePdf(preparado, pdf, InfoPdfListagem());
         exportacoes.push_back(seconds(t));
         cpuExportacoes.push_back(cpuSeconds() - cpu);
         if (!erro.isEmpty()) {

@@ -1,3 +1,4 @@
+#include "submission/AlunosImpressos.h"
 #include "submission/CdsDados.h"
 
 #include <QTest>
@@ -69,6 +70,44 @@ private slots:
         QCOMPARE(t.Texto(std::size_t(t.LinhaAtual()), s("str_escola")), s("0457"));
         t.Close();
         QCOMPARE(t.LinhaAtual(), std::ptrdiff_t(-1));
+    }
+
+    // What the PDF module receives: the display texts in table order (masked date, formatted CPF)
+    // and the current row where the table has it; a closed table gives nothing.
+    void printedTexts_sameAsTheTable()
+    {
+        TNodeEstudante b, a;
+        b.str_escola = std::string_view("0457");
+        b.str_nome = std::string_view("ZELIA");
+        b.str_mae = std::string_view("MARIA DA CONCEI\xC7\xC3O"); // the record's single-byte text
+        b.str_nascimento = std::string_view("01022003");
+        b.str_cpf = std::string_view("12345678909");
+        a.str_escola = std::string_view("0456");
+        a.str_nome = std::string_view("BRUNO");
+        a.str_nascimento = std::string_view("1022003");
+        TCdsDados t;
+        QCOMPARE(AlunosImpressosDe(t).linhas(), std::size_t(0));
+        QCOMPARE(AlunosImpressosDe(t).linhaAtual, -1);
+        t.Reset();
+        t.Insere(b, 1);
+        t.Insere(a, 1);
+        t.Ordena();
+        const AlunosImpressos alunos = AlunosImpressosDe(t);
+        QCOMPARE(alunos.linhas(), std::size_t(2));
+        QCOMPARE(alunos.linhaAtual, int(t.LinhaAtual()));
+        const std::pair<AlunosImpressos::Campo, const char *> campos[] = {
+            {AlunosImpressos::Escola, "str_escola"}, {AlunosImpressos::Nome, "str_nome"},
+            {AlunosImpressos::Mae, "str_mae"},       {AlunosImpressos::Nascimento, "str_nascimento"},
+            {AlunosImpressos::Cpf, "str_cpf"}};
+        for (std::size_t i = 0; i < 2; ++i) {
+            for (const auto &[campo, coluna] : campos)
+                QCOMPARE(alunos.texto(i, campo), t.Texto(i, s(coluna)));
+        }
+        QCOMPARE(alunos.texto(0, AlunosImpressos::Nome), s("BRUNO"));
+        QCOMPARE(alunos.texto(0, AlunosImpressos::Mae), QString());
+        QCOMPARE(alunos.texto(0, AlunosImpressos::Nascimento), s("_1/02/2003"));
+        QCOMPARE(alunos.texto(1, AlunosImpressos::Cpf), s("123.456.789-09"));
+        QCOMPARE(alunos.texto(1, AlunosImpressos::Mae), s("MARIA DA CONCEIÇÃO"));
     }
 };
 

@@ -2,7 +2,7 @@
 #include "fixtures/LinhaRemessa.h"
 
 #include "Lote.h"
-#include "ModuloPdf.h"
+#include "PdfModuleLoader.h"
 #include "OrderedJobs.h"
 #include "pipeline/CargaRemessa.h"
 #include "support/Clock.h"
@@ -441,11 +441,11 @@ private slots:
         QVERIFY(texto.open(QIODevice::WriteOnly) && texto.write("texto\n") > 0);
         texto.close();
         const QString arquivo = m_dir.filePath(modulo);
-        ModuloPdf::usaArquivoParaTestes(arquivo);
+        PdfModuleLoader::useFileForTests(arquivo);
         const QString path = write(s("M_B_C_0456_E_1.txt"), {LinhaRemessa(), LinhaRemessa().curso("")});
         const QString pdf = m_dir.filePath(s("lista.pdf"));
         const Execucao e = executa({s("--json"), s("--listagem"), pdf, path});
-        ModuloPdf::usaArquivoParaTestes({});
+        PdfModuleLoader::useFileForTests({});
         QCOMPARE(e.status, 3);
         const QString err = QString::fromUtf8(e.err);
         QVERIFY2(err.startsWith(s("Não foi possível carregar o módulo de exportação em PDF ") + arquivo + s(": ")),

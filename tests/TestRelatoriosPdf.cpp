@@ -2,8 +2,10 @@
 
 #include "CartelixVersion.h"
 #include "Lote.h"
-#include "ModuloPdf.h"
+#include "PdfModule.h"
+#include "PdfModuleLoader.h"
 #include "reports/VariaveisRelatorio.h"
+#include "submission/AlunosImpressos.h"
 
 #include <QDir>
 #include <QProcess>
@@ -88,7 +90,7 @@ class TestRelatoriosPdf : public QObject
 
 private slots:
     // In this process, the module the build made; the command finds its own beside it.
-    void initTestCase() { ModuloPdf::usaArquivoParaTestes(s(CARTELIX_PDF_MODULE)); }
+    void initTestCase() { PdfModuleLoader::useFileForTests(s(CARTELIX_PDF_MODULE)); }
 
     // The command as installed: no GUI library of its own, the module loaded for the export.
     void program_loadsItsModuleForTheExport()
@@ -201,6 +203,47 @@ private slots:
         QVERIFY(p[0].contains(QRegularExpression(s("\\(Id listagem: [0-9A-F]{4}(-[0-9A-F]{4}){9}\\)"))));
         QVERIFY(p[0].contains(s("QLDO - QUILDOVAR (")));
         QVERIFY(!p[0].contains(s("PÁGINA")));
+    }
+
+    // In one run the cover sheet follows the listing and reads the row the listing's data band
+    // left current (the last in table order), as the preview's table does.
+    void bothOutputs_coverSheetReadsTheListingsLastRow()
+    {
+        const QString arquivo =
+            remessa(s("ambos.txt"), {aluno("0457", "ZELIA SOUZA", 1001), aluno("0456", "BRUNO LIMA", 1002)});
+        const QString lista = m_dir.filePath(s("ambos-lista.pdf"));
+        const QString rosto = m_dir.filePath(s("ambos-rosto.pdf"));
+        QCOMPARE(executa({s("--listagem"), lista, s("--folha-rosto"), rosto, arquivo}).status, int(Lote::SemFalhas));
+        QCOMPARE(paginas(lista).size(), 2);
+        QVERIFY(paginas(rosto).value(0).contains(s("(CODIGO–0457).")));
+    }
+
+    // The module's failures come back as its message, never as an exception across the boundary:
+    // no rows, or a submission file gone before its date is read. Nothing is written.
+    void module_failureIsAMessage_data()
+    {
+        QTest::addColumn<bool>("comAlunos");
+        QTest::addColumn<QString>("remessa");
+        QTest::addColumn<QString>("mensagem");
+        const QString sumiu = m_dir.filePath(s("sumiu.txt"));
+        QTest::newRow("sem alunos") << false << duasEscolas() << s("Aluno não encontrado.");
+        QTest::newRow("arquivo sumiu") << true << sumiu << s("O arquivo não foi encontrado: ") + sumiu;
+    }
+    void module_failureIsAMessage()
+    {
+        QFETCH(bool, comAlunos);
+        QFETCH(QString, remessa);
+        QFETCH(QString, mensagem);
+        const PdfModule *modulo = PdfModuleLoader::module();
+        QVERIFY2(modulo, qPrintable(PdfModuleLoader::error()));
+        AlunosImpressos alunos;
+        if (comAlunos)
+            alunos.adiciona(s("0456"), s("ANA"), s("MARIA"), s("01/02/2003"), s("123.456.789-09"));
+        const QString pdf = m_dir.filePath(s("falha.pdf"));
+        for (const auto tipo : {PdfModule::Tipo::Listagem, PdfModule::Tipo::FolhaRosto}) {
+            QCOMPARE(modulo->exporta({tipo, s("ASSINATURA"), remessa, pdf}, alunos), mensagem);
+            QVERIFY(!QFileInfo::exists(pdf));
+        }
     }
 
     void noValidStudent_refused()

@@ -62,7 +62,7 @@ private slots:
         m_arquivo = escreveArquivo(m_dir, s("inst_0123_rem_02.txt"), juntaLinhas(linhas));
         QCOMPARE(int(m_remessa.carrega(m_arquivo).situacao), int(TResultadoCarga::Situacao::Carregado));
         m_impressao.frxPDFExport1.FileName = m_remessa.estado().caminhoPdf;
-        TExportacaoPdf::setAbridor([this](const QString &f) { m_abertos.append(f); });
+        TComandoPdf::setAbridor([this](const QString &f) { m_abertos.append(f); });
     }
 
     void emptyTable_refused()
@@ -126,10 +126,10 @@ private slots:
     {
         const QString destino = m_dir.filePath(s("escolhido.pdf"));
         previewListagem([&](TVisualizacaoRelatorio &janela) {
-            TExportacaoPdf::setProximoArquivo(QString());
+            TComandoPdf::setProximoArquivo(QString());
             janela.exportaPdf();
             QVERIFY(!QFileInfo::exists(m_remessa.estado().caminhoPdf));
-            TExportacaoPdf::setProximoArquivo(destino);
+            TComandoPdf::setProximoArquivo(destino);
             janela.exportaPdf();
         });
         QVERIFY(QFileInfo(destino).size() > 1000);
@@ -138,7 +138,7 @@ private slots:
         bool exibido = false;
         TVisualizacaoRelatorio::setAoExibir([&](TVisualizacaoRelatorio &janela) {
             exibido = true;
-            TExportacaoPdf::setProximoArquivo(m_impressao.frxPDFExport1.FileName);
+            TComandoPdf::setProximoArquivo(m_impressao.frxPDFExport1.FileName);
             janela.exportaPdf();
             janela.reject();
         });
@@ -171,7 +171,7 @@ private slots:
         arquivo.close();
         const QString oferecido = m_impressao.frxPDFExport1.FileName;
         previewListagem([&](TVisualizacaoRelatorio &janela) {
-            TExportacaoPdf::setProximoArquivo(alvo);
+            TComandoPdf::setProximoArquivo(alvo);
             TDlgSistema::setNextAnswer(true);
             janela.exportaPdf();
             const QList<TDlgRegistro> registros = TDlgSistema::takeRecorded();
@@ -190,7 +190,7 @@ private slots:
     {
         QDir(m_dir.path()).mkdir(s("pasta.pdf"));
         previewListagem([&](TVisualizacaoRelatorio &janela) {
-            TExportacaoPdf::setProximoArquivo(m_dir.filePath(s("pasta.pdf")));
+            TComandoPdf::setProximoArquivo(m_dir.filePath(s("pasta.pdf")));
             TDlgSistema::setNextAnswer(true);
             janela.exportaPdf();
             const QList<TDlgRegistro> registros = TDlgSistema::takeRecorded();

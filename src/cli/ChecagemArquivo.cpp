@@ -1,8 +1,8 @@
 #include "ChecagemArquivo.h"
 
 #include "DestinoLote.h"
-#include "ExportadorPdf.h"
-#include "ModuloPdf.h"
+#include "PdfModule.h"
+#include "PdfModuleLoader.h"
 #include "ResumoJson.h"
 #include "ResumoTexto.h"
 #include "Spool.h"
@@ -10,6 +10,7 @@
 #include "critique/RelatorioCritica.h"
 #include "pipeline/CsvFalhas.h"
 #include "pipeline/RemessaCarregada.h"
+#include "submission/AlunosImpressos.h"
 #include "submission/CdsDados.h"
 #include "support/PathText.h"
 
@@ -49,18 +50,19 @@ int exporta(const Opcoes &opcoes, const TCdsDados &cds_dados, const Resultado &r
         writeLine(err, MensagemSemAlunos());
         return Recusado;
     }
-    const ExportadorPdf *pdf = ModuloPdf::exportador();
+    const PdfModule *pdf = PdfModuleLoader::module();
     if (!pdf) {
-        writeLine(err, ModuloPdf::erro());
+        writeLine(err, PdfModuleLoader::error());
         return RelatorioFalhou;
     }
+    AlunosImpressos alunos = AlunosImpressosDe(cds_dados);
     int status = SemFalhas;
-    const std::pair<ExportadorPdf::Tipo, QString> pedidos[] = {{ExportadorPdf::Tipo::Listagem, opcoes.listagem},
-                                                               {ExportadorPdf::Tipo::FolhaRosto, opcoes.folhaRosto}};
+    const std::pair<PdfModule::Tipo, QString> pedidos[] = {{PdfModule::Tipo::Listagem, opcoes.listagem},
+                                                           {PdfModule::Tipo::FolhaRosto, opcoes.folhaRosto}};
     for (const auto &[tipo, saida] : pedidos) {
         if (saida.isEmpty())
             continue;
-        const QString erro = pdf->exporta(tipo, cds_dados, r.estado.digital_signature, r.arquivo, saida);
+        const QString erro = pdf->exporta({tipo, r.estado.digital_signature, r.arquivo, saida}, alunos);
         if (!erro.isEmpty()) {
             writeLine(err, erro);
             status = RelatorioFalhou;

@@ -1,7 +1,7 @@
-#include "ExportadorPdf.h"
 #include "Lote.h"
-#include "ModuloPdf.h"
 #include "OpcoesLote.h"
+#include "PdfModule.h"
+#include "PdfModuleLoader.h"
 
 #include "support/AtomicFile.h"
 
@@ -40,14 +40,15 @@ QByteArray plataformaSemTela()
 // fails the export alone; the reports are still written.
 std::unique_ptr<QCoreApplication> aplicacaoDoPdf(const char *programa)
 {
-    const ExportadorPdf *pdf = ModuloPdf::exportador();
+    const PdfModule *pdf = PdfModuleLoader::module();
     if (!pdf)
         return nullptr;
     const QByteArray plataforma = plataformaSemTela();
     if (plataforma.isEmpty()) {
-        ModuloPdf::recusa(QStringLiteral("Não foi possível iniciar a exportação em PDF: nenhuma plataforma sem tela "
-                                         "do Qt (offscreen ou minimal) foi encontrada em %1.")
-                              .arg(QCoreApplication::libraryPaths().join(QStringLiteral(", "))));
+        PdfModuleLoader::refuse(
+            QStringLiteral("Não foi possível iniciar a exportação em PDF: nenhuma plataforma sem tela "
+                           "do Qt (offscreen ou minimal) foi encontrada em %1.")
+                .arg(QCoreApplication::libraryPaths().join(QStringLiteral(", "))));
         return nullptr;
     }
     qputenv("QT_QPA_PLATFORM", plataforma);

@@ -4,7 +4,6 @@
 #include "DefinicoesRelatorios.h"
 #include "VariaveisRelatorio.h"
 #include "pipeline/RemessaCarregada.h"
-#include "submission/CdsDados.h"
 #include "support/Clock.h"
 
 report::ReportDefinition DefinicaoRelatorio(TTipoRelatorio tipo)
@@ -19,19 +18,21 @@ report::PdfInfo InfoPdfListagem()
             QStringLiteral("QLDO - Quildovar"), QStringLiteral("Cartelix - Módulo Crítica")};
 }
 
-QString ExportaRelatorioPdf(TTipoRelatorio tipo, const TCdsDados &cds_dados, const QString &digital_signature,
-                            const QString &caminhoRemessa, const QString &saida)
+QString GravaRelatorioPdf(TTipoRelatorio tipo, AlunosImpressos &alunos, const QString &digital_signature,
+                          const QString &caminhoRemessa, const QString &saida)
 {
-    if (!cds_dados.TemRegistro())
+    if (alunos.linhas() == 0)
         return MensagemSemAlunos();
     report::ReportDefinition definicao = DefinicaoRelatorio(tipo);
-    PreencheVariaveis([&](const QString &nome, const QString &valor) { definicao.variables[nome] = valor; },
-                      std::int64_t(cds_dados.RecordCount()), digital_signature,
-                      QStringLiteral(CARTELIX_VERSION_TEXT), caminhoRemessa);
-    TFonteCdsDados fonte(cds_dados);
+    const QString erro = DefineVariaveis(
+        [&](const QString &nome, const QString &valor) { definicao.variables[nome] = valor; },
+        std::int64_t(alunos.linhas()), digital_signature, QStringLiteral(CARTELIX_VERSION_TEXT), caminhoRemessa);
+    if (!erro.isEmpty())
+        return erro;
+    TFonteAlunosImpressos fonte(alunos);
     try {
         const auto preparado = report::PreparedReport::prepare(definicao, fonte, Clock::now());
-        return report::exportPdf(preparado, saida, InfoPdfListagem());
+        return report::writePdf(preparado, saida, InfoPdfListagem());
     } catch (const report::ReportError &e) {
         return e.message;
     }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "PdfExport.h"
+#include "PdfWriter.h"
 #include "ReportDefinition.h"
 
-class TCdsDados;
+struct AlunosImpressos;
 
 // The two printed outputs of a loaded submission and what every export of them carries.
 enum class TTipoRelatorio { Listagem, FolhaRosto };
@@ -14,8 +14,9 @@ report::ReportDefinition DefinicaoRelatorio(TTipoRelatorio tipo);
 // Info entries of every exported PDF.
 report::PdfInfo InfoPdfListagem();
 
-// The batch export: the same variables as the preview (the program's version), prepared and
-// written to saida. Returns an empty text, or the message to show (MensagemSemAlunos() for an
-// empty table). Throws ESisErro when the submission file has gone (its date cannot be read).
-QString ExportaRelatorioPdf(TTipoRelatorio tipo, const TCdsDados &cds_dados, const QString &digital_signature,
-                            const QString &caminhoRemessa, const QString &saida);
+// The batch command's PDF: the same variables as the preview (the program's version), prepared
+// from the printed texts and written to saida. Returns an empty text, or the message to show
+// (MensagemSemAlunos() for no rows, the path when the submission file has gone and its date
+// cannot be read). Throws nothing of its own: the PDF module passes its result on as it is.
+QString GravaRelatorioPdf(TTipoRelatorio tipo, AlunosImpressos &alunos, const QString &digital_signature,
+                          const QString &caminhoRemessa, const QString &saida);

@@ -7,6 +7,10 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <iterator>
+#include <optional>
+#include <utility>
+
 int TFonteCdsDados::rowCount() const { return m_tabela.Active() ? int(m_tabela.RecordCount()) : 0; }
 
 bool TFonteCdsDados::hasField(const QString &field) const { return TCdsDados::IndiceColuna(field) >= 0; }
@@ -20,6 +24,46 @@ int TFonteCdsDados::currentRow() const { return int(m_tabela.LinhaAtual()); }
 
 void TFonteCdsDados::setCurrentRow(int row) { m_tabela.SetLinhaAtual(std::size_t(row)); }
 
+namespace {
+
+// The printed columns, by field name (-1: not printed).
+int campoImpresso(const QString &field)
+{
+    static const QLatin1StringView campos[] = {QLatin1StringView("str_escola"), QLatin1StringView("str_nome"),
+                                               QLatin1StringView("str_mae"), QLatin1StringView("str_nascimento"),
+                                               QLatin1StringView("str_cpf")};
+    static_assert(std::size(campos) == AlunosImpressos::QtdCampos);
+    for (int i = 0; i < AlunosImpressos::QtdCampos; ++i) {
+        if (field == campos[i])
+            return i;
+    }
+    return -1;
+}
+
+QString MensagemSemArquivo(const QString &caminho) { return QStringLiteral("O arquivo não foi encontrado: ") + caminho; }
+
+// The file's date as printed; none when no file is there.
+std::optional<QString> DataDoArquivo(const QString &caminho)
+{
+    const QFileInfo info(caminho);
+    if (caminho.isEmpty() || !info.exists())
+        return std::nullopt;
+    // Not every file system records a birth time.
+    QDateTime criado = info.birthTime();
+    if (!criado.isValid())
+        criado = info.lastModified();
+    return DataPorExtenso(criado.date());
+}
+
+} // namespace
+
+bool TFonteAlunosImpressos::hasField(const QString &field) const { return campoImpresso(field) >= 0; }
+
+QString TFonteAlunosImpressos::fieldText(int row, const QString &field) const
+{
+    return m_alunos.texto(std::size_t(row), AlunosImpressos::Campo(campoImpresso(field)));
+}
+
 QString MaiusculasAscii(QString texto)
 {
     for (QChar &c : texto) {
@@ -31,14 +75,10 @@ QString MaiusculasAscii(QString texto)
 
 QString DataExtenso(const QString &caminho)
 {
-    const QFileInfo info(caminho);
-    if (caminho.isEmpty() || !info.exists())
-        throw ESisErro(QStringLiteral("O arquivo não foi encontrado: ") + caminho);
-    // Not every file system records a birth time.
-    QDateTime criado = info.birthTime();
-    if (!criado.isValid())
-        criado = info.lastModified();
-    return DataPorExtenso(criado.date());
+    std::optional<QString> data = DataDoArquivo(caminho);
+    if (!data)
+        throw ESisErro(MensagemSemArquivo(caminho));
+    return *std::move(data);
 }
 
 QString DataPorExtenso(const QDate &data)
@@ -47,13 +87,25 @@ QString DataPorExtenso(const QDate &data)
     return MaiusculasAscii(ptBr.toString(data, QStringLiteral("dd 'DE' MMMM 'DE' yyyy")));
 }
 
-void PreencheVariaveis(const std::function<void(const QString &, const QString &)> &define,
-                       std::int64_t qtdRegistros, const QString &digital_signature, const QString &versao,
-                       const QString &caminho)
+QString DefineVariaveis(const std::function<void(const QString &, const QString &)> &define,
+                        std::int64_t qtdRegistros, const QString &digital_signature, const QString &versao,
+                        const QString &caminho)
 {
     define(QStringLiteral("digital_signature"), digital_signature);
     define(QStringLiteral("version"), QStringLiteral("VERSÃO ") + versao);
     define(QStringLiteral("record_count"), Fmt.Number(double(qtdRegistros), 0, u',', u'.'));
     define(QStringLiteral("filename"), MaiusculasAscii(QFileInfo(caminho.trimmed()).fileName()));
-    define(QStringLiteral("data_extenso"), DataExtenso(caminho.trimmed()));
+    const std::optional<QString> data = DataDoArquivo(caminho.trimmed());
+    if (!data)
+        return MensagemSemArquivo(caminho.trimmed());
+    define(QStringLiteral("data_extenso"), *data);
+    return {};
+}
+
+void PreencheVariaveis(const std::function<void(const QString &, const QString &)> &define,
+                       std::int64_t qtdRegistros, const QString &digital_signature, const QString &versao,
+                       const QString &caminho)
+{
+    if (QString erro = DefineVariaveis(define, qtdRegistros, digital_signature, versao, caminho); !erro.isEmpty())
+        throw ESisErro(std::move(erro));
 }

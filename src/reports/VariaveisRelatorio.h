@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReportDataSource.h"
+#include "submission/AlunosImpressos.h"
 
 #include <QDateTime>
 #include <QString>
@@ -24,6 +25,22 @@ private:
     const TCdsDados &m_tabela;
 };
 
+// "fb_dados" as the batch command's PDF module reads it: the printed texts of the valid students.
+// The current row lives in alunos, so that one export leaves it where the next one reads it.
+class TFonteAlunosImpressos final : public report::ReportDataSource
+{
+public:
+    explicit TFonteAlunosImpressos(AlunosImpressos &alunos) : m_alunos(alunos) {}
+    int rowCount() const override { return int(m_alunos.linhas()); }
+    bool hasField(const QString &field) const override;
+    QString fieldText(int row, const QString &field) const override;
+    int currentRow() const override { return m_alunos.linhaAtual; }
+    void setCurrentRow(int row) override { m_alunos.linhaAtual = row; }
+
+private:
+    AlunosImpressos &m_alunos;
+};
+
 // Upper case of the letters a-z only: "março" gives "MARçO".
 QString MaiusculasAscii(QString texto);
 
@@ -42,3 +59,9 @@ QString DataExtenso(const QString &caminho);
 void PreencheVariaveis(const std::function<void(const QString &, const QString &)> &define,
                        std::int64_t qtdRegistros, const QString &digital_signature, const QString &versao,
                        const QString &caminho);
+
+// The same five variables without throwing: returns the message DataExtenso would throw (the
+// first four are set), or an empty text.
+QString DefineVariaveis(const std::function<void(const QString &, const QString &)> &define,
+                        std::int64_t qtdRegistros, const QString &digital_signature, const QString &versao,
+                        const QString &caminho);

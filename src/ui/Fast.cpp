@@ -9,12 +9,12 @@
 namespace {
 
 TRelatorio *s_atual = nullptr;
-TExportacaoPdf *s_exportacao = nullptr;
+TComandoPdf *s_exportacao = nullptr;
 QWidget *s_pai = nullptr;
 
 } // namespace
 
-void TFast::Report(TRelatorio *aReport, TExportacaoPdf *exportacao, QWidget *parent)
+void TFast::Report(TRelatorio *aReport, TComandoPdf *exportacao, QWidget *parent)
 {
     s_atual = aReport;
     s_exportacao = exportacao;

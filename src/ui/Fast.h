@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class TExportacaoPdf;
+class TComandoPdf;
 class TRelatorio;
 class QWidget;
 
@@ -11,7 +11,7 @@ class QWidget;
 struct TFast
 {
     // The current report (not owned; never cleared) and what its preview offers.
-    static void Report(TRelatorio *aReport, TExportacaoPdf *exportacao = nullptr, QWidget *parent = nullptr);
+    static void Report(TRelatorio *aReport, TComandoPdf *exportacao = nullptr, QWidget *parent = nullptr);
     // Sets (or adds) a variable of the current report; its value prints literally.
     static bool Variable(const QString &aName, const QString &aValue);
     // Prepares the current report afresh and previews it modally at aZoom %, aCopies copies

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ExportacaoPdf.h"
+#include "ComandoPdf.h"
 #include "reports/Relatorio.h"
 #include "reports/VariaveisRelatorio.h"
 
@@ -20,7 +20,7 @@ class TImpressaoRemessa
 public:
     TImpressaoRemessa();
 
-    TExportacaoPdf frxPDFExport1;
+    TComandoPdf frxPDFExport1;
 
     // Guard "Aluno não encontrado." (closed or empty table), the five variables, the preview at
     // 125 %. A submission file that has gone raises ESisErro before the preview (the

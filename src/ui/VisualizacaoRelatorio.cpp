@@ -1,6 +1,6 @@
 #include "VisualizacaoRelatorio.h"
 
-#include "ExportacaoPdf.h"
+#include "ComandoPdf.h"
 #include "PageSetupDialog.h"
 #include "ReportPageView.h"
 #include "support/Clock.h"
@@ -53,7 +53,7 @@ void TVisualizacaoRelatorio::setProximaImpressao(std::optional<QString> arquivoP
     s_proximaImpressao = std::move(arquivoPdf);
 }
 
-void TVisualizacaoRelatorio::exibe(TRelatorio &relatorio, TExportacaoPdf *exportacao, QWidget *parent)
+void TVisualizacaoRelatorio::exibe(TRelatorio &relatorio, TComandoPdf *exportacao, QWidget *parent)
 {
     TVisualizacaoRelatorio janela(relatorio, exportacao, parent);
     janela.setWindowState(Qt::WindowMaximized);
@@ -62,7 +62,7 @@ void TVisualizacaoRelatorio::exibe(TRelatorio &relatorio, TExportacaoPdf *export
     janela.exec();
 }
 
-TVisualizacaoRelatorio::TVisualizacaoRelatorio(TRelatorio &relatorio, TExportacaoPdf *exportacao, QWidget *parent)
+TVisualizacaoRelatorio::TVisualizacaoRelatorio(TRelatorio &relatorio, TComandoPdf *exportacao, QWidget *parent)
     : QDialog(parent), m_relatorio(relatorio), m_exportacao(exportacao), m_view(new ReportPageView(this))
 {
     setWindowTitle(QStringLiteral("Visualização de impressão"));

@@ -13,7 +13,7 @@ class QLabel;
 class QLineEdit;
 class QSpinBox;
 class ReportPageView;
-class TExportacaoPdf;
+class TComandoPdf;
 
 // The preview of a report: modal and maximised, read-only, with print, zoom, find, page setup,
 // page navigation and PDF export. The report is prepared once; pages are painted as they show.
@@ -24,7 +24,7 @@ class TVisualizacaoRelatorio : public QDialog
 public:
     // Prepares the report (throws report::ReportError on a faulty definition) and shows it
     // until the user closes it. exportacao may be null: no PDF export then.
-    static void exibe(TRelatorio &relatorio, TExportacaoPdf *exportacao, QWidget *parent);
+    static void exibe(TRelatorio &relatorio, TComandoPdf *exportacao, QWidget *parent);
 
     ReportPageView *paginas() const { return m_view; }
     int quantidadePaginas() const { return m_preparado ? m_preparado->pageCount() : 0; }
@@ -43,14 +43,14 @@ public slots:
     void defineZoom(double zoom);
 
 private:
-    TVisualizacaoRelatorio(TRelatorio &relatorio, TExportacaoPdf *exportacao, QWidget *parent);
+    TVisualizacaoRelatorio(TRelatorio &relatorio, TComandoPdf *exportacao, QWidget *parent);
     void prepara();
     void montaBarra();
     void paginaMudou(int pagina);
     void zoomEscolhido(int indice);
 
     TRelatorio &m_relatorio;
-    TExportacaoPdf *m_exportacao;
+    TComandoPdf *m_exportacao;
     std::optional<report::PreparedReport> m_preparado;
     ReportPageView *m_view;
     QComboBox *m_zoom = nullptr;

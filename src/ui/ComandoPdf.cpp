@@ -1,8 +1,8 @@
-#include "ExportacaoPdf.h"
+#include "ComandoPdf.h"
 
 #include "DlgSistema.h"
 #include "OpenFileDialog.h"
-#include "reports/PdfExport.h"
+#include "reports/PdfWriter.h"
 #include "reports/RelatoriosRemessa.h"
 #include "support/Destino.h"
 #include "support/Sis.h"
@@ -21,11 +21,11 @@ constexpr int kNormal = 1; // SW_SHOWNORMAL
 
 } // namespace
 
-void TExportacaoPdf::setProximoArquivo(std::optional<QString> caminho) { s_proximoArquivo = std::move(caminho); }
+void TComandoPdf::setProximoArquivo(std::optional<QString> caminho) { s_proximoArquivo = std::move(caminho); }
 
-void TExportacaoPdf::setAbridor(std::function<void(const QString &)> abridor) { s_abridor = std::move(abridor); }
+void TComandoPdf::setAbridor(std::function<void(const QString &)> abridor) { s_abridor = std::move(abridor); }
 
-bool TExportacaoPdf::frxPDFExport1BeforeExport(QWidget *parent)
+bool TComandoPdf::frxPDFExport1BeforeExport(QWidget *parent)
 {
     QString escolhido;
     if (s_proximoArquivo) {
@@ -53,13 +53,13 @@ bool TExportacaoPdf::frxPDFExport1BeforeExport(QWidget *parent)
     return true;
 }
 
-bool TExportacaoPdf::exporta(const report::PreparedReport &relatorio, QWidget *parent)
+bool TComandoPdf::exporta(const report::PreparedReport &relatorio, QWidget *parent)
 {
     QProgressDialog progresso(QStringLiteral("Exportando para PDF..."), QStringLiteral("Cancelar"), 0,
                               relatorio.pageCount(), parent);
     progresso.setWindowModality(Qt::WindowModal);
     progresso.setMinimumDuration(500);
-    const QString erro = report::exportPdf(relatorio, FileName, InfoPdfListagem(), [&](int feitas, int) {
+    const QString erro = report::writePdf(relatorio, FileName, InfoPdfListagem(), [&](int feitas, int) {
         if (feitas % 20 == 0) {
             progresso.setValue(feitas);
             QApplication::processEvents();

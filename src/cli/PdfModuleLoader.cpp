@@ -1,6 +1,6 @@
-#include "ModuloPdf.h"
+#include "PdfModuleLoader.h"
 
-#include "ExportadorPdf.h"
+#include "PdfModule.h"
 
 #include "support/AppPaths.h"
 
@@ -19,7 +19,7 @@ struct Estado
     // Kept for the run; its destructor does not unload the library, whose application may
     // outlive it.
     std::unique_ptr<QLibrary> biblioteca;
-    const ExportadorPdf *exportador = nullptr;
+    const PdfModule *modulo = nullptr;
     QString erro;
     QString arquivoDeTestes;
 };
@@ -45,19 +45,19 @@ void carrega(Estado &e)
 {
     const QString arquivo = e.arquivoDeTestes.isEmpty() ? arquivoDoModulo() : e.arquivoDeTestes;
     e.biblioteca = std::make_unique<QLibrary>(arquivo);
-    const auto entrada = reinterpret_cast<EntradaExportadorPdf *>(e.biblioteca->resolve(kEntradaExportadorPdf));
+    const auto entrada = reinterpret_cast<PdfModuleEntry *>(e.biblioteca->resolve(kPdfModuleEntry));
     if (entrada)
-        e.exportador = entrada();
-    if (!e.exportador)
+        e.modulo = entrada();
+    if (!e.modulo)
         e.erro = QStringLiteral("Não foi possível carregar o módulo de exportação em PDF %1: %2")
                      .arg(arquivo, e.biblioteca->errorString());
 }
 
 } // namespace
 
-namespace ModuloPdf {
+namespace PdfModuleLoader {
 
-const ExportadorPdf *exportador()
+const PdfModule *module()
 {
     Estado &e = estado();
     const std::lock_guard trava(e.mutex);
@@ -65,33 +65,33 @@ const ExportadorPdf *exportador()
         e.tentou = true;
         carrega(e);
     }
-    return e.exportador;
+    return e.modulo;
 }
 
-QString erro()
+QString error()
 {
     Estado &e = estado();
     const std::lock_guard trava(e.mutex);
     return e.erro;
 }
 
-void recusa(const QString &motivo)
+void refuse(const QString &reason)
 {
     Estado &e = estado();
     const std::lock_guard trava(e.mutex);
     e.tentou = true;
-    e.exportador = nullptr;
-    e.erro = motivo;
+    e.modulo = nullptr;
+    e.erro = reason;
 }
 
-void usaArquivoParaTestes(const QString &arquivo)
+void useFileForTests(const QString &file)
 {
     Estado &e = estado();
     const std::lock_guard trava(e.mutex);
-    e.arquivoDeTestes = arquivo;
+    e.arquivoDeTestes = file;
     e.tentou = false;
-    e.exportador = nullptr;
+    e.modulo = nullptr;
     e.erro.clear();
 }
 
-} // namespace ModuloPdf
+} // namespace PdfModuleLoader

@@ -15,12 +15,12 @@ struct PdfInfo
 };
 
 // Called after each page; false stops the export (nothing is written).
-using ExportProgress = std::function<bool(int done, int total)>;
+using WriteProgress = std::function<bool(int done, int total)>;
 
 // Writes every page to a PDF with the fonts embedded and the Info entries set, then replaces
 // the file at path in one step: on any failure the older file stays as it was and no
 // temporary file is left. Returns an empty text, or a Portuguese message naming the path.
-QString exportPdf(const PreparedReport &report, const QString &path, const PdfInfo &info,
-                  const ExportProgress &progress = {});
+QString writePdf(const PreparedReport &report, const QString &path, const PdfInfo &info,
+                 const WriteProgress &progress = {});
 
 } // namespace report

@@ -1,4 +1,4 @@
-#include "PdfExport.h"
+#include "PdfWriter.h"
 
 #include "PagePainter.h"
 
@@ -57,7 +57,7 @@ QByteArray drawPdf(const PreparedReport &report, const PdfInfo &info, int first,
 
 // Long reports are drawn in parts on every core and joined afterwards; progress is told from the
 // calling thread, which may stop the work.
-std::vector<QByteArray> drawParts(const PreparedReport &report, const PdfInfo &info, const ExportProgress &progress)
+std::vector<QByteArray> drawParts(const PreparedReport &report, const PdfInfo &info, const WriteProgress &progress)
 {
     constexpr int kMinPagesPerPart = 64;
     const int total = report.pageCount();
@@ -126,8 +126,7 @@ QString failure(const QString &path, const QString &reason)
 
 } // namespace
 
-QString exportPdf(const PreparedReport &report, const QString &path, const PdfInfo &info,
-                  const ExportProgress &progress)
+QString writePdf(const PreparedReport &report, const QString &path, const PdfInfo &info, const WriteProgress &progress)
 {
     std::string bytes;
     try {

@@ -9,9 +9,9 @@
 
 class QWidget;
 
-// The PDF export of the previews (frxPDFExport1): one file name for both reports, set at each
+// The window's PDF export command (frxPDFExport1) for both previews: one file name, set at each
 // load to the submission's path with the extension .pdf, then to the path last chosen.
-class TExportacaoPdf
+class TComandoPdf
 {
 public:
     QString FileName;
