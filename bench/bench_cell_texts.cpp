@@ -131,7 +131,7 @@ int main(int argc, char **argv)
     std::size_t bytes = 0;
     const double cells = medianSeconds(runs, [&] {
         bytes = 0;
-        TCellText buffer;
+        CellText buffer;
         for (const TNodeEstudante &record : records) {
             for (int column = 0; column < kQtdColunas; ++column)
                 bytes += textoCelula(record, Coluna(column), buffer, contexto).size();
@@ -142,7 +142,7 @@ int main(int argc, char **argv)
     std::size_t markers = 0;
     const double scan = medianSeconds(runs, [&] {
         markers = 0;
-        TCellText buffer;
+        CellText buffer;
         for (const TNodeEstudante &record : records) {
             for (int column = 0; column < kQtdColunas; ++column)
                 markers += primeiroMarcador(textoCelula(record, Coluna(column), buffer, contexto)) >= 0;

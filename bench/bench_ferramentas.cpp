@@ -15,7 +15,7 @@
 #include "NavegacaoFalhas.h"
 #include "OpenFileDialog.h"
 #include "PainelFalhas.h"
-#include "SisWindow.h"
+#include "SisApplication.h"
 #include "Tfrm_ler_arq.h"
 
 #include "critique/ContagemFalhas.h"

@@ -9,7 +9,7 @@
 #include "DlgSistema.h"
 #include "GradeEstudantes.h"
 #include "OpenFileDialog.h"
-#include "SisWindow.h"
+#include "SisApplication.h"
 #include "Tfrm_ler_arq.h"
 
 #include "support/ProgramLocale.h"

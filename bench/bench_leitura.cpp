@@ -20,7 +20,7 @@
 
 namespace {
 
-class Corte final : public TUtf8LineReader::Sink
+class Corte final : public Utf8LineReader::Sink
 {
 public:
     void line(std::string_view win1252, std::int64_t colunas) override
@@ -53,9 +53,9 @@ int main(int argc, char **argv)
     for (int run = 0; run < runs; ++run) {
         Corte corte;
         const auto start = std::chrono::steady_clock::now();
-        const TUtf8LineReader::Result r = TUtf8LineReader::readFile(path, corte, 375);
+        const Utf8LineReader::Result r = Utf8LineReader::readFile(path, corte, 375);
         seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (r.status != TUtf8LineReader::Status::Ok) {
+        if (r.status != Utf8LineReader::Status::Ok) {
             std::fprintf(stderr, "%s\n", qPrintable(r.message));
             return 1;
         }

@@ -62,7 +62,7 @@ struct Run
     double peakMb = 0;
 };
 
-class Counter final : public TUtf8LineReader::Sink
+class Counter final : public Utf8LineReader::Sink
 {
 public:
     bool keepsUtf8() const override { return true; }
@@ -87,7 +87,7 @@ bool measure(const QString &path, Run &run)
     QElapsedTimer timer;
     timer.start();
     Counter counter;
-    if (TUtf8LineReader::readFile(path, counter).status != TUtf8LineReader::Status::Ok)
+    if (Utf8LineReader::readFile(path, counter).status != Utf8LineReader::Status::Ok)
         return false;
     run.readerS = timer.nsecsElapsed() / 1e9;
 

@@ -1,5 +1,5 @@
 // Fuzz target of the cell texts: any line (Windows-1252 bytes) cut into a record and judged
-// column by column. Checks, besides crashes: the cell's code and cellCode agree; the marker in
+// column by column. Checks, besides crashes: the cell's code and codigoCelula agree; the marker in
 // the text closes it; a record is faulty exactly when some cell is marked; every
 // text fits its buffer. The first byte picks the date separator and whether the CPF is a duplicate.
 
@@ -32,18 +32,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     registro.boo_cpf_duplicado = (data[0] & 0x10) != 0;
     bool marcado = false;
     for (const Coluna coluna : kTodasColunas) {
-        TCellText buffer;
-        const CellVerdict v = judgeCell(registro, coluna, buffer, contexto);
+        CellText buffer;
+        const TCelulaCriticada v = criticaCelula(registro, coluna, buffer, contexto);
         confere(v.code >= -1 && v.code <= 17);
-        confere(v.code == cellCode(registro, coluna, contexto));
+        confere(v.code == codigoCelula(registro, coluna, contexto));
         confere(v.text.size() <= 512);
-        if (v.marked()) { // the marker closes the text
+        if (v.marcada()) { // the marker closes the text
             const char marcador[] = {'(', '-', char('0' + v.code / 10), char('0' + v.code % 10), '-', ')'};
             confere(v.text.ends_with(std::string_view(marcador, sizeof marcador)));
         }
         const std::string_view texto = textoCelula(registro, coluna, buffer, contexto);
         confere(texto == v.text);
-        marcado = marcado || v.marked();
+        marcado = marcado || v.marcada();
     }
     confere(marcado == registroComErro(registro, contexto));
     return 0;

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (Valida_CPF(texto) != cpfCorreto(texto))
         std::abort();
     for (const bool duplicado : {false, true}) {
-        const int codigo = cpfMarkerCode(texto, duplicado);
+        const int codigo = codigoMarcadorCpf(texto, duplicado);
         if (codigo != -1 && (codigo < 14 || codigo > 16))
             std::abort();
     }

@@ -29,7 +29,7 @@ struct Linha
     bool operator==(const Linha &) const = default;
 };
 
-class Coleta : public TUtf8LineReader::Sink
+class Coleta : public Utf8LineReader::Sink
 {
 public:
     void line(std::string_view win1252, std::int64_t columns) override { linhas.push_back({std::string(win1252), columns}); }
@@ -42,12 +42,12 @@ public:
     bool keepsUtf8() const override { return true; }
 };
 
-TUtf8LineReader::Result le(const QByteArray &bytes, std::size_t chunk, std::size_t keep, Coleta &coleta)
+Utf8LineReader::Result le(const QByteArray &bytes, std::size_t chunk, std::size_t keep, Coleta &coleta)
 {
     QByteArray copia = bytes;
     QBuffer buffer(&copia);
     buffer.open(QIODevice::ReadOnly);
-    return TUtf8LineReader::readDevice(buffer, coleta, keep, chunk);
+    return Utf8LineReader::readDevice(buffer, coleta, keep, chunk);
 }
 
 void confere(bool condicao)
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto r1 = le(bytes, chunk, SIZE_MAX, pequeno);
     const auto r4 = le(bytes, chunk, SIZE_MAX, utf8);
     confere(r4.status == r1.status && r4.errorOffset == r1.errorOffset && utf8.linhas.size() == pequeno.linhas.size());
-    const auto r2 = le(bytes, TUtf8LineReader::kChunkSize, SIZE_MAX, grande);
+    const auto r2 = le(bytes, Utf8LineReader::kChunkSize, SIZE_MAX, grande);
     const auto r3 = le(bytes, chunk, 375, cortado);
     confere(r1.status == r2.status && r1.status == r3.status && r1.lines == r2.lines);
     confere(pequeno.linhas == grande.linhas);
@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     bool valido = false;
     std::vector<QString> comoEsta;
     const std::vector<std::string> linhas = esperado(bytes, valido, comoEsta);
-    confere(valido == (r1.status == TUtf8LineReader::Status::Ok));
+    confere(valido == (r1.status == Utf8LineReader::Status::Ok));
     if (!valido)
         return 0;
     confere(pequeno.linhas.size() == linhas.size());
@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         TLeitorRemessa::Monta_Registro(cortado.linhas[i].texto, cortado.linhas[i].colunas, registro);
         leitor.verificaCpfDuplicado(registro);
         bool marcado = false;
-        TCellText celula;
+        CellText celula;
         for (int coluna = 0; coluna < kQtdColunas; ++coluna)
             marcado = marcado || primeiroMarcador(textoCelula(registro, coluna, celula)) >= 0;
         confere(marcado == registroComErro(registro));

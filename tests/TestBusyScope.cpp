@@ -9,7 +9,7 @@
 #include "PainelFalhas.h"
 #include "PerguntaLinha.h"
 #include "ProgressPacer.h"
-#include "SisWindow.h"
+#include "SisApplication.h"
 #include "Tfrm_ler_arq.h"
 
 #include "support/ProgramLocale.h"

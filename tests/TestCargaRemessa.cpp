@@ -186,7 +186,7 @@ private slots:
         for (int i = 0; i < 2000; ++i) // past two read chunks
             lines.append(LinhaRemessa().nome(i % 3 ? "JOS\xC3\x89 CONCEI\xC3\x87\xC3\x83O" : "ANA").cpfValido(i + 1));
         const QByteArray big = join(lines);
-        const qsizetype chunk = qsizetype(TUtf8LineReader::kChunkSize);
+        const qsizetype chunk = qsizetype(Utf8LineReader::kChunkSize);
         QVERIFY(big.size() > 2 * chunk);
         const auto broken = [&big](qsizetype at, const char *bad) { return QByteArray(big).insert(at, bad); };
         QTest::newRow("valid sample") << sample("QLDO_REMESSA_2026_0456_VALIDA_7.txt");

@@ -178,13 +178,13 @@ private slots:
         QFETCH(QByteArray, line);
         QFETCH(int, column);
         QFETCH(QByteArray, expected);
-        TCellText buffer;
+        CellText buffer;
         const TNodeEstudante r = record(line); // a passing cell's text points into the record
-        const CellVerdict cell = judgeCell(r, Coluna(column), buffer);
+        const TCelulaCriticada cell = criticaCelula(r, Coluna(column), buffer);
         QCOMPARE(bytes(cell.text), expected);
         // The verdict carries the code the text shows; only the line-length marker is drawn plainly.
         QCOMPARE(cell.code, primeiroMarcador(sv(expected)));
-        QCOMPARE(cell.shownAsFault(), cell.code >= 0 && column != int(Coluna::QtdColunas));
+        QCOMPARE(cell.mostradaComoFalha(), cell.code >= 0 && column != int(Coluna::QtdColunas));
     }
 
     void duplicateCorrectCpf()
@@ -271,12 +271,12 @@ private slots:
                 TLeitorRemessa::Monta_Registro(reader.Le_Linha(i), r);
                 reader.verificaCpfDuplicado(r);
                 bool scan = false;
-                TCellText buffer;
+                CellText buffer;
                 for (const Coluna column : kTodasColunas) {
-                    const CellVerdict cell = judgeCell(r, column, buffer);
+                    const TCelulaCriticada cell = criticaCelula(r, column, buffer);
                     QCOMPARE(cell.code, primeiroMarcador(cell.text));
-                    QCOMPARE(cellCode(r, column, TContextoRegras::atual()), cell.code);
-                    scan = scan || cell.marked();
+                    QCOMPARE(codigoCelula(r, column, TContextoRegras::atual()), cell.code);
+                    scan = scan || cell.marcada();
                 }
                 QCOMPARE(registroComErro(r), scan);
                 faulty += scan;

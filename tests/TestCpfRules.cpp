@@ -87,7 +87,7 @@ private slots:
         QFETCH(QByteArray, cpf);
         QFETCH(bool, duplicate);
         QFETCH(QByteArray, expected);
-        TCellText text;
+        CellText text;
         Critica_CPF(sv(cpf), duplicate, text);
         QCOMPARE(bytes(text.view()), expected);
     }
@@ -104,7 +104,7 @@ private slots:
             "00000000000(-14-)", "00000000000(-14-)"};
         QCOMPARE(reader.int_qtd_linhas, expected.size());
         QList<QByteArray> shown;
-        TCellText buffer;
+        CellText buffer;
         for (qsizetype i = 0; i < reader.int_qtd_linhas; ++i) {
             TNodeEstudante record;
             TLeitorRemessa::Monta_Registro(reader.Le_Linha(i), record);

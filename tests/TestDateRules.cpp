@@ -9,7 +9,7 @@ std::string_view sv(const QByteArray &bytes)
 {
     return {bytes.constData(), std::size_t(bytes.size())};
 }
-QByteArray bytes(const TCellText &text)
+QByteArray bytes(const CellText &text)
 {
     return QByteArray(text.view().data(), qsizetype(text.view().size()));
 }
@@ -106,7 +106,7 @@ private slots:
         QFETCH(QByteArray, value);
         QFETCH(QByteArray, expected);
         Clock::setNowForTests(QDateTime(kToday, QTime(12, 0)));
-        TCellText text;
+        CellText text;
         Critica_Data(sv(value), 9, text);
         QCOMPARE(bytes(text), expected);
     }

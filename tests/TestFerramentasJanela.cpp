@@ -11,7 +11,7 @@
 #include "OpenFileDialog.h"
 #include "PainelFalhas.h"
 #include "PerguntaLinha.h"
-#include "SisWindow.h"
+#include "SisApplication.h"
 #include "Tfrm_ler_arq.h"
 #include "UserSettings.h"
 

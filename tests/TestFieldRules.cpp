@@ -9,7 +9,7 @@ std::string_view sv(const QByteArray &bytes)
 {
     return {bytes.constData(), std::size_t(bytes.size())};
 }
-QByteArray bytes(const TCellText &text)
+QByteArray bytes(const CellText &text)
 {
     return QByteArray(text.view().data(), qsizetype(text.view().size()));
 }
@@ -34,7 +34,7 @@ private slots:
 
     void appendsAfterWhatIsThere()
     {
-        TCellText text;
+        CellText text;
         text.append("ABC");
         Critica_Obrigatorio("", 4, text);
         Critica_Nome("FULANO", 1, text);
@@ -63,7 +63,7 @@ private slots:
         QFETCH(QByteArray, value);
         QFETCH(int, code);
         QFETCH(QByteArray, expected);
-        TCellText text;
+        CellText text;
         Critica_Obrigatorio(sv(value), code, text);
         QCOMPARE(bytes(text), expected);
     }
@@ -92,7 +92,7 @@ private slots:
     {
         QFETCH(QByteArray, value);
         QFETCH(QByteArray, expected);
-        TCellText text;
+        CellText text;
         Critica_Nome(sv(value), 1, text);
         QCOMPARE(bytes(text), expected);
     }
@@ -127,7 +127,7 @@ private slots:
         QFETCH(QByteArray, list);
         QFETCH(int, code);
         QFETCH(QByteArray, expected);
-        TCellText text;
+        CellText text;
         Critica_Lista(sv(value), sv(list), code, text);
         QCOMPARE(bytes(text), expected);
     }
@@ -162,7 +162,7 @@ private slots:
         QFETCH(QByteArray, grade);
         QFETCH(QByteArray, series);
         QFETCH(QByteArray, expected);
-        TCellText text;
+        CellText text;
         Critica_Serie(sv(series), sv(grade), 6, text);
         QCOMPARE(bytes(text), expected);
     }

@@ -148,7 +148,7 @@ private slots:
     void chunkBoundaries()
     {
         QFETCH(int, shift);
-        const qsizetype boundary = qsizetype(TUtf8LineReader::kChunkSize);
+        const qsizetype boundary = qsizetype(Utf8LineReader::kChunkSize);
         QByteArray bytes(boundary + shift, 'A');
         bytes += "\xE2\x82\xAC\r\n\xF0\x9F\x98\x80Z\r\nFIM";
         bool ok = false;
@@ -178,13 +178,13 @@ private slots:
     void utf8Sink_keepsTheStoredBytes_data()
     {
         QTest::addColumn<int>("chunk");
-        QTest::newRow("one chunk") << int(TUtf8LineReader::kChunkSize);
+        QTest::newRow("one chunk") << int(Utf8LineReader::kChunkSize);
         QTest::newRow("4-byte chunks") << 4;
     }
     void utf8Sink_keepsTheStoredBytes()
     {
         QFETCH(int, chunk);
-        struct Lines : TUtf8LineReader::Sink
+        struct Lines : Utf8LineReader::Sink
         {
             QList<QByteArray> lines;
             QList<qint64> columns;
@@ -198,8 +198,8 @@ private slots:
         QByteArray bytes("\xEF\xBB\xBF\xC4\x81\xE2\x98\x83\xF0\x9F\x98\x80\xC3\xA7\r\nA\0B\r\n\r\nFIM\n", 27);
         QBuffer device(&bytes);
         QVERIFY(device.open(QIODevice::ReadOnly));
-        const auto result = TUtf8LineReader::readDevice(device, sink, SIZE_MAX, std::size_t(chunk));
-        QCOMPARE(result.status, TUtf8LineReader::Status::Ok);
+        const auto result = Utf8LineReader::readDevice(device, sink, SIZE_MAX, std::size_t(chunk));
+        QCOMPARE(result.status, Utf8LineReader::Status::Ok);
         QCOMPARE(sink.lines, (QList<QByteArray>{QByteArray("\xC4\x81\xE2\x98\x83\xF0\x9F\x98\x80\xC3\xA7"),
                                                 QByteArray("A\0B", 3), QByteArray(), QByteArray("FIM")}));
         QCOMPARE(sink.columns, (QList<qint64>{4, 3, 0, 3}));
@@ -207,8 +207,8 @@ private slots:
         QByteArray latin1("OK\nJOS\xC9\n");
         QBuffer refused(&latin1);
         QVERIFY(refused.open(QIODevice::ReadOnly));
-        const auto bad = TUtf8LineReader::readDevice(refused, sink, SIZE_MAX, std::size_t(chunk));
-        QCOMPARE(bad.status, TUtf8LineReader::Status::InvalidUtf8);
+        const auto bad = Utf8LineReader::readDevice(refused, sink, SIZE_MAX, std::size_t(chunk));
+        QCOMPARE(bad.status, Utf8LineReader::Status::InvalidUtf8);
         QCOMPARE(bad.errorOffset, std::int64_t(7)); // the byte that breaks the sequence
         QCOMPARE(bad.errorStart, std::int64_t(6));  // where the broken character starts
         QVERIFY(bad.message.contains(QStringLiteral("byte 6"))); // the one numbering of every refusal
@@ -219,7 +219,7 @@ private slots:
         QByteArray misto("A\r\xC3\xA7\xE2\x82\xAC\xFFZ");
         QBuffer misturado(&misto);
         QVERIFY(misturado.open(QIODevice::ReadOnly));
-        const auto ff = TUtf8LineReader::readDevice(misturado, sink, SIZE_MAX, std::size_t(chunk));
+        const auto ff = Utf8LineReader::readDevice(misturado, sink, SIZE_MAX, std::size_t(chunk));
         QCOMPARE(ff.errorStart, std::int64_t(7));
         QCOMPARE(ff.errorLine, std::int64_t(2));
         QCOMPARE(ff.errorColumn, std::int64_t(3));
@@ -253,7 +253,7 @@ private slots:
     {
         QFETCH(int, chunk);
         QFETCH(QByteArray, bytes);
-        struct Lines : TUtf8LineReader::Sink
+        struct Lines : Utf8LineReader::Sink
         {
             QCryptographicHash hash{QCryptographicHash::Sha1};
             QList<QByteArray> lines;
@@ -275,8 +275,8 @@ private slots:
             QBuffer device(&bytes);
             if (!device.open(QIODevice::ReadOnly))
                 qFatal("QBuffer");
-            return beside ? TUtf8LineReader::readDeviceBeside(device, sink, SIZE_MAX, std::size_t(chunk))
-                          : TUtf8LineReader::readDevice(device, sink, SIZE_MAX, std::size_t(chunk));
+            return beside ? Utf8LineReader::readDeviceBeside(device, sink, SIZE_MAX, std::size_t(chunk))
+                          : Utf8LineReader::readDevice(device, sink, SIZE_MAX, std::size_t(chunk));
         };
         Lines own;
         const auto expected = read(own, false);
@@ -306,7 +306,7 @@ private slots:
         QByteArray text;
         for (int i = 0; i < 5000; ++i)
             text += "LINHA " + QByteArray::number(i) + " JOS\xC3\x89\n";
-        struct Stops : TUtf8LineReader::Sink
+        struct Stops : Utf8LineReader::Sink
         {
             int seen = 0;
             int limit = 0;
@@ -322,11 +322,11 @@ private slots:
             QBuffer device(&text);
             if (!device.open(QIODevice::ReadOnly))
                 qFatal("QBuffer");
-            return TUtf8LineReader::readDeviceBeside(device, sink, SIZE_MAX, 64);
+            return Utf8LineReader::readDeviceBeside(device, sink, SIZE_MAX, 64);
         };
         Stops cancels;
         cancels.limit = 10;
-        QCOMPARE(read(cancels).status, TUtf8LineReader::Status::Cancelled);
+        QCOMPARE(read(cancels).status, Utf8LineReader::Status::Cancelled);
         QVERIFY(cancels.seen < 100); // the chunk at hand, not the file
 
         Stops throws;
@@ -477,7 +477,7 @@ private slots:
     // tell each number seen from each one not seen, the smallest and largest included.
     void cpfSet_agreesWithAPlainSetAcrossGrowth()
     {
-        TCpfSet set;
+        CpfSet set;
         std::unordered_set<std::uint64_t> seen;
         QRandomGenerator random(20261213);
         const auto text = [](std::uint64_t n) { return QByteArray::number(qulonglong(n)).rightJustified(11, '0'); };

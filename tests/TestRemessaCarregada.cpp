@@ -40,7 +40,7 @@ QStringList retrato(const TNodeEstudante &r)
 {
     QStringList partes{QString::number(r.boo_cpf_duplicado), QString::number(r.boo_criticado),
                        QString::number(r.boo_qtd_colunas), r.str_qtd_colunas.toString()};
-    TCellText buffer;
+    CellText buffer;
     for (const Coluna coluna : kTodasColunas)
         partes.append(Win1252::toUnicode(textoCelula(r, coluna, buffer)));
     return partes;

@@ -81,12 +81,12 @@ private slots:
     {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        TSha1 whole;
+        Sha1 whole;
         whole.update(input.constData(), std::size_t(input.size()));
         QCOMPARE(whole.hexDigest(), expected);
         QCOMPARE(whole.hexDigest(), expected); // asking again gives the same text
 
-        TSha1 pieces; // fed one byte at a time
+        Sha1 pieces; // fed one byte at a time
         for (char c : input)
             pieces.update(&c, 1);
         QCOMPARE(pieces.hexDigest(), expected);

@@ -7,7 +7,7 @@
 #include "ModeloEstudantes.h"
 #include "OpenFileDialog.h"
 #include "ProgressPacer.h"
-#include "SisWindow.h"
+#include "SisApplication.h"
 #include "Tfrm_ler_arq.h"
 
 #include "submission/Colunas.h"

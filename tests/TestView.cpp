@@ -443,10 +443,10 @@ private slots:
         }
         QCOMPARE(error, message.arg(path));
         if (kind == u"latin1") { // the main window's detail names the same byte
-            struct : TUtf8LineReader::Sink {
+            struct : Utf8LineReader::Sink {
                 void line(std::string_view, std::int64_t) override {}
             } ignore;
-            QVERIFY(DetalheRecusa(path, TUtf8LineReader::readFile(path, ignore)).contains(QStringLiteral("(byte 7)")));
+            QVERIFY(DetalheRecusa(path, Utf8LineReader::readFile(path, ignore)).contains(QStringLiteral("(byte 7)")));
         }
         QVERIFY(!QApplication::overrideCursor()); // no hourglass left behind
         for (QWidget *window : QApplication::topLevelWidgets())

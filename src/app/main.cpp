@@ -1,4 +1,4 @@
-#include "SisWindow.h"
+#include "SisApplication.h"
 #include "Tfrm_ler_arq.h"
 
 #include "reports/RecursosImplantacao.h"

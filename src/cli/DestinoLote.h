@@ -47,7 +47,7 @@ private:
     Spool m_linhasComErro; // "n,n,n"
     Spool m_linhasCelulas; // one JSON line per record
     std::string m_texto;
-    TCellText m_buffer;
+    CellText m_buffer;
     const TContextoRegras m_contexto = TContextoRegras::atual(); // today, read once per file
     std::int64_t m_linha = 0;
     bool m_temErro = false; // some line number was spooled

@@ -10,7 +10,7 @@
 #include <array>
 #include <utility>
 
-void TCellText::append(std::string_view bytes)
+void CellText::append(std::string_view bytes)
 {
     const std::size_t room = capacity - m_size;
     const std::size_t count = bytes.size() < room ? bytes.size() : room;
@@ -21,19 +21,19 @@ void TCellText::append(std::string_view bytes)
     m_size = std::uint8_t(m_size + count);
 }
 
-void TCellText::append(char byte)
+void CellText::append(char byte)
 {
     Q_ASSERT(m_size < capacity);
     if (m_size < capacity)
         m_data[m_size++] = byte;
 }
 
-QString TCellText::toString() const
+QString CellText::toString() const
 {
     return Win1252::toUnicode(view());
 }
 
-void appendMarker(TCellText &saida, int codigo)
+void acrescentaMarcador(CellText &saida, int codigo)
 {
     Q_ASSERT(codigo >= 0 && codigo <= 99);
     const char marker[] = {'(', '-', char('0' + codigo / 10), char('0' + codigo % 10), '-', ')'};
@@ -49,66 +49,66 @@ std::string_view trimStart(std::string_view text)
     return text;
 }
 
-struct Judgement
+struct Julgamento
 {
-    Verdict verdict = Verdict::Value;
+    Veredito veredito = Veredito::Valor;
     int code = -1;
 };
 
-Judgement withCode(Verdict verdict, const TDefinicaoColuna &d)
+Julgamento comCodigo(Veredito veredito, const TDefinicaoColuna &d)
 {
-    return {verdict, verdict == Verdict::Value ? -1 : int(d.codigos[0])};
+    return {veredito, veredito == Veredito::Valor ? -1 : int(d.codigos[0])};
 }
 
-// The rules that may throw are run through judgeSafely; sex, grade and shift are judged as the
+// The rules that may throw are run through julgaSemFalhar; sex, grade and shift are judged as the
 // field's character. An empty field's character is 0 (the record is zero-filled), which trims
 // away like the empty field, so judging the field itself gives the same cell.
-Verdict judgeRule(const TNodeEstudante &r, const TDefinicaoColuna &d, const FieldValue &valor,
+Veredito julgaRegra(const TNodeEstudante &r, const TDefinicaoColuna &d, const TValorCampo &valor,
                   const TContextoRegras &contexto)
 {
     switch (d.regra) {
     case Regra::Obrigatorio:
-        return judgeRequired(valor, contexto);
+        return julgaObrigatorio(valor, contexto);
     case Regra::Nome:
-        return judgeName(valor, contexto);
+        return julgaNome(valor, contexto);
     case Regra::Lista:
-        return judgeList(valor, d.lista, contexto);
+        return julgaLista(valor, d.lista, contexto);
     case Regra::Serie:
-        return judgeSeries(valor, r.str_grau.view());
+        return julgaSerie(valor, r.str_grau.view());
     case Regra::Data:
-        return Data_Invalida(valor.raw, contexto) ? Verdict::ValueMarked : Verdict::Value;
+        return Data_Invalida(valor.raw, contexto) ? Veredito::ValorMarcado : Veredito::Valor;
     default:
-        return Verdict::Value;
+        return Veredito::Valor;
     }
 }
 
-inline Judgement judge(const TNodeEstudante &r, const TDefinicaoColuna &d, const FieldValue &valor,
+inline Julgamento julga(const TNodeEstudante &r, const TDefinicaoColuna &d, const TValorCampo &valor,
                 const TContextoRegras &contexto)
 {
     switch (d.regra) {
     case Regra::Nenhuma:
         return {};
     case Regra::Cpf: {
-        const int code = cpfMarkerCode(valor.raw, r.boo_cpf_duplicado);
-        return {code < 0 ? Verdict::Value : Verdict::ValueMarked, code};
+        const int code = codigoMarcadorCpf(valor.raw, r.boo_cpf_duplicado);
+        return {code < 0 ? Veredito::Valor : Veredito::ValorMarcado, code};
     }
     case Regra::QtdColunas:
-        return withCode(r.boo_qtd_colunas ? Verdict::ValueMarked : Verdict::Value, d);
+        return comCodigo(r.boo_qtd_colunas ? Veredito::ValorMarcado : Veredito::Valor, d);
     default:
-        return withCode(judgeSafely([&] { return judgeRule(r, d, valor, contexto); }), d);
+        return comCodigo(julgaSemFalhar([&] { return julgaRegra(r, d, valor, contexto); }), d);
     }
 }
 
 // The trimmed text of a judgement: a passing value is shown from the record itself; a marker
 // closes the text, so only the blanks before the value go.
-std::string_view textOf(const Judgement &j, const FieldValue &valor, TCellText &buffer)
+std::string_view textoDe(const Julgamento &j, const TValorCampo &valor, CellText &buffer)
 {
-    if (j.verdict == Verdict::Value)
+    if (j.veredito == Veredito::Valor)
         return valor.trimmed();
     buffer.clear();
-    if (j.verdict == Verdict::ValueMarked)
+    if (j.veredito == Veredito::ValorMarcado)
         buffer.append(trimStart(valor.raw));
-    appendMarker(buffer, j.code);
+    acrescentaMarcador(buffer, j.code);
     return buffer.view();
 }
 
@@ -158,36 +158,36 @@ constexpr std::array<Coluna, kQtdJulgadas> kOrdemTeste = [] {
 
 } // namespace
 
-CellVerdict judgeCell(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer,
+TCelulaCriticada criticaCelula(const TNodeEstudante &registro, Coluna coluna, CellText &buffer,
                       const TContextoRegras &contexto)
 {
     const TDefinicaoColuna &d = definicao(coluna);
-    const FieldValue valor(d.valor(registro));
-    const Judgement j = judge(registro, d, valor, contexto);
-    return {textOf(j, valor, buffer), j.code};
+    const TValorCampo valor(d.valor(registro));
+    const Julgamento j = julga(registro, d, valor, contexto);
+    return {textoDe(j, valor, buffer), j.code};
 }
 
-CellVerdict judgeCell(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer)
+TCelulaCriticada criticaCelula(const TNodeEstudante &registro, Coluna coluna, CellText &buffer)
 {
-    return judgeCell(registro, coluna, buffer, TContextoRegras::atual());
+    return criticaCelula(registro, coluna, buffer, TContextoRegras::atual());
 }
 
-CellValue judgeCell(const TNodeEstudante &registro, Coluna coluna, const TContextoRegras &contexto)
+TValorCelula criticaCelula(const TNodeEstudante &registro, Coluna coluna, const TContextoRegras &contexto)
 {
-    TCellText buffer;
-    const CellVerdict cell = judgeCell(registro, coluna, buffer, contexto);
+    CellText buffer;
+    const TCelulaCriticada cell = criticaCelula(registro, coluna, buffer, contexto);
     return {Win1252::toUnicode(cell.text), cell.code};
 }
 
-CellValue judgeCell(const TNodeEstudante &registro, Coluna coluna)
+TValorCelula criticaCelula(const TNodeEstudante &registro, Coluna coluna)
 {
-    return judgeCell(registro, coluna, TContextoRegras::atual());
+    return criticaCelula(registro, coluna, TContextoRegras::atual());
 }
 
-int cellCode(const TNodeEstudante &registro, Coluna coluna, const TContextoRegras &contexto)
+int codigoCelula(const TNodeEstudante &registro, Coluna coluna, const TContextoRegras &contexto)
 {
     const TDefinicaoColuna &d = definicao(coluna);
-    return judge(registro, d, FieldValue(d.valor(registro)), contexto).code;
+    return julga(registro, d, TValorCampo(d.valor(registro)), contexto).code;
 }
 
 QString tituloColuna(Coluna coluna)
@@ -201,25 +201,25 @@ QString tituloColuna(int coluna)
     return validColumn(coluna) ? tituloColuna(Coluna(coluna)) : QString();
 }
 
-std::string_view textoCelula(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer,
+std::string_view textoCelula(const TNodeEstudante &registro, Coluna coluna, CellText &buffer,
                               const TContextoRegras &contexto)
 {
-    return judgeCell(registro, coluna, buffer, contexto).text;
+    return criticaCelula(registro, coluna, buffer, contexto).text;
 }
 
-std::string_view textoCelula(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer)
+std::string_view textoCelula(const TNodeEstudante &registro, Coluna coluna, CellText &buffer)
 {
-    return judgeCell(registro, coluna, buffer).text;
+    return criticaCelula(registro, coluna, buffer).text;
 }
 
-std::string_view textoCelula(const TNodeEstudante &registro, int coluna, TCellText &buffer)
+std::string_view textoCelula(const TNodeEstudante &registro, int coluna, CellText &buffer)
 {
     return validColumn(coluna) ? textoCelula(registro, Coluna(coluna), buffer) : std::string_view();
 }
 
 QString textoCelula(const TNodeEstudante &registro, int coluna)
 {
-    TCellText buffer;
+    CellText buffer;
     return Win1252::toUnicode(textoCelula(registro, coluna, buffer));
 }
 
@@ -248,7 +248,7 @@ template <std::size_t... K>
 bool anyMarked(const TNodeEstudante &r, const TContextoRegras &contexto, std::index_sequence<K...>)
 {
     const auto marked = [&](const TDefinicaoColuna &d) {
-        return judge(r, d, FieldValue(d.valor(r)), contexto).verdict != Verdict::Value;
+        return julga(r, d, TValorCampo(d.valor(r)), contexto).veredito != Veredito::Valor;
     };
     return (marked(definicao(kOrdemTeste[K])) || ...);
 }

@@ -11,7 +11,7 @@
 
 // A cell text under construction: fixed capacity, no heap, Windows-1252 bytes. The longest
 // cell is a 50-column field followed by one marker.
-class TCellText
+class CellText
 {
 public:
     void clear() { m_size = 0; }
@@ -28,36 +28,36 @@ private:
 };
 
 // Appends the error marker of a code: "(-", two digits, "-)".
-void appendMarker(TCellText &saida, int codigo);
+void acrescentaMarcador(CellText &saida, int codigo);
 
 // A cell as the grid and the report see it: its text (rule applied, trimmed at both ends) and the
 // code of the marker it carries, so nobody has to search the text for "(-nn-)" again. The text
 // points into the buffer given or into the record.
-struct CellVerdict
+struct TCelulaCriticada
 {
     std::string_view text;
     int code = -1; // -1: no marker
 
-    bool marked() const { return code >= 0; }
+    bool marcada() const { return code >= 0; }
     // The grid draws a marked cell red and bold, except for the line-length marker.
-    bool shownAsFault() const { return code >= 0 && code != 17; }
+    bool mostradaComoFalha() const { return code >= 0 && code != 17; }
 };
 
 // The cell of a column, and the same as Unicode text. The context (today, date separator) is
 // read once per run or paint and passed on; the forms without it read the clock at each call.
-CellVerdict judgeCell(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer,
+TCelulaCriticada criticaCelula(const TNodeEstudante &registro, Coluna coluna, CellText &buffer,
                       const TContextoRegras &contexto);
-CellVerdict judgeCell(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer);
-struct CellValue
+TCelulaCriticada criticaCelula(const TNodeEstudante &registro, Coluna coluna, CellText &buffer);
+struct TValorCelula
 {
     QString text;
     int code = -1;
 };
-CellValue judgeCell(const TNodeEstudante &registro, Coluna coluna, const TContextoRegras &contexto);
-CellValue judgeCell(const TNodeEstudante &registro, Coluna coluna);
+TValorCelula criticaCelula(const TNodeEstudante &registro, Coluna coluna, const TContextoRegras &contexto);
+TValorCelula criticaCelula(const TNodeEstudante &registro, Coluna coluna);
 
 // The code of the marker a column's cell carries (-1 for none), without building its text.
-int cellCode(const TNodeEstudante &registro, Coluna coluna, const TContextoRegras &contexto);
+int codigoCelula(const TNodeEstudante &registro, Coluna coluna, const TContextoRegras &contexto);
 
 // Header text of a grid column ("Escola", "Nome", "Mãe", ... "Cols").
 QString tituloColuna(Coluna coluna);
@@ -65,10 +65,10 @@ QString tituloColuna(int coluna);
 
 // The cell text of a column: rule applied, then trimmed at both ends. Windows-1252; the returned
 // view points into buffer or into the record (unjudged columns and passing values).
-std::string_view textoCelula(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer,
+std::string_view textoCelula(const TNodeEstudante &registro, Coluna coluna, CellText &buffer,
                               const TContextoRegras &contexto);
-std::string_view textoCelula(const TNodeEstudante &registro, Coluna coluna, TCellText &buffer);
-std::string_view textoCelula(const TNodeEstudante &registro, int coluna, TCellText &buffer);
+std::string_view textoCelula(const TNodeEstudante &registro, Coluna coluna, CellText &buffer);
+std::string_view textoCelula(const TNodeEstudante &registro, int coluna, CellText &buffer);
 QString textoCelula(const TNodeEstudante &registro, int coluna);
 
 // Code of the first marker "(-00-)" .. "(-17-)" found in the text, searched in code order; -1 when none.

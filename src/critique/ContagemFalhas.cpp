@@ -8,7 +8,7 @@ std::uint32_t codigosDoRegistro(const TNodeEstudante &registro, const TContextoR
     for (const TDefinicaoColuna &d : kColunas) {
         if (!d.julgada())
             continue;
-        const int codigo = cellCode(registro, d.coluna, contexto);
+        const int codigo = codigoCelula(registro, d.coluna, contexto);
         if (codigo >= 0)
             codigos |= std::uint32_t(1) << codigo;
     }
@@ -19,7 +19,7 @@ bool registroTemCodigo(const TNodeEstudante &registro, int codigo, const TContex
 {
     if (codigo < 0 || codigo >= kQtdCodigos)
         return false;
-    return cellCode(registro, kCodigosErro[std::size_t(codigo)].coluna, contexto) == codigo;
+    return codigoCelula(registro, kCodigosErro[std::size_t(codigo)].coluna, contexto) == codigo;
 }
 
 TContagemFalhas contaFalhas(const TRegistros &registros, const TContextoRegras &contexto, bool criticados)

@@ -70,7 +70,7 @@ bool Valida_CPF(std::string_view cpf)
     return false;
 }
 
-int cpfMarkerCode(std::string_view cpf, bool duplicado)
+int codigoMarcadorCpf(std::string_view cpf, bool duplicado)
 {
     try {
         if (Valida_CPF(cpf))
@@ -81,10 +81,10 @@ int cpfMarkerCode(std::string_view cpf, bool duplicado)
     }
 }
 
-void Critica_CPF(std::string_view cpf, bool duplicado, TCellText &saida)
+void Critica_CPF(std::string_view cpf, bool duplicado, CellText &saida)
 {
-    const int code = cpfMarkerCode(cpf, duplicado);
+    const int code = codigoMarcadorCpf(cpf, duplicado);
     saida.append(cpf);
     if (code >= 0)
-        appendMarker(saida, code);
+        acrescentaMarcador(saida, code);
 }

@@ -90,9 +90,9 @@ bool Data_Invalida(std::string_view Str_Data)
     return Data_Invalida(Str_Data, TContextoRegras::atual());
 }
 
-void Critica_Data(std::string_view valor, int codigo, TCellText &saida)
+void Critica_Data(std::string_view valor, int codigo, CellText &saida)
 {
     saida.append(valor);
     if (Data_Invalida(valor))
-        appendMarker(saida, codigo);
+        acrescentaMarcador(saida, codigo);
 }

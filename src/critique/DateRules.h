@@ -16,4 +16,4 @@ bool Data_Invalida(std::string_view Str_Data, QDate hoje);
 bool Data_Invalida(std::string_view Str_Data);
 
 // Value followed by the marker when Data_Invalida answers true, else the value.
-void Critica_Data(std::string_view valor, int codigo, TCellText &saida);
+void Critica_Data(std::string_view valor, int codigo, CellText &saida);

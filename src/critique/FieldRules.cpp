@@ -6,7 +6,7 @@
 
 namespace {
 
-bool isEmptyValue(const FieldValue &valor, const TContextoRegras &contexto)
+bool isEmptyValue(const TValorCampo &valor, const TContextoRegras &contexto)
 {
     return Txt.IsEmpty(valor.raw, contexto.separadorData);
 }
@@ -63,60 +63,60 @@ int lastSeriesOf(int grade)
 
 } // namespace
 
-std::string_view FieldValue::trimmed() const
+std::string_view TValorCampo::trimmed() const
 {
     return Txt.AllTrim(raw);
 }
 
-Verdict judgeRequired(const FieldValue &valor, const TContextoRegras &contexto)
+Veredito julgaObrigatorio(const TValorCampo &valor, const TContextoRegras &contexto)
 {
-    return isEmptyValue(valor, contexto) ? Verdict::MarkerOnly : Verdict::Value;
+    return isEmptyValue(valor, contexto) ? Veredito::SoMarcador : Veredito::Valor;
 }
 
-Verdict judgeName(const FieldValue &valor, const TContextoRegras &contexto)
+Veredito julgaNome(const TValorCampo &valor, const TContextoRegras &contexto)
 {
     // "MARIA A" has the initials M: a single word.
     const bool single = isEmptyValue(valor, contexto) || Txt.InitialsLength(valor.raw, 2) == 1;
-    return single ? Verdict::ValueMarked : Verdict::Value;
+    return single ? Veredito::ValorMarcado : Veredito::Valor;
 }
 
-Verdict judgeList(const FieldValue &valor, std::string_view lista, const TContextoRegras &contexto)
+Veredito julgaLista(const TValorCampo &valor, std::string_view lista, const TContextoRegras &contexto)
 {
     const bool listed = !isEmptyValue(valor, contexto) && isListed(valor.raw, lista);
-    return listed ? Verdict::Value : Verdict::ValueMarked;
+    return listed ? Veredito::Valor : Veredito::ValorMarcado;
 }
 
-Verdict judgeSeries(const FieldValue &serie, std::string_view grau)
+Veredito julgaSerie(const TValorCampo &serie, std::string_view grau)
 {
     const int last = lastSeriesOf(Txt.DigitsToInt(grau, 0));
     const int number = seriesNumber(serie.trimmed());
-    return last != 0 && (number < 1 || number > last) ? Verdict::ValueMarked : Verdict::Value;
+    return last != 0 && (number < 1 || number > last) ? Veredito::ValorMarcado : Veredito::Valor;
 }
 
-void appendVerdict(Verdict verdict, std::string_view valor, int codigo, TCellText &saida)
+void acrescentaVeredito(Veredito veredito, std::string_view valor, int codigo, CellText &saida)
 {
-    if (verdict != Verdict::MarkerOnly)
+    if (veredito != Veredito::SoMarcador)
         saida.append(valor);
-    if (verdict != Verdict::Value)
-        appendMarker(saida, codigo);
+    if (veredito != Veredito::Valor)
+        acrescentaMarcador(saida, codigo);
 }
 
-void Critica_Obrigatorio(std::string_view valor, int codigo, TCellText &saida)
+void Critica_Obrigatorio(std::string_view valor, int codigo, CellText &saida)
 {
-    appendVerdict(judgeSafely([&] { return judgeRequired(FieldValue(valor), regional()); }), valor, codigo, saida);
+    acrescentaVeredito(julgaSemFalhar([&] { return julgaObrigatorio(TValorCampo(valor), regional()); }), valor, codigo, saida);
 }
 
-void Critica_Nome(std::string_view valor, int codigo, TCellText &saida)
+void Critica_Nome(std::string_view valor, int codigo, CellText &saida)
 {
-    appendVerdict(judgeSafely([&] { return judgeName(FieldValue(valor), regional()); }), valor, codigo, saida);
+    acrescentaVeredito(julgaSemFalhar([&] { return julgaNome(TValorCampo(valor), regional()); }), valor, codigo, saida);
 }
 
-void Critica_Lista(std::string_view valor, std::string_view lista, int codigo, TCellText &saida)
+void Critica_Lista(std::string_view valor, std::string_view lista, int codigo, CellText &saida)
 {
-    appendVerdict(judgeSafely([&] { return judgeList(FieldValue(valor), lista, regional()); }), valor, codigo, saida);
+    acrescentaVeredito(julgaSemFalhar([&] { return julgaLista(TValorCampo(valor), lista, regional()); }), valor, codigo, saida);
 }
 
-void Critica_Serie(std::string_view serie, std::string_view grau, int codigo, TCellText &saida)
+void Critica_Serie(std::string_view serie, std::string_view grau, int codigo, CellText &saida)
 {
-    appendVerdict(judgeSafely([&] { return judgeSeries(FieldValue(serie), grau); }), serie, codigo, saida);
+    acrescentaVeredito(julgaSemFalhar([&] { return julgaSerie(TValorCampo(serie), grau); }), serie, codigo, saida);
 }

@@ -5,48 +5,48 @@
 
 #include <string_view>
 
-// Field rules of the critique. These four read the regional settings themselves; the judge*
+// Field rules of the critique. These four read the regional settings themselves; the julga*
 // functions below take them from the run's context. Each appends the cell text of one field, before trimming, to
 // saida: the value, the value followed by the marker of its code, or the marker alone. The
 // value is the field as the record holds it (upper case, untrimmed). Rules never throw.
 
 // Marker alone when the value is empty, else the value.
-void Critica_Obrigatorio(std::string_view valor, int codigo, TCellText &saida);
+void Critica_Obrigatorio(std::string_view valor, int codigo, CellText &saida);
 // Value and marker when the value is empty or a single word, else the value.
-void Critica_Nome(std::string_view valor, int codigo, TCellText &saida);
+void Critica_Nome(std::string_view valor, int codigo, CellText &saida);
 // Value and marker when the value is empty or not one of the comma-separated items of lista.
-void Critica_Lista(std::string_view valor, std::string_view lista, int codigo, TCellText &saida);
+void Critica_Lista(std::string_view valor, std::string_view lista, int codigo, CellText &saida);
 // Value and marker when the series is not a whole number other than 0 allowed for the grade;
 // the value alone when the grade is not 1, 2 or 3 (the grade cell already carries its marker).
-void Critica_Serie(std::string_view serie, std::string_view grau, int codigo, TCellText &saida);
+void Critica_Serie(std::string_view serie, std::string_view grau, int codigo, CellText &saida);
 
 // What a rule makes of a value. The cell texts are built from these verdicts directly, so a
 // passing value is never copied.
-enum class Verdict { Value, ValueMarked, MarkerOnly };
+enum class Veredito { Valor, ValorMarcado, SoMarcador };
 
 // A field value as the record holds it; the trimmed form is worked out only where a rule or a
 // cell needs it (a passing required field needs only its first non-blank character).
-struct FieldValue
+struct TValorCampo
 {
-    explicit FieldValue(std::string_view value) : raw(value) {}
+    explicit TValorCampo(std::string_view value) : raw(value) {}
     std::string_view trimmed() const;
     std::string_view raw;
 };
 
-Verdict judgeRequired(const FieldValue &valor, const TContextoRegras &contexto);
-Verdict judgeName(const FieldValue &valor, const TContextoRegras &contexto);
-Verdict judgeList(const FieldValue &valor, std::string_view lista, const TContextoRegras &contexto);
-Verdict judgeSeries(const FieldValue &serie, std::string_view grau);
+Veredito julgaObrigatorio(const TValorCampo &valor, const TContextoRegras &contexto);
+Veredito julgaNome(const TValorCampo &valor, const TContextoRegras &contexto);
+Veredito julgaLista(const TValorCampo &valor, std::string_view lista, const TContextoRegras &contexto);
+Veredito julgaSerie(const TValorCampo &serie, std::string_view grau);
 
 // Runs a judgement; an unexpected failure marks the value instead of leaving the rule.
-template <typename Judge> Verdict judgeSafely(Judge &&judge) noexcept
+template <typename Julgar> Veredito julgaSemFalhar(Julgar &&julgar) noexcept
 {
     try {
-        return judge();
+        return julgar();
     } catch (...) {
-        return Verdict::ValueMarked;
+        return Veredito::ValorMarcado;
     }
 }
 
 // The text of a verdict before trimming, appended to saida.
-void appendVerdict(Verdict verdict, std::string_view valor, int codigo, TCellText &saida);
+void acrescentaVeredito(Veredito veredito, std::string_view valor, int codigo, CellText &saida);

@@ -52,7 +52,7 @@ private:
     AtomicFile m_arquivo;
     std::string m_pendente;
     std::string m_linha;
-    TCellText m_celulas[kQtdColunas];
+    CellText m_celulas[kQtdColunas];
     std::int64_t m_comErro = 0;
     QString m_erro;
 };

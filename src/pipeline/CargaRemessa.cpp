@@ -22,7 +22,7 @@ bool umDe(char c, std::string_view permitidos)
     return c != '\0' && std::find(permitidos.begin(), permitidos.end(), c) != permitidos.end();
 }
 
-class Passagem final : public TUtf8LineReader::Sink
+class Passagem final : public Utf8LineReader::Sink
 {
 public:
     Passagem(TLeitorRemessa &leitor, TEstadoRemessa &estado, TDestinoCarga &destino, const TProgressoCarga &progresso)
@@ -85,7 +85,7 @@ private:
     TDestinoCarga &m_destino;
     const TProgressoCarga &m_progresso;
     const TContextoRegras m_contexto; // one day and one separator for the whole file
-    TSha1 m_sha1;
+    Sha1 m_sha1;
     static constexpr std::size_t kLinhaLonga = std::size_t(1) << 20;
     std::size_t m_bytesSemFimDeLinha = 0; // of the chunks since the last one with a line
     bool m_linhaNoBloco = false;
@@ -177,10 +177,10 @@ TResultadoCarga Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, 
     Passagem passagem(leitor, estado, destino, progresso);
     // Only the layout's columns are cut: the rest of a long line is counted, not kept.
     // Beside the pass, helper threads read, decode and hash the next chunks while the lines are judged.
-    const TUtf8LineReader::Result lido =
+    const Utf8LineReader::Result lido =
         assinatura == TCalculoAssinatura::Paralelo
-            ? TUtf8LineReader::readDeviceBeside(arquivo, passagem, RecordLayout::kColumns)
-            : TUtf8LineReader::readDevice(arquivo, passagem, RecordLayout::kColumns);
+            ? Utf8LineReader::readDeviceBeside(arquivo, passagem, RecordLayout::kColumns)
+            : Utf8LineReader::readDevice(arquivo, passagem, RecordLayout::kColumns);
 
     // A load that fails keeps nothing of the file but, once it was read, its signature.
     const auto desfaz = [&](TResultadoCarga::Situacao situacao, const QString &mensagem, const QString &erro) {
@@ -192,13 +192,13 @@ TResultadoCarga Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, 
         resultado.erro = erro;
         return resultado;
     };
-    if (lido.status == TUtf8LineReader::Status::Cancelled || passagem.cancelada())
+    if (lido.status == Utf8LineReader::Status::Cancelled || passagem.cancelada())
         return desfaz(TResultadoCarga::Situacao::Cancelado, {}, QStringLiteral("Carga cancelada."));
-    if (lido.status == TUtf8LineReader::Status::ReadError) // no signature: the file error ends the load
+    if (lido.status == Utf8LineReader::Status::ReadError) // no signature: the file error ends the load
         return desfaz(TResultadoCarga::Situacao::ErroLeitura, lido.message, lido.message);
     // Bytes read while someone wrote them are no file at all: nothing of them is kept, not even the signature.
     if (arquivo.changedSinceOpen()) {
-        const QString mudou = TUtf8LineReader::changedMessage(caminho);
+        const QString mudou = Utf8LineReader::changedMessage(caminho);
         Log().e(mudou);
         return desfaz(TResultadoCarga::Situacao::ErroLeitura, mudou, mudou);
     }
@@ -207,8 +207,8 @@ TResultadoCarga Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, 
         const QString falha = QStringLiteral("Falha ao calcular a assinatura do arquivo %1").arg(caminho);
         return desfaz(TResultadoCarga::Situacao::ErroLeitura, falha, falha);
     }
-    if (lido.status == TUtf8LineReader::Status::InvalidUtf8 || lido.lines == 0) {
-        const QString erro = lido.status == TUtf8LineReader::Status::Ok
+    if (lido.status == Utf8LineReader::Status::InvalidUtf8 || lido.lines == 0) {
+        const QString erro = lido.status == Utf8LineReader::Status::Ok
                                  ? QStringLiteral("O arquivo %1 não contém nenhuma linha.").arg(caminho)
                                  : lido.message;
         Log().e(erro);

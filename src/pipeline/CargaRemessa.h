@@ -61,7 +61,7 @@ public:
 using TProgressoCarga = std::function<bool(std::int64_t feitos, std::string_view nome)>;
 
 // Where the file's bytes are read, hashed and decoded: on helper threads beside the pass, through
-// TUtf8LineReader::readDeviceBeside and its ChunkPipeline (the pass then costs little more than
+// Utf8LineReader::readDeviceBeside and its ChunkPipeline (the pass then costs little more than
 // judging the lines), or on the pass's own thread (when every processor has a pass).
 enum class TCalculoAssinatura { Paralelo, Sequencial };
 

@@ -105,8 +105,8 @@ int TEscritorCsvFalhas::adicionar(std::int64_t linha, const TNodeEstudante &regi
     const std::string nome = utf8(Txt.AllTrim(registro.str_nome.view()));
     int linhas = 0;
     for (const Coluna coluna : kTodasColunas) {
-        const CellVerdict celula = judgeCell(registro, coluna, m_celula, m_contexto);
-        if (!celula.marked())
+        const TCelulaCriticada celula = criticaCelula(registro, coluna, m_celula, m_contexto);
+        if (!celula.marcada())
             continue;
         campo(numeroLinha);
         campo(escola, false, true);

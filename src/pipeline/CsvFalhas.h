@@ -48,7 +48,7 @@ private:
 
     TSaidaCsv m_saida;
     TContextoRegras m_contexto;
-    TCellText m_celula;
+    CellText m_celula;
     std::string m_pendente;
     std::int64_t m_linhas = 0;
     bool m_comecou = false;

@@ -53,11 +53,11 @@ QString vazio(const QString &caminho)
 
 } // namespace
 
-QString DetalheRecusa(const QString &caminho, const TUtf8LineReader::Result &lido)
+QString DetalheRecusa(const QString &caminho, const Utf8LineReader::Result &lido)
 {
-    if (lido.status == TUtf8LineReader::Status::Ok && lido.lines == 0)
+    if (lido.status == Utf8LineReader::Status::Ok && lido.lines == 0)
         return vazio(caminho);
-    if (lido.status != TUtf8LineReader::Status::InvalidUtf8 || lido.errorStart < 0)
+    if (lido.status != Utf8LineReader::Status::InvalidUtf8 || lido.errorStart < 0)
         return {};
 
     // The bytes are read again: the load keeps none of them.

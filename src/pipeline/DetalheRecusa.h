@@ -9,4 +9,4 @@
 // found in hexadecimal, a guess at what the file is when one is likely (Windows-1252/Latin-1,
 // UTF-16, a file cut short, an empty file) and the fix in one sentence. The bytes are read again
 // from caminho (a few, around the fault). Empty when the reading went through.
-QString DetalheRecusa(const QString &caminho, const TUtf8LineReader::Result &lido);
+QString DetalheRecusa(const QString &caminho, const Utf8LineReader::Result &lido);

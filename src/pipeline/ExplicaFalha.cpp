@@ -18,7 +18,7 @@ QString utf8(std::string_view texto)
 // The field as stored, without the blanks at its ends; the bytes are Windows-1252.
 QString valorLido(const TNodeEstudante &registro, Coluna coluna)
 {
-    return Win1252::toUnicode(FieldValue(definicao(coluna).valor(registro)).trimmed());
+    return Win1252::toUnicode(TValorCampo(definicao(coluna).valor(registro)).trimmed());
 }
 
 QString comprimentoDaLinha(const TNodeEstudante &registro)
@@ -54,7 +54,7 @@ std::optional<Coluna> campoNaColuna(std::size_t coluna)
 
 QString explicaCelula(const TNodeEstudante &registro, Coluna coluna, const TContextoRegras &contexto)
 {
-    const int codigo = cellCode(registro, coluna, contexto);
+    const int codigo = codigoCelula(registro, coluna, contexto);
     if (codigo < 0)
         return {};
     QStringList linhas{legendaCodigo(codigo)};

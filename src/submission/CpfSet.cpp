@@ -88,9 +88,9 @@ Placed place(std::uint32_t *table, std::size_t mask, const Layout &layout, std::
 
 } // namespace
 
-TCpfSet::TCpfSet() : m_seed(QRandomGenerator::system()->generate64()) {}
+CpfSet::CpfSet() : m_seed(QRandomGenerator::system()->generate64()) {}
 
-bool TCpfSet::insert(std::string_view key)
+bool CpfSet::insert(std::string_view key)
 {
     if (key.empty())
         return false;
@@ -104,7 +104,7 @@ bool TCpfSet::insert(std::string_view key)
     return m_outros.size() == before;
 }
 
-bool TCpfSet::asNumber(std::string_view key, std::uint64_t &number)
+bool CpfSet::asNumber(std::string_view key, std::uint64_t &number)
 {
     if (key.size() != kDigitos)
         return false;
@@ -117,14 +117,14 @@ bool TCpfSet::asNumber(std::string_view key, std::uint64_t &number)
     return true;
 }
 
-void TCpfSet::prefetch(std::string_view key) const
+void CpfSet::prefetch(std::string_view key) const
 {
     std::uint64_t number = 0;
     if (m_capacidade != 0 && asNumber(key, number))
         Os::prefetch(&m_slots[Layout(m_bits).home(scramble(number, m_seed))]);
 }
 
-bool TCpfSet::insertNumber(std::uint64_t number)
+bool CpfSet::insertNumber(std::uint64_t number)
 {
     if ((m_size + 1) * 10 > m_capacidade * 7)
         grow(m_bits == 0 ? kMinBits : m_bits + 1);
@@ -138,7 +138,7 @@ bool TCpfSet::insertNumber(std::uint64_t number)
     }
 }
 
-void TCpfSet::clear()
+void CpfSet::clear()
 {
     m_slots.reset();
     m_bits = 0;
@@ -147,12 +147,12 @@ void TCpfSet::clear()
     m_outros.clear();
 }
 
-void TCpfSet::Liberar::operator()(std::uint32_t *p) const
+void CpfSet::Liberar::operator()(std::uint32_t *p) const
 {
     Os::freeTable(p);
 }
 
-void TCpfSet::grow(int bits)
+void CpfSet::grow(int bits)
 {
     // Only the old table and the new one exist meanwhile (4 and 8 MB at a million CPFs).
     for (;; ++bits) {

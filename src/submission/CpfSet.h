@@ -14,10 +14,10 @@
 // and whose other bits the slot keeps, beside how far the entry lies from its own slot. Any
 // other text goes to a hashed set. Both are seeded per run, so no file can be crafted to make
 // the table slow. Letter case is ignored.
-class TCpfSet
+class CpfSet
 {
 public:
-    TCpfSet();
+    CpfSet();
     // Adds the key; true when it was already there.
     bool insert(std::string_view key);
     // Starts fetching the slot of the key, so that a later insert finds it in cache.

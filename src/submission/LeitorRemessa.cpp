@@ -11,7 +11,7 @@
 
 namespace {
 
-class LineCollector final : public TUtf8LineReader::Sink
+class LineCollector final : public Utf8LineReader::Sink
 {
 public:
     LineCollector(QByteArray &text, std::vector<qsizetype> &starts) : m_text(text), m_starts(starts) {}
@@ -55,8 +55,8 @@ bool TLeitorRemessa::Le_Arquivo_UTF8(const QString &path, QString *erro)
     m_inicio.assign(1, 0);
     int_qtd_linhas = 0;
     LineCollector collector(m_texto, m_inicio);
-    const TUtf8LineReader::Result result = TUtf8LineReader::readFile(path, collector);
-    if (result.status != TUtf8LineReader::Status::Ok) {
+    const Utf8LineReader::Result result = Utf8LineReader::readFile(path, collector);
+    if (result.status != Utf8LineReader::Status::Ok) {
         m_texto.clear();
         m_inicio.assign(1, 0);
         if (erro)

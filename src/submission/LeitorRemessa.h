@@ -41,10 +41,10 @@ public:
 
     qsizetype int_qtd_linhas = 0;
     std::int32_t int_remessa = 0;
-    TBoundedText<10> Str_CodEsc;
+    BoundedText<10> Str_CodEsc;
 
 private:
     QByteArray m_texto;              // all lines, back to back, Windows-1252
     std::vector<qsizetype> m_inicio; // start of each line in m_texto, plus the end
-    TCpfSet lst_cpf;
+    CpfSet lst_cpf;
 };

@@ -17,7 +17,7 @@ constexpr qint64 kBufferSize = 16384;
 
 } // namespace
 
-struct TSha1::Context
+struct Sha1::Context
 {
     struct Free
     {
@@ -26,21 +26,21 @@ struct TSha1::Context
     std::unique_ptr<EVP_MD_CTX, Free> ctx{EVP_MD_CTX_new()};
 };
 
-TSha1::TSha1() : m_context(std::make_unique<Context>())
+Sha1::Sha1() : m_context(std::make_unique<Context>())
 {
     m_ok = m_context->ctx && EVP_DigestInit_ex(m_context->ctx.get(), EVP_sha1(), nullptr) == 1;
 }
 
-TSha1::~TSha1() = default;
+Sha1::~Sha1() = default;
 
-void TSha1::update(const void *data, std::size_t size)
+void Sha1::update(const void *data, std::size_t size)
 {
     Q_ASSERT(m_hex.isEmpty()); // no data after the digest was taken
     if (m_ok && size > 0)
         m_ok = EVP_DigestUpdate(m_context->ctx.get(), data, size) == 1;
 }
 
-QString TSha1::hexDigest()
+QString Sha1::hexDigest()
 {
     if (!m_hex.isEmpty() || !m_ok)
         return m_hex;
@@ -82,7 +82,7 @@ QString FileSHA1(const QString &aFileName, QString *erro, bool *ausente)
         setError(erro, QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(aFileName, file.errorString()));
         return QString();
     }
-    TSha1 sha;
+    Sha1 sha;
     std::array<char, kBufferSize> buffer;
     qint64 count = 0;
     // Up to the end of the data, not up to the size seen at the start: a file that shrinks
@@ -106,7 +106,7 @@ QString FileSHA1(const QString &aFileName, QString *erro, bool *ausente)
 QString KeyedSHA1(const QString &aText, const QString &aKey)
 {
     const QByteArray bytes = (aKey + aText).toUtf8();
-    TSha1 sha;
+    Sha1 sha;
     sha.update(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     return sha.hexDigest();
 }

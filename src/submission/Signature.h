@@ -6,13 +6,13 @@
 #include <memory>
 
 // SHA-1 (OpenSSL) fed in pieces, so a file can be digested while it is streamed once.
-class TSha1
+class Sha1
 {
 public:
-    TSha1();
-    ~TSha1();
-    TSha1(const TSha1 &) = delete;
-    TSha1 &operator=(const TSha1 &) = delete;
+    Sha1();
+    ~Sha1();
+    Sha1(const Sha1 &) = delete;
+    Sha1 &operator=(const Sha1 &) = delete;
 
     void update(const void *data, std::size_t size);
     // 40 lower-case hexadecimal digits; ends the digest (later calls give the same text).

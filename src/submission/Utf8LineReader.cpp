@@ -75,7 +75,7 @@ constexpr auto kSequenceLength = makeSequenceLength();
 class Decoder
 {
 public:
-    Decoder(TUtf8LineReader::Sink &sink, std::size_t keepColumns)
+    Decoder(Utf8LineReader::Sink &sink, std::size_t keepColumns)
         : m_sink(sink), m_keep(keepColumns), m_utf8(sink.keepsUtf8())
     {
         m_line.reserve(512);
@@ -132,7 +132,7 @@ private:
             m_line.push_back(c);
     }
 
-    TUtf8LineReader::Sink &m_sink;
+    Utf8LineReader::Sink &m_sink;
     std::size_t m_keep;
     bool m_utf8;
     std::string m_line;
@@ -272,7 +272,7 @@ public:
         bool last = false;       // the end of the file, or a read error
     };
 
-    ChunkReading(QIODevice &file, TUtf8LineReader::Sink &lines, std::size_t keepColumns, std::size_t chunkSize)
+    ChunkReading(QIODevice &file, Utf8LineReader::Sink &lines, std::size_t keepColumns, std::size_t chunkSize)
         : m_file(file), m_decoder(lines, keepColumns), m_chunkSize(chunkSize), m_path(pathOf(file))
     {
         Q_ASSERT(chunkSize >= 4); // room for the longest sequence
@@ -280,8 +280,8 @@ public:
 
     // Reads into buffer (chunkSize bytes) and decodes what it can.
     Chunk next(unsigned char *buffer);
-    bool failed() const { return m_result.status == TUtf8LineReader::Status::ReadError; }
-    const TUtf8LineReader::Result &result() const { return m_result; }
+    bool failed() const { return m_result.status == Utf8LineReader::Status::ReadError; }
+    const Utf8LineReader::Result &result() const { return m_result; }
 
 private:
     void keep(const unsigned char *p, const unsigned char *end)
@@ -295,7 +295,7 @@ private:
     Decoder m_decoder;
     std::size_t m_chunkSize;
     QString m_path;
-    TUtf8LineReader::Result m_result;
+    Utf8LineReader::Result m_result;
     std::array<unsigned char, 4> m_tail{};
     std::size_t m_carried = 0;
     std::int64_t m_consumed = 0; // file offset of the next chunk's first byte
@@ -310,7 +310,7 @@ ChunkReading::Chunk ChunkReading::next(unsigned char *buffer)
     std::memcpy(buffer, m_tail.data(), m_carried);
     const qint64 got = m_file.read(reinterpret_cast<char *>(buffer) + m_carried, qint64(m_chunkSize - m_carried));
     if (got < 0) {
-        m_result.status = TUtf8LineReader::Status::ReadError;
+        m_result.status = Utf8LineReader::Status::ReadError;
         m_result.message = QStringLiteral("Erro ao ler o arquivo %1: %2").arg(m_path, m_file.errorString());
         m_result.lines = 0;
         chunk.last = true;
@@ -336,7 +336,7 @@ ChunkReading::Chunk ChunkReading::next(unsigned char *buffer)
     const std::int64_t used = m_decoder.decode(p, end, atEof, base);
     if (used < 0) {
         m_valid = false;
-        m_result.status = TUtf8LineReader::Status::InvalidUtf8;
+        m_result.status = Utf8LineReader::Status::InvalidUtf8;
         m_result.message = invalidMessage(m_decoder, m_path);
         m_result.errorOffset = m_decoder.errorOffset();
         m_result.errorStart = m_decoder.errorStart();
@@ -364,7 +364,7 @@ struct LineBatch
 };
 
 // The decoding stage's sink: the lines go into the batch of the slot being filled.
-class BatchingSink final : public TUtf8LineReader::Sink
+class BatchingSink final : public Utf8LineReader::Sink
 {
 public:
     explicit BatchingSink(bool utf8) : m_utf8(utf8) {}
@@ -400,16 +400,16 @@ constexpr std::size_t kSlots = 4;
 // How far ahead of the line at hand the caller's thread fetches a batch (bytes).
 constexpr std::size_t kAhead = 2048;
 
-TUtf8LineReader::Result stoppedResult()
+Utf8LineReader::Result stoppedResult()
 {
-    TUtf8LineReader::Result stopped;
-    stopped.status = TUtf8LineReader::Status::Cancelled;
+    Utf8LineReader::Result stopped;
+    stopped.status = Utf8LineReader::Status::Cancelled;
     return stopped;
 }
 
 } // namespace
 
-TUtf8LineReader::Result TUtf8LineReader::readDeviceBeside(QIODevice &device, Sink &sink, std::size_t keepColumns,
+Utf8LineReader::Result Utf8LineReader::readDeviceBeside(QIODevice &device, Sink &sink, std::size_t keepColumns,
                                                           std::size_t chunkSize)
 {
     // Declared before the pipeline: its threads use them until it is joined.
@@ -455,7 +455,7 @@ TUtf8LineReader::Result TUtf8LineReader::readDeviceBeside(QIODevice &device, Sin
     return cancelled ? stoppedResult() : reading.result();
 }
 
-TUtf8LineReader::Result TUtf8LineReader::readFile(const QString &path, Sink &sink, std::size_t keepColumns)
+Utf8LineReader::Result Utf8LineReader::readFile(const QString &path, Sink &sink, std::size_t keepColumns)
 {
     InputFile file(path);
     Result result;
@@ -481,14 +481,14 @@ TUtf8LineReader::Result TUtf8LineReader::readFile(const QString &path, Sink &sin
     return result;
 }
 
-QString TUtf8LineReader::changedMessage(const QString &path)
+QString Utf8LineReader::changedMessage(const QString &path)
 {
     return QStringLiteral("O arquivo %1 mudou enquanto era lido e foi recusado; carregue-o de novo quando estiver "
                           "completo.")
         .arg(path);
 }
 
-TUtf8LineReader::Result TUtf8LineReader::readDevice(QIODevice &file, Sink &sink, std::size_t keepColumns,
+Utf8LineReader::Result Utf8LineReader::readDevice(QIODevice &file, Sink &sink, std::size_t keepColumns,
                                                     std::size_t chunkSize)
 {
     ChunkReading reading(file, sink, keepColumns, chunkSize);

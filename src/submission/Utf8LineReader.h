@@ -12,7 +12,7 @@
 // Windows-1252 (one byte per character; '?' for a character the code page cannot hold), or
 // as stored when the sink asks for UTF-8.
 // One pass, one reused buffer: memory stays flat whatever the file's size.
-class TUtf8LineReader
+class Utf8LineReader
 {
 public:
     static constexpr std::size_t kChunkSize = 256 * 1024;

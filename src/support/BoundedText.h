@@ -12,12 +12,12 @@
 // A text of at most N single-byte (Windows-1252) characters kept in place: no heap, so a
 // million records stay compact. Assigning a longer text keeps its first N characters.
 template <std::size_t N>
-class TBoundedText
+class BoundedText
 {
     static_assert(N > 0 && N < 256);
 
 public:
-    constexpr TBoundedText() = default;
+    constexpr BoundedText() = default;
 
     void assign(std::string_view bytes)
     {
@@ -30,7 +30,7 @@ public:
         if (m_length != 0) // an empty view may carry no pointer at all
             std::memcpy(m_bytes, bytes.data(), m_length);
     }
-    TBoundedText &operator=(std::string_view bytes)
+    BoundedText &operator=(std::string_view bytes)
     {
         assign(bytes);
         return *this;
@@ -49,7 +49,7 @@ public:
     char character() const { return m_length ? m_bytes[0] : '\0'; }
     std::size_t size() const { return m_length; }
     bool empty() const { return m_length == 0; }
-    void clear() { *this = TBoundedText(); }
+    void clear() { *this = BoundedText(); }
 
     static constexpr std::size_t capacity = N;
 

@@ -34,7 +34,7 @@
 // Waking a thread costs about as much as a hundred lines of work: a stage is woken only when it
 // waits, and the source, once the ring is full, only when half the ring is free again.
 //
-// The load reads through one (TUtf8LineReader::readDeviceBeside): the source reads and decodes a
+// The load reads through one (Utf8LineReader::readDeviceBeside): the source reads and decodes a
 // chunk, a helper stage hashes its bytes, and the caller's pass judges its lines.
 class ChunkPipelineCore
 {

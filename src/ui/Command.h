@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BusyScope.h"
-#include "SisWindow.h"
+#include "SisApplication.h"
 
 #include <QMetaObject>
 #include <QObject>

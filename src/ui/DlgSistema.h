@@ -95,7 +95,7 @@ private:
     QToolButton *bt_Ciente = nullptr;
     QToolButton *bt_Sim = nullptr;
     QToolButton *bt_Nao = nullptr;
-    TWindowMover m_mover{this};
+    WindowMover m_mover{this};
 };
 
 void MostrarErro(const QString &Titulo, const QString &Mensagem, std::uint8_t Tamanho);

@@ -114,7 +114,7 @@ private:
     bool m_forwardingWheel = false;
 
     QHash<QObject *, Chrome> m_chrome;
-    TWindowMover m_mover{this};
+    WindowMover m_mover{this};
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TForm::TBorderIcons)

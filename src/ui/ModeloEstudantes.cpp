@@ -62,10 +62,10 @@ QVariant TModeloEstudantes::data(const QModelIndex &index, int role) const
     const TNodeEstudante &registro = m_remessa->registro(std::size_t(index.row()), m_cortado);
     switch (role) {
     case Qt::DisplayRole:
-        return judgeCell(registro, Coluna(index.column())).text;
+        return criticaCelula(registro, Coluna(index.column())).text;
     case PapelComFalha: {
-        TCellText buffer;
-        return judgeCell(registro, Coluna(index.column()), buffer).shownAsFault();
+        CellText buffer;
+        return criticaCelula(registro, Coluna(index.column()), buffer).mostradaComoFalha();
     }
     case Qt::TextAlignmentRole:
         return alinhamento(index.column());

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <QWindow>
 
-bool TWindowMover::press(QMouseEvent *event)
+bool WindowMover::press(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return false;
@@ -15,7 +15,7 @@ bool TWindowMover::press(QMouseEvent *event)
     return true;
 }
 
-bool TWindowMover::move(QMouseEvent *event)
+bool WindowMover::move(QMouseEvent *event)
 {
     if (m_state == State::Idle)
         return false;
@@ -38,7 +38,7 @@ bool TWindowMover::move(QMouseEvent *event)
     return true;
 }
 
-bool TWindowMover::release(QMouseEvent *event)
+bool WindowMover::release(QMouseEvent *event)
 {
     if (m_state == State::Idle || event->button() != Qt::LeftButton)
         return false;

@@ -8,10 +8,10 @@ class QWidget;
 // Drags a window by a title strip. The drag starts once the pointer has moved a little with the
 // button held, so a double-click on the strip still arrives; the window manager moves the window
 // when it agrees, otherwise the window follows the pointer until the button is released.
-class TWindowMover
+class WindowMover
 {
 public:
-    explicit TWindowMover(QWidget *window) : m_window(window) {}
+    explicit WindowMover(QWidget *window) : m_window(window) {}
 
     // Feed the title strip's mouse events; each returns true when it used the event.
     bool press(QMouseEvent *event);

@@ -75,7 +75,7 @@ std::size_t utf8Prefix(std::string_view text, std::int64_t n)
 // Hands the reader's lines to the editor in large appends, joined with CR LF; a line longer than
 // TView::kShownColumns is cut there and remembered with its whole length. The text goes in with its
 // length: a NUL is valid UTF-8 and must not end it.
-class EditorSink final : public TUtf8LineReader::Sink
+class EditorSink final : public Utf8LineReader::Sink
 {
 public:
     explicit EditorSink(QsciScintilla &editor) : m_editor(editor) { m_batch.reserve(kBatchBytes + 1024); }
@@ -319,16 +319,16 @@ void TView::loadFile(const QString &path)
     EditorSink sink(*arq);
     // Bytes enough for the characters shown, whatever their width in UTF-8: a line of megabytes
     // is counted, not kept.
-    const TUtf8LineReader::Result result = TUtf8LineReader::readFile(path, sink, 4 * kShownColumns + 4);
-    if (result.status == TUtf8LineReader::Status::Ok)
+    const Utf8LineReader::Result result = Utf8LineReader::readFile(path, sink, 4 * kShownColumns + 4);
+    if (result.status == Utf8LineReader::Status::Ok)
         sink.flush();
     arq->setReadOnly(true);
     arq->SendScintilla(Sci::SCI_SETMODEVENTMASK, eventMask);
 
-    if (result.status == TUtf8LineReader::Status::InvalidUtf8)
+    if (result.status == Utf8LineReader::Status::InvalidUtf8)
         throw ESisErro(
             QStringLiteral("O arquivo %1 não está no formato UTF-8 (byte %2)").arg(path).arg(result.errorStart));
-    if (result.status != TUtf8LineReader::Status::Ok)
+    if (result.status != Utf8LineReader::Status::Ok)
         throw ESisErro(result.message);
     m_ascii = sink.ascii();
     m_cut = sink.takeCut();

@@ -1,5 +1,5 @@
 #include "Command.h"
-#include "SisWindow.h"
+#include "SisApplication.h"
 
 #include "support/AppPaths.h"
 #include "support/Log.h"
@@ -36,7 +36,7 @@ public slots:
 
 } // namespace
 
-class TestSisWindow : public QObject
+class TestSisApplication : public QObject
 {
     Q_OBJECT
 
@@ -258,9 +258,9 @@ int main(int argc, char **argv)
 {
     TSisApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
-    TestSisWindow test;
+    TestSisApplication test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "TestSisWindow.moc"
+#include "TestSisApplication.moc"

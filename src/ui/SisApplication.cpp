@@ -1,4 +1,4 @@
-#include "SisWindow.h"
+#include "SisApplication.h"
 
 #include "FontStandIns.h"
 
