@@ -64,7 +64,7 @@ Julgamento comCodigo(Veredito veredito, const TDefinicaoColuna &d)
 // field's character. An empty field's character is 0 (the record is zero-filled), which trims
 // away like the empty field, so judging the field itself gives the same cell.
 Veredito julgaRegra(const TNodeEstudante &r, const TDefinicaoColuna &d, const TValorCampo &valor,
-                  const TContextoRegras &contexto)
+                    const TContextoRegras &contexto)
 {
     switch (d.regra) {
     case Regra::Obrigatorio:
@@ -83,7 +83,7 @@ Veredito julgaRegra(const TNodeEstudante &r, const TDefinicaoColuna &d, const TV
 }
 
 inline Julgamento julga(const TNodeEstudante &r, const TDefinicaoColuna &d, const TValorCampo &valor,
-                const TContextoRegras &contexto)
+                        const TContextoRegras &contexto)
 {
     switch (d.regra) {
     case Regra::Nenhuma:
@@ -159,7 +159,7 @@ constexpr std::array<Coluna, kQtdJulgadas> kOrdemTeste = [] {
 } // namespace
 
 TCelulaCriticada criticaCelula(const TNodeEstudante &registro, Coluna coluna, CellText &buffer,
-                      const TContextoRegras &contexto)
+                               const TContextoRegras &contexto)
 {
     const TDefinicaoColuna &d = definicao(coluna);
     const TValorCampo valor(d.valor(registro));
@@ -202,7 +202,7 @@ QString tituloColuna(int coluna)
 }
 
 std::string_view textoCelula(const TNodeEstudante &registro, Coluna coluna, CellText &buffer,
-                              const TContextoRegras &contexto)
+                             const TContextoRegras &contexto)
 {
     return criticaCelula(registro, coluna, buffer, contexto).text;
 }

@@ -46,7 +46,7 @@ struct TCelulaCriticada
 // The cell of a column, and the same as Unicode text. The context (today, date separator) is
 // read once per run or paint and passed on; the forms without it read the clock at each call.
 TCelulaCriticada criticaCelula(const TNodeEstudante &registro, Coluna coluna, CellText &buffer,
-                      const TContextoRegras &contexto);
+                               const TContextoRegras &contexto);
 TCelulaCriticada criticaCelula(const TNodeEstudante &registro, Coluna coluna, CellText &buffer);
 struct TValorCelula
 {
@@ -66,7 +66,7 @@ QString tituloColuna(int coluna);
 // The cell text of a column: rule applied, then trimmed at both ends. Windows-1252; the returned
 // view points into buffer or into the record (unjudged columns and passing values).
 std::string_view textoCelula(const TNodeEstudante &registro, Coluna coluna, CellText &buffer,
-                              const TContextoRegras &contexto);
+                             const TContextoRegras &contexto);
 std::string_view textoCelula(const TNodeEstudante &registro, Coluna coluna, CellText &buffer);
 std::string_view textoCelula(const TNodeEstudante &registro, int coluna, CellText &buffer);
 QString textoCelula(const TNodeEstudante &registro, int coluna);

@@ -103,7 +103,8 @@ void acrescentaVeredito(Veredito veredito, std::string_view valor, int codigo, C
 
 void Critica_Obrigatorio(std::string_view valor, int codigo, CellText &saida)
 {
-    acrescentaVeredito(julgaSemFalhar([&] { return julgaObrigatorio(TValorCampo(valor), regional()); }), valor, codigo, saida);
+    acrescentaVeredito(julgaSemFalhar([&] { return julgaObrigatorio(TValorCampo(valor), regional()); }), valor, codigo,
+                       saida);
 }
 
 void Critica_Nome(std::string_view valor, int codigo, CellText &saida)
@@ -113,7 +114,8 @@ void Critica_Nome(std::string_view valor, int codigo, CellText &saida)
 
 void Critica_Lista(std::string_view valor, std::string_view lista, int codigo, CellText &saida)
 {
-    acrescentaVeredito(julgaSemFalhar([&] { return julgaLista(TValorCampo(valor), lista, regional()); }), valor, codigo, saida);
+    acrescentaVeredito(julgaSemFalhar([&] { return julgaLista(TValorCampo(valor), lista, regional()); }), valor, codigo,
+                       saida);
 }
 
 void Critica_Serie(std::string_view serie, std::string_view grau, int codigo, CellText &saida)

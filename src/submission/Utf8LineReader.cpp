@@ -410,7 +410,7 @@ Utf8LineReader::Result stoppedResult()
 } // namespace
 
 Utf8LineReader::Result Utf8LineReader::readDeviceBeside(QIODevice &device, Sink &sink, std::size_t keepColumns,
-                                                          std::size_t chunkSize)
+                                                        std::size_t chunkSize)
 {
     // Declared before the pipeline: its threads use them until it is joined.
     BatchingSink batching(sink.keepsUtf8());
@@ -489,7 +489,7 @@ QString Utf8LineReader::changedMessage(const QString &path)
 }
 
 Utf8LineReader::Result Utf8LineReader::readDevice(QIODevice &file, Sink &sink, std::size_t keepColumns,
-                                                    std::size_t chunkSize)
+                                                  std::size_t chunkSize)
 {
     ChunkReading reading(file, sink, keepColumns, chunkSize);
     const auto buffer = std::make_unique<unsigned char[]>(chunkSize);
