@@ -92,22 +92,22 @@ private slots:
         t.Insere(b, 1);
         t.Insere(a, 1);
         t.Ordena();
-        const AlunosImpressos alunos = AlunosImpressosDe(t);
+        const TAlunosImpressos alunos = AlunosImpressosDe(t);
         QCOMPARE(alunos.linhas(), std::size_t(2));
         QCOMPARE(alunos.linhaAtual, int(t.LinhaAtual()));
-        const std::pair<AlunosImpressos::Campo, const char *> campos[] = {
-            {AlunosImpressos::Escola, "str_escola"}, {AlunosImpressos::Nome, "str_nome"},
-            {AlunosImpressos::Mae, "str_mae"},       {AlunosImpressos::Nascimento, "str_nascimento"},
-            {AlunosImpressos::Cpf, "str_cpf"}};
+        const std::pair<TAlunosImpressos::Campo, const char *> campos[] = {
+            {TAlunosImpressos::Escola, "str_escola"}, {TAlunosImpressos::Nome, "str_nome"},
+            {TAlunosImpressos::Mae, "str_mae"},       {TAlunosImpressos::Nascimento, "str_nascimento"},
+            {TAlunosImpressos::Cpf, "str_cpf"}};
         for (std::size_t i = 0; i < 2; ++i) {
             for (const auto &[campo, coluna] : campos)
                 QCOMPARE(alunos.texto(i, campo), t.Texto(i, s(coluna)));
         }
-        QCOMPARE(alunos.texto(0, AlunosImpressos::Nome), s("BRUNO"));
-        QCOMPARE(alunos.texto(0, AlunosImpressos::Mae), QString());
-        QCOMPARE(alunos.texto(0, AlunosImpressos::Nascimento), s("_1/02/2003"));
-        QCOMPARE(alunos.texto(1, AlunosImpressos::Cpf), s("123.456.789-09"));
-        QCOMPARE(alunos.texto(1, AlunosImpressos::Mae), s("MARIA DA CONCEIÇÃO"));
+        QCOMPARE(alunos.texto(0, TAlunosImpressos::Nome), s("BRUNO"));
+        QCOMPARE(alunos.texto(0, TAlunosImpressos::Mae), QString());
+        QCOMPARE(alunos.texto(0, TAlunosImpressos::Nascimento), s("_1/02/2003"));
+        QCOMPARE(alunos.texto(1, TAlunosImpressos::Cpf), s("123.456.789-09"));
+        QCOMPARE(alunos.texto(1, TAlunosImpressos::Mae), s("MARIA DA CONCEIÇÃO"));
     }
 };
 

@@ -98,7 +98,7 @@ private slots:
     {
         const QByteArray ajuda = Lote::textoDeAjuda();
         const QByteArray sinopse = ajuda.left(ajuda.indexOf("\nCarrega"));
-        for (const Lote::DefinicaoOpcao &d : Lote::opcoes()) {
+        for (const Lote::TDefinicaoOpcao &d : Lote::opcoes()) {
             const QString nome = QStringLiteral("--") + QLatin1String(d.nome);
             QStringList args{nome};
             if (d.valor)
@@ -118,7 +118,7 @@ private slots:
         const QString pagina = QString::fromUtf8(leArquivo(QStringLiteral(CARTELIX_MAN_PAGE)));
         const QString sinopse =
             semRoff(pagina.section(QStringLiteral("\n.SH SINOPSE\n"), 1, 1).section(QStringLiteral("\n.SH "), 0, 0));
-        for (const Lote::DefinicaoOpcao &d : Lote::opcoes()) {
+        for (const Lote::TDefinicaoOpcao &d : Lote::opcoes()) {
             if (d.tipo == Lote::TipoOpcao::Sinal || d.tipo == Lote::TipoOpcao::Valor)
                 QVERIFY2(sinopse.contains(QStringLiteral("[ --") + QLatin1String(d.nome)), d.nome);
         }
@@ -126,7 +126,7 @@ private slots:
         const auto &tabela = Lote::opcoes();
         QCOMPARE(manual.size(), qsizetype(tabela.size()));
         for (std::size_t i = 0; i < tabela.size(); ++i) {
-            const Lote::DefinicaoOpcao &d = tabela[i];
+            const Lote::TDefinicaoOpcao &d = tabela[i];
             const OpcaoDoManual &m = manual[qsizetype(i)];
             QCOMPARE(m.nome, QLatin1String(d.nome));
             // The manual may spell the value out more ("SAIDA.csv|PASTA|-").

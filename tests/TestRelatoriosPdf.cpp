@@ -236,7 +236,7 @@ private slots:
         QFETCH(QString, mensagem);
         const PdfModule *modulo = PdfModuleLoader::module();
         QVERIFY2(modulo, qPrintable(PdfModuleLoader::error()));
-        AlunosImpressos alunos;
+        TAlunosImpressos alunos;
         if (comAlunos)
             alunos.adiciona(s("0456"), s("ANA"), s("MARIA"), s("01/02/2003"), s("123.456.789-09"));
         const QString pdf = m_dir.filePath(s("falha.pdf"));

@@ -6,9 +6,9 @@ constexpr std::size_t kNenhuma = std::size_t(-1);
 
 } // namespace
 
-QString ArquivosDaExecucao::entrada(const QString &caminho)
+QString TArquivosDaExecucao::entrada(const QString &caminho)
 {
-    Destino entrada(caminho);
+    TDestino entrada(caminho);
     const QString pastaENome = entrada.entradaVizinha(entrada.nome());
     if (!pastaENome.isEmpty()) {
         if (const QString outra = m_pastaENome.value(pastaENome); !outra.isEmpty())
@@ -22,9 +22,9 @@ QString ArquivosDaExecucao::entrada(const QString &caminho)
     return {};
 }
 
-QString ArquivosDaExecucao::saida(const QString &caminho, const QString &opcao)
+QString TArquivosDaExecucao::saida(const QString &caminho, const QString &opcao)
 {
-    Destino destino(caminho);
+    TDestino destino(caminho);
     for (const QString &chave : destino.chaves()) {
         if (const QString entrada = m_chavesDeEntradas.value(chave); !entrada.isEmpty())
             return QStringLiteral("%1 gravaria sobre o arquivo de remessa %2.").arg(opcao, entrada);
@@ -40,7 +40,7 @@ QString ArquivosDaExecucao::saida(const QString &caminho, const QString &opcao)
 
 // The submission whose report could take this path's name, else empty. A school code may hold
 // "_" too, so every "_" after the prefix may end the code.
-QString ArquivosDaExecucao::relatorioQuePodeSer(const Destino &destino) const
+QString TArquivosDaExecucao::relatorioQuePodeSer(const TDestino &destino) const
 {
     const QString prefixo = QStringLiteral("CRITICA_");
     const QString &nome = destino.nome();
@@ -53,9 +53,9 @@ QString ArquivosDaExecucao::relatorioQuePodeSer(const Destino &destino) const
     return {};
 }
 
-QString ArquivosDaExecucao::conclui() const
+QString TArquivosDaExecucao::conclui() const
 {
-    for (const Destino &entrada : m_entradas) {
+    for (const TDestino &entrada : m_entradas) {
         if (const QString dono = relatorioQuePodeSer(entrada); !dono.isEmpty())
             return QStringLiteral("O relatório de crítica de %1 pode ser gravado sobre o arquivo de remessa %2.")
                 .arg(dono, entrada.caminho());
@@ -67,9 +67,9 @@ QString ArquivosDaExecucao::conclui() const
     return {};
 }
 
-QString ArquivosDaExecucao::choqueDoRelatorio(const QString &nome) const
+QString TArquivosDaExecucao::choqueDoRelatorio(const QString &nome) const
 {
-    const Destino relatorio(nome);
+    const TDestino relatorio(nome);
     for (const QString &chave : relatorio.chaves()) {
         QString usado = m_chavesDeEntradas.value(chave);
         if (const std::size_t saida = m_chavesDeSaidas.value(chave, kNenhuma); usado.isEmpty() && saida != kNenhuma)

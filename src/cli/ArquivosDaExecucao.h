@@ -10,7 +10,7 @@
 // The files one run of the batch command reads and writes, as the system finds them: no output
 // may replace a file the run reads nor another of its outputs. Each call answers an empty text,
 // or what the user is told. Hashed, so thousands of files cost no more than reading their names.
-class ArquivosDaExecucao
+class TArquivosDaExecucao
 {
 public:
     // A submission. Two given by one folder entry would write one report.
@@ -24,14 +24,14 @@ public:
     QString choqueDoRelatorio(const QString &nome) const;
 
 private:
-    QString relatorioQuePodeSer(const Destino &destino) const;
+    QString relatorioQuePodeSer(const TDestino &destino) const;
 
     struct Saida
     {
-        Destino destino;
+        TDestino destino;
         QString opcao;
     };
-    std::vector<Destino> m_entradas;
+    std::vector<TDestino> m_entradas;
     std::vector<Saida> m_saidas;
     QHash<QString, QString> m_chavesDeEntradas;   // every key of every input -> its path
     QHash<QString, std::size_t> m_chavesDeSaidas; // every key of every output -> its place in m_saidas

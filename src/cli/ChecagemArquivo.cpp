@@ -44,7 +44,7 @@ bool faltaDeRecurso(const QString &mensagem)
 }
 
 // The printed outputs asked for, as the preview would export them.
-int exporta(const Opcoes &opcoes, const TCdsDados &cds_dados, const Resultado &r, std::FILE *err)
+int exporta(const TOpcoesLote &opcoes, const TCdsDados &cds_dados, const TResultadoArquivo &r, std::FILE *err)
 {
     if (!cds_dados.TemRegistro()) {
         writeLine(err, MensagemSemAlunos());
@@ -55,7 +55,7 @@ int exporta(const Opcoes &opcoes, const TCdsDados &cds_dados, const Resultado &r
         writeLine(err, PdfModuleLoader::error());
         return RelatorioFalhou;
     }
-    AlunosImpressos alunos = AlunosImpressosDe(cds_dados);
+    TAlunosImpressos alunos = AlunosImpressosDe(cds_dados);
     int status = SemFalhas;
     const std::pair<PdfModule::Tipo, QString> pedidos[] = {{PdfModule::Tipo::Listagem, opcoes.listagem},
                                                            {PdfModule::Tipo::FolhaRosto, opcoes.folhaRosto}};
@@ -76,7 +76,7 @@ int exporta(const Opcoes &opcoes, const TCdsDados &cds_dados, const Resultado &r
 class CsvLote
 {
 public:
-    CsvLote(const Opcoes &opcoes, const QString &arquivo, DestinoLote &destino)
+    CsvLote(const TOpcoesLote &opcoes, const QString &arquivo, TDestinoLote &destino)
     {
         if (opcoes.csvNaSaida()) {
             m_escritor.emplace([this](std::string_view bytes) { return m_spool.append(bytes); });
@@ -90,7 +90,7 @@ public:
 
     // After a load that went through: the table in place, or on out. Returns the exit status
     // this adds; r says where the table went or why it could not be written.
-    int conclui(Resultado &r, OutputStream *out, std::FILE *err)
+    int conclui(TResultadoArquivo &r, OutputStream *out, std::FILE *err)
     {
         if (m_arquivo) {
             if (m_arquivo->concluir()) {
@@ -119,7 +119,7 @@ private:
 };
 
 // A load that went through: the report in place, then the PDFs and the faults table.
-void concluiCarga(Resultado &r, const Opcoes &opcoes, TRelatorioCritica &relatorio, const TCdsDados &cds_dados,
+void concluiCarga(TResultadoArquivo &r, const TOpcoesLote &opcoes, TRelatorioCritica &relatorio, const TCdsDados &cds_dados,
                   CsvLote &csv, OutputStream *csvOut, std::FILE *err)
 {
     const QString nome = NomeRelatorioCritica(r.arquivo, r.estado.Str_CodEsc);
@@ -148,12 +148,12 @@ void concluiCarga(Resultado &r, const Opcoes &opcoes, TRelatorioCritica &relator
 }
 
 // Loads and judges one file, then writes its summary; the report's temporary file lives only here.
-void carregaECritica(Resultado &r, const Opcoes &opcoes, OutputStream &out, OutputStream *csvOut, std::FILE *err)
+void carregaECritica(TResultadoArquivo &r, const TOpcoesLote &opcoes, OutputStream &out, OutputStream *csvOut, std::FILE *err)
 {
     // The report goes beside the file that was opened: the folder of the path as given.
     TRelatorioCritica relatorio(PathText::folderAsGiven(r.arquivo));
     TCdsDados cds_dados;
-    DestinoLote destino(relatorio, opcoes.json, opcoes.celulas, opcoes.exporta() ? &cds_dados : nullptr, r.estado);
+    TDestinoLote destino(relatorio, opcoes.json, opcoes.celulas, opcoes.exporta() ? &cds_dados : nullptr, r.estado);
     CsvLote csv(opcoes, r.arquivo, destino);
     const TResultadoCarga carga = Carrega_Remessa(r.arquivo, r.estado, destino, {}, opcoes.assinatura());
     switch (carga.situacao) {
@@ -198,17 +198,17 @@ void aoComecarArquivoParaTestes(std::function<void(const QString &)> gancho)
     g_aoComecarArquivo = std::move(gancho);
 }
 
-Resultado processa(const Argumento &arquivo, const Opcoes &opcoes, OutputStream &out, OutputStream *csvOut,
+TResultadoArquivo processa(const TArgumento &arquivo, const TOpcoesLote &opcoes, OutputStream &out, OutputStream *csvOut,
                    std::FILE *err)
 {
-    Resultado r;
+    TResultadoArquivo r;
     // Absolute, but never cleaned: "link/../f.txt" is not "f.txt".
     r.arquivo = PathText::absoluteAsGiven(arquivo.caminho);
     r.pediuCsv = !opcoes.csv.isEmpty() && !opcoes.csvNaSaida();
     const auto falhou = [&](const QString &mensagem, bool faltouRecurso) {
         // Nothing of the file is kept; its memory is back and the next file is checked.
         const QString caminho = r.arquivo;
-        r = Resultado();
+        r = TResultadoArquivo();
         r.arquivo = caminho;
         r.pediuCsv = !opcoes.csv.isEmpty() && !opcoes.csvNaSaida();
         r.recusado = true;

@@ -4,7 +4,7 @@
 
 namespace Lote {
 
-DestinoLote::DestinoLote(TRelatorioCritica &relatorio, bool listarLinhas, bool celulas, TCdsDados *validos,
+TDestinoLote::TDestinoLote(TRelatorioCritica &relatorio, bool listarLinhas, bool celulas, TCdsDados *validos,
                          const TEstadoRemessa &estado)
     : m_relatorio(relatorio), m_listar(listarLinhas), m_celulas(celulas), m_cds(validos), m_estado(estado)
 {
@@ -12,7 +12,7 @@ DestinoLote::DestinoLote(TRelatorioCritica &relatorio, bool listarLinhas, bool c
         m_cds->Reset();
 }
 
-TNodeEstudante &DestinoLote::novoRegistro()
+TNodeEstudante &TDestinoLote::novoRegistro()
 {
     if (m_cds)
         return m_registros.adicionar();
@@ -21,7 +21,7 @@ TNodeEstudante &DestinoLote::novoRegistro()
     return m_atual;
 }
 
-void DestinoLote::registroCarregado(TNodeEstudante &registro, bool valido, std::string_view, std::int64_t)
+void TDestinoLote::registroCarregado(TNodeEstudante &registro, bool valido, std::string_view, std::int64_t)
 {
     ++m_linha;
     const bool comErro = m_relatorio.adicionar(registro);
@@ -39,13 +39,13 @@ void DestinoLote::registroCarregado(TNodeEstudante &registro, bool valido, std::
         m_cds->Insere(registro, m_estado.int_remessa);
 }
 
-void DestinoLote::cargaConcluida()
+void TDestinoLote::cargaConcluida()
 {
     if (m_cds)
         m_cds->Ordena();
 }
 
-void DestinoLote::cargaDesfeita()
+void TDestinoLote::cargaDesfeita()
 {
     m_relatorio.descartar();
     if (m_cds)
@@ -57,7 +57,7 @@ void DestinoLote::cargaDesfeita()
     m_temErro = false;
 }
 
-void DestinoLote::guardaCelulas(const TNodeEstudante &registro, bool valido)
+void TDestinoLote::guardaCelulas(const TNodeEstudante &registro, bool valido)
 {
     m_texto = "{\"linha\":" + std::to_string(m_linha) + ",\"valido\":" + (valido ? "true" : "false") + ",\"celulas\":[";
     for (const Coluna coluna : kTodasColunas) {

@@ -17,10 +17,10 @@ namespace Lote {
 
 // Receives the records of one load: judges each for the report and spools what the outputs need
 // (the faulty line numbers and, for --celulas, each record's line), never the records.
-class DestinoLote final : public TDestinoCarga
+class TDestinoLote final : public TDestinoCarga
 {
 public:
-    DestinoLote(TRelatorioCritica &relatorio, bool listarLinhas, bool celulas, TCdsDados *validos,
+    TDestinoLote(TRelatorioCritica &relatorio, bool listarLinhas, bool celulas, TCdsDados *validos,
                 const TEstadoRemessa &estado);
 
     TNodeEstudante &novoRegistro() override;

@@ -82,7 +82,7 @@ int jobsNoLimiteDeArquivos(int jobs)
 
 // Checks a file on a pool thread into its Parte, or alone on this thread straight to the real
 // streams; false when it ran short of a resource beside the others.
-bool checa(const Opcoes &opcoes, int i, bool sozinha, std::unique_ptr<Parte> &parte, OutputStream &saida,
+bool checa(const TOpcoesLote &opcoes, int i, bool sozinha, std::unique_ptr<Parte> &parte, OutputStream &saida,
            std::FILE *err)
 {
     parte = std::make_unique<Parte>();
@@ -98,13 +98,13 @@ bool checa(const Opcoes &opcoes, int i, bool sozinha, std::unique_ptr<Parte> &pa
     if (!p.ferr)
         return false;
     OutputStream fluxo(p.fout);
-    const Resultado r = processa(opcoes.arquivos[i], opcoes, fluxo, nullptr, p.ferr);
+    const TResultadoArquivo r = processa(opcoes.arquivos[i], opcoes, fluxo, nullptr, p.ferr);
     p.status = r.status;
     return p.fecha() && !r.faltouRecurso;
 }
 
 // A Parte's held-back output to the real streams, in its turn; returns its status.
-int entrega(const Opcoes &opcoes, int i, std::unique_ptr<Parte> parte, OutputStream &saida, std::FILE *err)
+int entrega(const TOpcoesLote &opcoes, int i, std::unique_ptr<Parte> parte, OutputStream &saida, std::FILE *err)
 {
     if (parte->direta)
         return parte->status;
@@ -118,14 +118,14 @@ int entrega(const Opcoes &opcoes, int i, std::unique_ptr<Parte> parte, OutputStr
 
 } // namespace
 
-int processaTodos(const Opcoes &opcoes, OutputStream &saida, OutputStream *csvOut, std::FILE *err)
+int processaTodos(const TOpcoesLote &opcoes, OutputStream &saida, OutputStream *csvOut, std::FILE *err)
 {
     int status = SemFalhas;
     const int jobs = opcoes.arquivos.size() <= 1
                          ? 1
                          : jobsNoLimiteDeArquivos(int(qMin(qsizetype(opcoes.jobs), opcoes.arquivos.size())));
     if (jobs <= 1) {
-        for (const Argumento &arquivo : opcoes.arquivos)
+        for (const TArgumento &arquivo : opcoes.arquivos)
             status = qMax(status, processa(arquivo, opcoes, saida, csvOut, err).status);
         return status;
     }

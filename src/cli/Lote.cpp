@@ -28,7 +28,7 @@ int executa(const QList<QByteArray> &args, std::FILE *out, std::FILE *err)
         writeLine(err, QStringLiteral("Não foi possível escrever a saída: ") + saida.reason());
         return int(SaidaFalhou);
     };
-    Opcoes opcoes;
+    TOpcoesLote opcoes;
     switch (analisa(args, opcoes, err)) {
     case Pedido::Ajuda:
         saida.write(std::string_view(textoDeAjuda().constData(), std::size_t(textoDeAjuda().size())));

@@ -13,7 +13,7 @@ namespace Lote {
 
 namespace {
 
-constexpr std::array<DefinicaoOpcao, std::size_t(Opcao::Quantas)> kOpcoes{{
+constexpr std::array<TDefinicaoOpcao, std::size_t(Opcao::Quantas)> kOpcoes{{
     {"json", 0, nullptr, "um objeto JSON por arquivo, uma linha cada", TipoOpcao::Sinal, false},
     {"celulas", 0, nullptr,
      "com --json: depois do objeto do arquivo, uma linha por registro com os 22 textos de célula", TipoOpcao::Sinal,
@@ -53,7 +53,7 @@ constexpr const char *kRodape =
 QByteArray montaAjuda()
 {
     QByteArray texto = kCabecalho;
-    for (const DefinicaoOpcao &d : kOpcoes) {
+    for (const TDefinicaoOpcao &d : kOpcoes) {
         QByteArray esquerda = QByteArray("  --") + d.nome;
         if (d.valor)
             esquerda += QByteArray(" ") + d.valor;
@@ -75,9 +75,9 @@ void escreveAjuda(std::FILE *err)
 }
 
 // The row an argument names ("--nome" or "-c", without any "=value"), or null.
-const DefinicaoOpcao *definicaoDe(const QByteArray &nome)
+const TDefinicaoOpcao *definicaoDe(const QByteArray &nome)
 {
-    const auto it = std::find_if(kOpcoes.begin(), kOpcoes.end(), [&nome](const DefinicaoOpcao &d) {
+    const auto it = std::find_if(kOpcoes.begin(), kOpcoes.end(), [&nome](const TDefinicaoOpcao &d) {
         return nome == QByteArray("--") + d.nome || (d.curto && nome == QByteArray("-") + d.curto);
     });
     return it == kOpcoes.end() ? nullptr : &*it;
@@ -106,7 +106,7 @@ Marcos marcos(const QList<QByteArray> &args)
         if (!a.startsWith('-') || a == "-")
             continue;
         const qsizetype igual = a.indexOf('=');
-        const DefinicaoOpcao *d = definicaoDe(igual < 0 ? a : a.left(igual));
+        const TDefinicaoOpcao *d = definicaoDe(igual < 0 ? a : a.left(igual));
         if (d && d->tipo == TipoOpcao::Valor) {
             if (igual >= 0)
                 continue; // --csv=SAIDA.csv
@@ -130,7 +130,7 @@ Marcos marcos(const QList<QByteArray> &args)
 // A file name given to an option: refused when its bytes are not UTF-8, like a submission's.
 bool nomeDeSaida(const QString &latin1, const char *tipo, QString &nome, std::FILE *err)
 {
-    const Argumento a = argumento(latin1.toLatin1());
+    const TArgumento a = argumento(latin1.toLatin1());
     if (a.perdeBytes) {
         writeLine(err, QStringLiteral("O nome %1 não é UTF-8 válido; escolha outro nome para o %2.")
                            .arg(a.caminho, QString::fromLatin1(tipo)));
@@ -157,7 +157,7 @@ bool leJobs(const QString &valor, int &jobs, std::FILE *err)
 }
 
 // The values read, once the parser took every argument.
-Pedido leValores(const QCommandLineParser &parser, Opcoes &opcoes, std::FILE *err)
+Pedido leValores(const QCommandLineParser &parser, TOpcoesLote &opcoes, std::FILE *err)
 {
     for (const QString &arquivo : parser.positionalArguments())
         opcoes.arquivos.append(argumento(arquivo.toLatin1()));
@@ -181,7 +181,7 @@ Pedido leValores(const QCommandLineParser &parser, Opcoes &opcoes, std::FILE *er
 }
 
 // --csv: standard output takes one submission; several need a folder.
-bool csvValido(Opcoes &opcoes, std::FILE *err)
+bool csvValido(TOpcoesLote &opcoes, std::FILE *err)
 {
     if (opcoes.csv.isEmpty())
         return true;
@@ -201,11 +201,11 @@ bool csvValido(Opcoes &opcoes, std::FILE *err)
 }
 
 // The first clash between what the run reads and writes, or an empty text.
-QString choqueDasSaidas(Opcoes &opcoes)
+QString choqueDasSaidas(TOpcoesLote &opcoes)
 {
-    ArquivosDaExecucao &arquivos = opcoes.arquivosDaExecucao;
+    TArquivosDaExecucao &arquivos = opcoes.arquivosDaExecucao;
     QString choque;
-    for (const Argumento &arquivo : opcoes.arquivos) {
+    for (const TArgumento &arquivo : opcoes.arquivos) {
         if (!arquivo.perdeBytes && choque.isEmpty()) // such a name is refused unopened, nothing written
             choque = arquivos.entrada(arquivo.caminho);
     }
@@ -214,7 +214,7 @@ QString choqueDasSaidas(Opcoes &opcoes)
     if (choque.isEmpty() && !opcoes.folhaRosto.isEmpty())
         choque = arquivos.saida(opcoes.folhaRosto, QStringLiteral("--folha-rosto"));
     if (!opcoes.csv.isEmpty() && !opcoes.csvNaSaida()) {
-        for (const Argumento &arquivo : opcoes.arquivos) {
+        for (const TArgumento &arquivo : opcoes.arquivos) {
             if (arquivo.perdeBytes || !choque.isEmpty())
                 continue;
             const QString opcao =
@@ -229,9 +229,9 @@ QString choqueDasSaidas(Opcoes &opcoes)
 
 } // namespace
 
-const std::array<DefinicaoOpcao, std::size_t(Opcao::Quantas)> &opcoes() { return kOpcoes; }
+const std::array<TDefinicaoOpcao, std::size_t(Opcao::Quantas)> &opcoes() { return kOpcoes; }
 
-const DefinicaoOpcao &definicao(Opcao opcao) { return kOpcoes[std::size_t(opcao)]; }
+const TDefinicaoOpcao &definicao(Opcao opcao) { return kOpcoes[std::size_t(opcao)]; }
 
 const QByteArray &textoDeAjuda()
 {
@@ -245,16 +245,16 @@ bool pedePdf(const QList<QByteArray> &args)
         if (arg == "--")
             return false;
         const qsizetype igual = arg.indexOf('=');
-        const DefinicaoOpcao *d = definicaoDe(igual < 0 ? arg : arg.left(igual));
+        const TDefinicaoOpcao *d = definicaoDe(igual < 0 ? arg : arg.left(igual));
         if (d && d->pedePdf)
             return true;
     }
     return false;
 }
 
-Argumento argumento(const QByteArray &bytes)
+TArgumento argumento(const QByteArray &bytes)
 {
-    Argumento a{QFile::decodeName(bytes), false};
+    TArgumento a{QFile::decodeName(bytes), false};
     if (QFile::encodeName(a.caminho) == bytes)
         return a;
     a.perdeBytes = true;
@@ -272,10 +272,10 @@ Argumento argumento(const QByteArray &bytes)
 // Through QCommandLineParser, its options made from the table. The arguments go in as Latin-1, one
 // character per byte, so that every file name comes back as the exact bytes given; only the option
 // names, which are ASCII, are compared.
-Pedido analisa(const QList<QByteArray> &args, Opcoes &opcoes, std::FILE *err)
+Pedido analisa(const QList<QByteArray> &args, TOpcoesLote &opcoes, std::FILE *err)
 {
     QCommandLineParser parser;
-    for (const DefinicaoOpcao &d : kOpcoes) {
+    for (const TDefinicaoOpcao &d : kOpcoes) {
         QStringList nomes{QString::fromLatin1(d.nome)};
         if (d.curto)
             nomes.prepend(QString(QLatin1Char(d.curto)));
@@ -300,7 +300,7 @@ Pedido analisa(const QList<QByteArray> &args, Opcoes &opcoes, std::FILE *err)
     return leValores(parser, opcoes, err);
 }
 
-bool validaSaidas(Opcoes &opcoes, std::FILE *err)
+bool validaSaidas(TOpcoesLote &opcoes, std::FILE *err)
 {
     if (!csvValido(opcoes, err))
         return false;
@@ -312,7 +312,7 @@ bool validaSaidas(Opcoes &opcoes, std::FILE *err)
     return false;
 }
 
-QString csvDe(const Opcoes &opcoes, const QString &arquivo)
+QString csvDe(const TOpcoesLote &opcoes, const QString &arquivo)
 {
     if (!opcoes.csvNaPasta)
         return PathText::absoluteAsGiven(opcoes.csv);

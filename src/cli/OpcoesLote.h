@@ -18,7 +18,7 @@ namespace Lote {
 
 enum class TipoOpcao { Sinal, Valor, Ajuda, Versao };
 
-struct DefinicaoOpcao
+struct TDefinicaoOpcao
 {
     const char *nome;  // without the dashes
     char curto;        // a one-letter alias, or 0
@@ -31,8 +31,8 @@ struct DefinicaoOpcao
 // The table's rows, in the help's order.
 enum class Opcao { Json, Celulas, Listagem, FolhaRosto, Jobs, Csv, Ajuda, Versao, Quantas };
 
-const std::array<DefinicaoOpcao, std::size_t(Opcao::Quantas)> &opcoes();
-const DefinicaoOpcao &definicao(Opcao opcao);
+const std::array<TDefinicaoOpcao, std::size_t(Opcao::Quantas)> &opcoes();
+const TDefinicaoOpcao &definicao(Opcao opcao);
 
 // The help text, as --help and every usage mistake print it.
 const QByteArray &textoDeAjuda();
@@ -42,15 +42,15 @@ bool pedePdf(const QList<QByteArray> &args);
 
 // A file argument: its bytes decoded; a name with bytes that are not UTF-8 cannot be opened
 // under its text without opening another file, so it is refused.
-struct Argumento
+struct TArgumento
 {
     QString caminho;
     bool perdeBytes = false;
 };
 
-Argumento argumento(const QByteArray &bytes);
+TArgumento argumento(const QByteArray &bytes);
 
-struct Opcoes
+struct TOpcoesLote
 {
     bool json = false;
     bool celulas = false;
@@ -60,11 +60,11 @@ struct Opcoes
     // csvDe()) or "-" (standard output, one submission; the summary then goes to the error stream).
     QString csv;
     bool csvNaPasta = false;
-    QList<Argumento> arquivos;
+    QList<TArgumento> arquivos;
     int jobs = int(std::thread::hardware_concurrency()) > 0 ? int(std::thread::hardware_concurrency()) : 1;
     // What the run reads and writes, as the system finds them: a report is checked against them
     // again once its name is known.
-    ArquivosDaExecucao arquivosDaExecucao;
+    TArquivosDaExecucao arquivosDaExecucao;
     // N jobs keep at most N processors busy: a file is read, decoded and hashed on helper threads
     // only when every file checked at once can have a second processor (a single file with the
     // default); otherwise files side by side fill the processors better.
@@ -79,11 +79,11 @@ struct Opcoes
 enum class Pedido { Critica, Ajuda, Versao, Uso };
 
 // The options, read in order; a mistake is told on err with the help.
-Pedido analisa(const QList<QByteArray> &args, Opcoes &opcoes, std::FILE *err);
+Pedido analisa(const QList<QByteArray> &args, TOpcoesLote &opcoes, std::FILE *err);
 // Before anything is written: --csv fits the files given, and no output of the run replaces a
-// file it reads nor another of its outputs (see ArquivosDaExecucao). False: told on err.
-bool validaSaidas(Opcoes &opcoes, std::FILE *err);
+// file it reads nor another of its outputs (see TArquivosDaExecucao). False: told on err.
+bool validaSaidas(TOpcoesLote &opcoes, std::FILE *err);
 // Where the faults table of a submission goes when --csv names a file or a folder.
-QString csvDe(const Opcoes &opcoes, const QString &arquivo);
+QString csvDe(const TOpcoesLote &opcoes, const QString &arquivo);
 
 } // namespace Lote

@@ -6,7 +6,7 @@
 #include <memory>
 
 class QCoreApplication;
-struct AlunosImpressos;
+struct TAlunosImpressos;
 
 // The interface of the batch command's PDF module: the printed outputs built as a library of
 // their own, so that only a run that asks for a PDF loads Qt Gui and qpdf; every other run starts
@@ -34,7 +34,7 @@ public:
     virtual QStringList fontesAusentes() const = 0;
     // One printed output of the valid students, written to pedido.saida: an empty text, or the
     // message to show. Leaves alunos.linhaAtual where the report leaves it.
-    virtual QString exporta(const Pedido &pedido, AlunosImpressos &alunos) const = 0;
+    virtual QString exporta(const Pedido &pedido, TAlunosImpressos &alunos) const = 0;
 };
 
 // What the module exports: a function returning its one instance. A change to the class above

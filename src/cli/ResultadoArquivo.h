@@ -9,7 +9,7 @@
 namespace Lote {
 
 // What the check of one file found and wrote, for its summary and the exit status.
-struct Resultado
+struct TResultadoArquivo
 {
     QString arquivo;
     bool ausente = false;

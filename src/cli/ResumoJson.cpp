@@ -20,7 +20,7 @@ std::string numero(std::int64_t n) { return std::to_string(n); }
 
 } // namespace
 
-void imprimeJson(OutputStream &out, const Resultado &r, Spool *linhasComErro, Spool *celulas)
+void imprimeJson(OutputStream &out, const TResultadoArquivo &r, Spool *linhasComErro, Spool *celulas)
 {
     std::string j = "{\"arquivo\":";
     Json::appendString(j, r.arquivo);

@@ -2,7 +2,7 @@
 
 namespace Lote {
 
-void imprimeTexto(OutputStream &out, const Resultado &r)
+void imprimeTexto(OutputStream &out, const TResultadoArquivo &r)
 {
     // One line per call, its text escaped whole: a line end inside a name or a message is written
     // out, never a line of its own.

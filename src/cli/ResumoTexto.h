@@ -6,6 +6,6 @@
 namespace Lote {
 
 // One file's summary as lines of text, in Portuguese, its controls escaped.
-void imprimeTexto(OutputStream &out, const Resultado &r);
+void imprimeTexto(OutputStream &out, const TResultadoArquivo &r);
 
 } // namespace Lote

@@ -18,7 +18,7 @@ report::PdfInfo InfoPdfListagem()
             QStringLiteral("QLDO - Quildovar"), QStringLiteral("Cartelix - Módulo Crítica")};
 }
 
-QString GravaRelatorioPdf(TTipoRelatorio tipo, AlunosImpressos &alunos, const QString &digital_signature,
+QString GravaRelatorioPdf(TTipoRelatorio tipo, TAlunosImpressos &alunos, const QString &digital_signature,
                           const QString &caminhoRemessa, const QString &saida)
 {
     if (alunos.linhas() == 0)

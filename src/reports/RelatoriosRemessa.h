@@ -3,7 +3,7 @@
 #include "PdfWriter.h"
 #include "ReportDefinition.h"
 
-struct AlunosImpressos;
+struct TAlunosImpressos;
 
 // The two printed outputs of a loaded submission and what every export of them carries.
 enum class TTipoRelatorio { Listagem, FolhaRosto };
@@ -18,5 +18,5 @@ report::PdfInfo InfoPdfListagem();
 // from the printed texts and written to saida. Returns an empty text, or the message to show
 // (MensagemSemAlunos() for no rows, the path when the submission file has gone and its date
 // cannot be read). Throws nothing of its own: the PDF module passes its result on as it is.
-QString GravaRelatorioPdf(TTipoRelatorio tipo, AlunosImpressos &alunos, const QString &digital_signature,
+QString GravaRelatorioPdf(TTipoRelatorio tipo, TAlunosImpressos &alunos, const QString &digital_signature,
                           const QString &caminhoRemessa, const QString &saida);

@@ -32,8 +32,8 @@ int campoImpresso(const QString &field)
     static const QLatin1StringView campos[] = {QLatin1StringView("str_escola"), QLatin1StringView("str_nome"),
                                                QLatin1StringView("str_mae"), QLatin1StringView("str_nascimento"),
                                                QLatin1StringView("str_cpf")};
-    static_assert(std::size(campos) == AlunosImpressos::QtdCampos);
-    for (int i = 0; i < AlunosImpressos::QtdCampos; ++i) {
+    static_assert(std::size(campos) == TAlunosImpressos::QtdCampos);
+    for (int i = 0; i < TAlunosImpressos::QtdCampos; ++i) {
         if (field == campos[i])
             return i;
     }
@@ -61,7 +61,7 @@ bool TFonteAlunosImpressos::hasField(const QString &field) const { return campoI
 
 QString TFonteAlunosImpressos::fieldText(int row, const QString &field) const
 {
-    return m_alunos.texto(std::size_t(row), AlunosImpressos::Campo(campoImpresso(field)));
+    return m_alunos.texto(std::size_t(row), TAlunosImpressos::Campo(campoImpresso(field)));
 }
 
 QString MaiusculasAscii(QString texto)

@@ -30,7 +30,7 @@ private:
 class TFonteAlunosImpressos final : public report::ReportDataSource
 {
 public:
-    explicit TFonteAlunosImpressos(AlunosImpressos &alunos) : m_alunos(alunos) {}
+    explicit TFonteAlunosImpressos(TAlunosImpressos &alunos) : m_alunos(alunos) {}
     int rowCount() const override { return int(m_alunos.linhas()); }
     bool hasField(const QString &field) const override;
     QString fieldText(int row, const QString &field) const override;
@@ -38,7 +38,7 @@ public:
     void setCurrentRow(int row) override { m_alunos.linhaAtual = row; }
 
 private:
-    AlunosImpressos &m_alunos;
+    TAlunosImpressos &m_alunos;
 };
 
 // Upper case of the letters a-z only: "março" gives "MARçO".

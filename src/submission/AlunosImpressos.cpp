@@ -2,9 +2,9 @@
 
 #include "CdsDados.h"
 
-AlunosImpressos AlunosImpressosDe(const TCdsDados &tabela)
+TAlunosImpressos AlunosImpressosDe(const TCdsDados &tabela)
 {
-    AlunosImpressos alunos;
+    TAlunosImpressos alunos;
     if (!tabela.Active())
         return alunos;
     const int escola = TCdsDados::IndiceColuna(QStringLiteral("str_escola"));
@@ -13,7 +13,7 @@ AlunosImpressos AlunosImpressosDe(const TCdsDados &tabela)
     const int nascimento = TCdsDados::IndiceColuna(QStringLiteral("str_nascimento"));
     const int cpf = TCdsDados::IndiceColuna(QStringLiteral("str_cpf"));
     const std::size_t total = tabela.RecordCount();
-    alunos.fins.reserve(total * AlunosImpressos::QtdCampos);
+    alunos.fins.reserve(total * TAlunosImpressos::QtdCampos);
     for (std::size_t i = 0; i < total; ++i) {
         alunos.adiciona(tabela.Texto(i, escola), tabela.Texto(i, nome), tabela.Texto(i, mae),
                         tabela.Texto(i, nascimento), tabela.Texto(i, cpf));

@@ -12,7 +12,7 @@ class TCdsDados;
 // five columns they read, in table order. Plain data, so that it can cross the PDF module's
 // boundary without the table itself; the texts sit in one UTF-8 block (a hundred thousand rows
 // as five hundred thousand strings would add a fifth to the export's peak memory).
-struct AlunosImpressos
+struct TAlunosImpressos
 {
     enum Campo { Escola, Nome, Mae, Nascimento, Cpf, QtdCampos };
 
@@ -44,4 +44,4 @@ struct AlunosImpressos
 };
 
 // The printed texts of every row (TCdsDados::Texto) and the table's current row.
-AlunosImpressos AlunosImpressosDe(const TCdsDados &tabela);
+TAlunosImpressos AlunosImpressosDe(const TCdsDados &tabela);

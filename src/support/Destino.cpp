@@ -15,7 +15,7 @@ QString identidade(std::uint64_t device, std::uint64_t inode)
 
 } // namespace
 
-Destino::Destino(const QString &caminho) : m_caminho(PathText::absoluteAsGiven(caminho))
+TDestino::TDestino(const QString &caminho) : m_caminho(PathText::absoluteAsGiven(caminho))
 {
     const QString pasta = PathText::folderAsGiven(m_caminho);
     m_nome = m_caminho.mid(m_caminho.lastIndexOf(u'/') + 1);
@@ -37,12 +37,12 @@ Destino::Destino(const QString &caminho) : m_caminho(PathText::absoluteAsGiven(c
     }
 }
 
-QString Destino::entradaVizinha(const QString &nome) const
+QString TDestino::entradaVizinha(const QString &nome) const
 {
     return m_pasta.isEmpty() ? QString() : u'e' + m_pasta + u'/' + nome;
 }
 
-bool Destino::mesmoQue(const Destino &outro) const
+bool TDestino::mesmoQue(const TDestino &outro) const
 {
     for (const QString &chave : m_chaves) {
         if (outro.m_chaves.contains(chave))

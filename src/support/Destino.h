@@ -8,11 +8,11 @@
 // to and the link itself), by its folder entry (the folder's device and inode, and the name), and
 // by its canonical path. The batch command checks every output of a run with it, the window's
 // export dialogs the submission shown.
-class Destino
+class TDestino
 {
 public:
-    Destino() = default;
-    explicit Destino(const QString &caminho);
+    TDestino() = default;
+    explicit TDestino(const QString &caminho);
 
     // The path made absolute, as given.
     const QString &caminho() const { return m_caminho; }
@@ -24,7 +24,7 @@ public:
     const QStringList &chaves() const { return m_chaves; }
     // The key of the folder entry name would take beside this path (in the same folder).
     QString entradaVizinha(const QString &nome) const;
-    bool mesmoQue(const Destino &outro) const;
+    bool mesmoQue(const TDestino &outro) const;
 
 private:
     QString m_caminho;

@@ -45,7 +45,7 @@ bool TComandoPdf::frxPDFExport1BeforeExport(QWidget *parent)
     }
     if (escolhido.isEmpty())
         return false;
-    if (!ArquivoRemessa.isEmpty() && Destino(escolhido).mesmoQue(Destino(ArquivoRemessa))) {
+    if (!ArquivoRemessa.isEmpty() && TDestino(escolhido).mesmoQue(TDestino(ArquivoRemessa))) {
         Dlg.Erro(MensagemDestinoERemessa(escolhido));
         return false;
     }

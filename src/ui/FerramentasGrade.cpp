@@ -170,7 +170,7 @@ void TFerramentasGrade::exportaCsv()
                    QStringLiteral("csv"), QString(), proposto});
     if (!destino)
         return;
-    if (Destino(*destino).mesmoQue(Destino(m_remessa.caminho()))) {
+    if (TDestino(*destino).mesmoQue(TDestino(m_remessa.caminho()))) {
         Dlg.Erro(MensagemDestinoERemessa(*destino));
         return;
     }
