@@ -119,8 +119,8 @@ private:
 };
 
 // A load that went through: the report in place, then the PDFs and the faults table.
-void concluiCarga(TResultadoArquivo &r, const TOpcoesLote &opcoes, TRelatorioCritica &relatorio, const TCdsDados &cds_dados,
-                  CsvLote &csv, OutputStream *csvOut, std::FILE *err)
+void concluiCarga(TResultadoArquivo &r, const TOpcoesLote &opcoes, TRelatorioCritica &relatorio,
+                  const TCdsDados &cds_dados, CsvLote &csv, OutputStream *csvOut, std::FILE *err)
 {
     const QString nome = NomeRelatorioCritica(r.arquivo, r.estado.Str_CodEsc);
     // The name comes from the file's school code: known only now, checked only now.
@@ -148,7 +148,8 @@ void concluiCarga(TResultadoArquivo &r, const TOpcoesLote &opcoes, TRelatorioCri
 }
 
 // Loads and judges one file, then writes its summary; the report's temporary file lives only here.
-void carregaECritica(TResultadoArquivo &r, const TOpcoesLote &opcoes, OutputStream &out, OutputStream *csvOut, std::FILE *err)
+void carregaECritica(TResultadoArquivo &r, const TOpcoesLote &opcoes, OutputStream &out, OutputStream *csvOut,
+                     std::FILE *err)
 {
     // The report goes beside the file that was opened: the folder of the path as given.
     TRelatorioCritica relatorio(PathText::folderAsGiven(r.arquivo));
@@ -198,8 +199,8 @@ void aoComecarArquivoParaTestes(std::function<void(const QString &)> gancho)
     g_aoComecarArquivo = std::move(gancho);
 }
 
-TResultadoArquivo processa(const TArgumento &arquivo, const TOpcoesLote &opcoes, OutputStream &out, OutputStream *csvOut,
-                   std::FILE *err)
+TResultadoArquivo processa(const TArgumento &arquivo, const TOpcoesLote &opcoes, OutputStream &out,
+                           OutputStream *csvOut, std::FILE *err)
 {
     TResultadoArquivo r;
     // Absolute, but never cleaned: "link/../f.txt" is not "f.txt".

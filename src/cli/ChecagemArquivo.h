@@ -11,7 +11,7 @@ namespace Lote {
 // Loads, judges and prints one file: its report beside it, its faults table and PDFs when asked,
 // its summary on out (the faults table on csvOut with --csv -) and its messages on err. Whatever
 // fails, the file gets its result and a status: an unexpected error is this file's alone.
-TResultadoArquivo processa(const TArgumento &arquivo, const TOpcoesLote &opcoes, OutputStream &out, OutputStream *csvOut,
-                   std::FILE *err);
+TResultadoArquivo processa(const TArgumento &arquivo, const TOpcoesLote &opcoes, OutputStream &out,
+                           OutputStream *csvOut, std::FILE *err);
 
 } // namespace Lote

@@ -5,7 +5,7 @@
 namespace Lote {
 
 TDestinoLote::TDestinoLote(TRelatorioCritica &relatorio, bool listarLinhas, bool celulas, TCdsDados *validos,
-                         const TEstadoRemessa &estado)
+                           const TEstadoRemessa &estado)
     : m_relatorio(relatorio), m_listar(listarLinhas), m_celulas(celulas), m_cds(validos), m_estado(estado)
 {
     if (m_cds)

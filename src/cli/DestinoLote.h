@@ -21,7 +21,7 @@ class TDestinoLote final : public TDestinoCarga
 {
 public:
     TDestinoLote(TRelatorioCritica &relatorio, bool listarLinhas, bool celulas, TCdsDados *validos,
-                const TEstadoRemessa &estado);
+                 const TEstadoRemessa &estado);
 
     TNodeEstudante &novoRegistro() override;
     void registroCarregado(TNodeEstudante &registro, bool valido, std::string_view, std::int64_t) override;
