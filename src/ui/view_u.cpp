@@ -420,16 +420,16 @@ QString TView::statusText() const
 {
     const Caret at = caret();
     const long line = at.line;
+    // A line cut for display counts its whole length, and says so.
     const auto cut = std::lower_bound(m_cut.begin(), m_cut.end(), std::int64_t(line),
                                       [](const CutLine &c, std::int64_t l) { return c.line < l; });
-    if (cut != m_cut.end() && cut->line == line)
-        return QString::asprintf("%7ld:%7ld   |  Selecionado: %ld  |  Colunas: %lld", line + 1, at.column + 1,
-                                 selectionSize(), static_cast<long long>(cut->columns)) +
-               QStringLiteral(" (linha longa: só as primeiras %1 exibidas)").arg(kShownColumns);
-    const long lineChars = characters(arq->SendScintilla(Sci::SCI_POSITIONFROMLINE, line),
-                                      arq->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line));
-    return QString::asprintf("%7ld:%7ld   |  Selecionado: %ld  |  Colunas: %ld", line + 1, at.column + 1,
-                             selectionSize(), lineChars);
+    const bool cortada = cut != m_cut.end() && cut->line == line;
+    const long long columns = cortada ? static_cast<long long>(cut->columns)
+                                      : characters(arq->SendScintilla(Sci::SCI_POSITIONFROMLINE, line),
+                                                   arq->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line));
+    const QString text = QString::asprintf("%7ld:%7ld   |  Selecionado: %ld  |  Colunas: %lld", line + 1,
+                                           at.column + 1, selectionSize(), columns);
+    return cortada ? text + QStringLiteral(" (linha longa: só as primeiras %1 exibidas)").arg(kShownColumns) : text;
 }
 
 QString TView::fieldText() const
