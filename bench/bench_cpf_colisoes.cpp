@@ -110,9 +110,9 @@ double mediana(const QString &caminho, int execucoes)
         Esquece destino;
         TEstadoRemessa estado;
         const auto inicio = std::chrono::steady_clock::now();
-        const TResultadoCarga r = Carrega_Remessa(caminho, estado, destino);
+        const Feito r = Carrega_Remessa(caminho, estado, destino);
         segundos.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count());
-        if (r.situacao != TResultadoCarga::Situacao::Carregado)
+        if (!r)
             std::exit(2);
     }
     std::sort(segundos.begin(), segundos.end());

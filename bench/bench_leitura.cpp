@@ -55,8 +55,8 @@ int main(int argc, char **argv)
         const auto start = std::chrono::steady_clock::now();
         const Utf8LineReader::Result r = Utf8LineReader::readFile(path, corte, 375);
         seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (r.status != Utf8LineReader::Status::Ok) {
-            std::fprintf(stderr, "%s\n", qPrintable(r.message));
+        if (!r.outcome) {
+            std::fprintf(stderr, "%s\n", qPrintable(r.outcome.falha().mensagem));
             return 1;
         }
         linhas = corte.linhas();

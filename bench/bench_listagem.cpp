@@ -65,7 +65,10 @@ int main(int argc, char **argv)
 
     auto t = Cronometro::now();
     TRemessaCarregada remessa;
-    remessa.carrega(arquivo);
+    if (const Feito carregado = remessa.carrega(arquivo); !carregado) {
+        std::fprintf(stderr, "%s\n", qPrintable(carregado.falha().mensagem));
+        return 2;
+    }
     const double carga = seconds(t);
     const long picoCarga = peakKb();
     if (!remessa.cds_dados().TemRegistro()) {
@@ -74,9 +77,14 @@ int main(int argc, char **argv)
     }
 
     report::ReportDefinition definicao = DefinicaoRelatorio(TTipoRelatorio::Listagem);
-    PreencheVariaveis([&](const QString &n, const QString &v) { definicao.variables[n] = v; },
-                      std::int64_t(remessa.cds_dados().RecordCount()), remessa.estado().digital_signature,
-                      QStringLiteral("0.0.0.0"), arquivo);
+    if (const Feito definidas = PreencheVariaveis(
+            [&](const QString &n, const QString &v) { definicao.variables[n] = v; },
+            std::int64_t(remessa.cds_dados().RecordCount()), remessa.estado().digital_signature,
+            QStringLiteral("0.0.0.0"), arquivo);
+        !definidas) {
+        std::fprintf(stderr, "%s\n", qPrintable(definidas.falha().mensagem));
+        return 2;
+    }
     TFonteCdsDados fonte(remessa.cds_dados());
     QTemporaryDir dir;
     const QString pdf = QDir(dir.path()).filePath(QStringLiteral("listagem.pdf"));
@@ -84,7 +92,8 @@ int main(int argc, char **argv)
     int paginas = 0;
     for (int i = 0; i < runs; ++i) {
         t = Cronometro::now();
-        const auto preparado = report::PreparedReport::prepare(definicao, fonte, QDateTime::currentDateTime());
+        const report::PreparedReport preparado =
+            report::PreparedReport::prepare(definicao, fonte, QDateTime::currentDateTime()).valor();
         QImage tela(1920, 1080, QImage::Format_RGB32);
         tela.fill(Qt::gray);
         QPainter painter(&tela);
@@ -94,11 +103,11 @@ int main(int argc, char **argv)
         paginas = preparado.pageCount();
         t = Cronometro::now();
         const double cpu = cpuSeconds();
-        const QString erro = report::writePdf(preparado, pdf, InfoPdfListagem());
+        const Feito gravado = report::writePdf(preparado, pdf, InfoPdfListagem());
         exportacoes.push_back(seconds(t));
         cpuExportacoes.push_back(cpuSeconds() - cpu);
-        if (!erro.isEmpty()) {
-            std::fprintf(stderr, "%s\n", erro.toLocal8Bit().constData());
+        if (!gravado) {
+            std::fprintf(stderr, "%s\n", gravado.falha().mensagem.toLocal8Bit().constData());
             return 3;
         }
     }

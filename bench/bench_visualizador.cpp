@@ -87,7 +87,7 @@ bool measure(const QString &path, Run &run)
     QElapsedTimer timer;
     timer.start();
     Counter counter;
-    if (Utf8LineReader::readFile(path, counter).status != Utf8LineReader::Status::Ok)
+    if (!Utf8LineReader::readFile(path, counter).outcome)
         return false;
     run.readerS = timer.nsecsElapsed() / 1e9;
 

@@ -109,10 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ColetaUtf8 utf8;
     const auto r1 = le(bytes, chunk, SIZE_MAX, pequeno);
     const auto r4 = le(bytes, chunk, SIZE_MAX, utf8);
-    confere(r4.status == r1.status && r4.errorOffset == r1.errorOffset && utf8.linhas.size() == pequeno.linhas.size());
+    confere(r4.outcome == r1.outcome && r4.errorOffset == r1.errorOffset && utf8.linhas.size() == pequeno.linhas.size());
     const auto r2 = le(bytes, Utf8LineReader::kChunkSize, SIZE_MAX, grande);
     const auto r3 = le(bytes, chunk, 375, cortado);
-    confere(r1.status == r2.status && r1.status == r3.status && r1.lines == r2.lines);
+    confere(r1.outcome == r2.outcome && r1.outcome == r3.outcome && r1.lines == r2.lines);
     confere(pequeno.linhas == grande.linhas);
     confere(pequeno.linhas.size() == cortado.linhas.size());
     for (std::size_t i = 0; i < pequeno.linhas.size(); ++i) {
@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     bool valido = false;
     std::vector<QString> comoEsta;
     const std::vector<std::string> linhas = esperado(bytes, valido, comoEsta);
-    confere(valido == (r1.status == Utf8LineReader::Status::Ok));
+    confere(valido == r1.outcome.ok());
     if (!valido)
         return 0;
     confere(pequeno.linhas.size() == linhas.size());

@@ -128,13 +128,16 @@ private slots:
         small.rlim_cur = 20000;
         QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
         AtomicFile file(m_dir.path());
-        const bool opened = file.open();
-        const bool written = opened && file.write(std::string(100000, 'x')) && file.commit(m_dir.filePath(QStringLiteral("f")));
+        const bool opened = file.open().ok();
+        Feito written = file.write(std::string(100000, 'x'));
+        if (written)
+            written = file.commit(m_dir.filePath(QStringLiteral("f")));
         ::setrlimit(RLIMIT_FSIZE, &before);
         ::signal(SIGXFSZ, oldHandler);
         QVERIFY(opened);
         QVERIFY(!written);
-        QCOMPARE(file.errorString(), QString::fromLocal8Bit(std::strerror(EFBIG)));
+        QCOMPARE(written.falha().mensagem, QString::fromLocal8Bit(std::strerror(EFBIG)));
+        QCOMPARE(written.falha().erroSistema, EFBIG);
         onlyThese({});
     }
 
@@ -235,13 +238,16 @@ private slots:
                 file.discard();
                 QVERIFY(!file.isOpen());
             } else if (how == QLatin1String("nul")) {
-                QVERIFY(!file.commit(target + QChar(u'\0') + QStringLiteral("x")));
+                const Feito posto = file.commit(target + QChar(u'\0') + QStringLiteral("x"));
+                QVERIFY(!posto);
                 QCOMPARE(file.failure(), AtomicFile::Failure::Prepare);
-                QVERIFY(file.errorString().contains(QStringLiteral("caractere nulo")));
+                QVERIFY(posto.falha().mensagem.contains(QStringLiteral("caractere nulo")));
             } else if (how == QLatin1String("folder")) {
-                QVERIFY(!file.commit(m_dir.filePath(QStringLiteral("pasta"))));
+                const Feito posto = file.commit(m_dir.filePath(QStringLiteral("pasta")));
+                QVERIFY(!posto);
                 QCOMPARE(file.failure(), AtomicFile::Failure::Replace);
-                QVERIFY(!file.errorString().isEmpty());
+                QVERIFY(!posto.falha().mensagem.isEmpty());
+                QCOMPARE(posto.falha().erroSistema, EISDIR);
             }
         }
         QCOMPARE(readAll(target), QByteArray("older"));
@@ -251,9 +257,10 @@ private slots:
     void unwritableFolder_failsToOpen()
     {
         AtomicFile file(m_dir.filePath(QStringLiteral("nao-existe")));
-        QVERIFY(!file.open());
+        const Feito aberto = file.open();
+        QVERIFY(!aberto);
         QCOMPARE(file.failure(), AtomicFile::Failure::Prepare);
-        QVERIFY(!file.errorString().isEmpty());
+        QVERIFY(!aberto.falha().mensagem.isEmpty());
         QVERIFY(!file.write("x"));
         QVERIFY(!file.commit(m_dir.filePath(QStringLiteral("x.txt"))));
         onlyThese({});

@@ -1,4 +1,5 @@
 #include "fixtures/LinhaRemessa.h"
+#include "fixtures/Situacao.h"
 
 #include "pipeline/CargaRemessa.h"
 #include "submission/CdsDados.h"
@@ -115,8 +116,8 @@ private slots:
         QFETCH(bool, valido);
         DestinoTabela destino;
         TEstadoRemessa estado;
-        const TResultadoCarga r = Carrega_Remessa(write(linha.toUtf8() + "\n"), estado, destino);
-        QCOMPARE(r.situacao, TResultadoCarga::Situacao::Carregado);
+        const Feito r = Carrega_Remessa(write(linha.toUtf8() + "\n"), estado, destino);
+        QCOMPARE(situacao(r), kFeito);
         QCOMPARE(destino.validos, QList<bool>{valido});
         QCOMPARE(estado.QtdValidos, valido ? 1 : 0);
         QCOMPARE(estado.QtdRegistros, 1);
@@ -139,9 +140,9 @@ private slots:
         Clock::setSource(relogio);
         DestinoTabela destino;
         TEstadoRemessa estado;
-        Carrega_Remessa(write(join({LinhaRemessa().nascimento("12122026").cpfValido(1),
+        QVERIFY(Carrega_Remessa(write(join({LinhaRemessa().nascimento("12122026").cpfValido(1),
                                     LinhaRemessa().nascimento("12122026").cpfValido(2)})),
-                        estado, destino);
+                        estado, destino));
         Clock::setNowForTests(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
         QCOMPARE(destino.validos, (QList<bool>{true, true}));
         QCOMPARE(relogio->m_lidas, 1);
@@ -168,9 +169,9 @@ private slots:
         DestinoTabela destino;
         TEstadoRemessa estado;
         const QString path = write(bytes);
-        Carrega_Remessa(path, estado, destino);
+        (void)Carrega_Remessa(path, estado, destino);
         QCOMPARE(estado.digital_signature.size(), 49);
-        QCOMPARE(estado.digital_signature, Assina_Remessa(path));
+        QCOMPARE(estado.digital_signature, Assina_Remessa(path).valor());
     }
 
     // Reading, decoding and hashing on helper threads changes nothing of a load: verdicts,
@@ -203,26 +204,25 @@ private slots:
         const QString path = write(bytes);
         DestinoTabela sequencial, paralelo;
         TEstadoRemessa antes, depois;
-        const TResultadoCarga a = Carrega_Remessa(path, antes, sequencial, {}, TCalculoAssinatura::Sequencial);
-        const TResultadoCarga b = Carrega_Remessa(path, depois, paralelo, {}, TCalculoAssinatura::Paralelo);
-        QCOMPARE(b.situacao, a.situacao);
-        QCOMPARE(b.mensagem, a.mensagem);
-        QCOMPARE(b.erro, a.erro);
+        const Feito a = Carrega_Remessa(path, antes, sequencial, {}, TCalculoAssinatura::Sequencial);
+        const Feito b = Carrega_Remessa(path, depois, paralelo, {}, TCalculoAssinatura::Paralelo);
+        QCOMPARE(situacao(b), situacao(a));
+        QVERIFY(b == a);
         QCOMPARE(paralelo.validos, sequencial.validos);
         QCOMPARE(depois.QtdRegistros, antes.QtdRegistros);
         QCOMPARE(depois.QtdValidos, antes.QtdValidos);
         QCOMPARE(depois.Str_CodEsc, antes.Str_CodEsc);
         QCOMPARE(depois.digital_signature, antes.digital_signature);
-        QCOMPARE(depois.digital_signature, Assina_Remessa(path));
+        QCOMPARE(depois.digital_signature, Assina_Remessa(path).valor());
     }
 
     void duplicates_keepLaterLinesOut()
     {
         DestinoTabela destino;
         TEstadoRemessa estado;
-        Carrega_Remessa(write(join({LinhaRemessa(), LinhaRemessa().nome("OUTRO ALUNO"), LinhaRemessa().cpf("00000000000"),
+        QVERIFY(Carrega_Remessa(write(join({LinhaRemessa(), LinhaRemessa().nome("OUTRO ALUNO"), LinhaRemessa().cpf("00000000000"),
                                     LinhaRemessa().cpf("00000000000")})),
-                        estado, destino);
+                        estado, destino));
         QCOMPARE(destino.validos, (QList<bool>{true, false, false, false}));
         QVERIFY(destino.registros[1].boo_cpf_duplicado);
         QVERIFY(!destino.registros[3].boo_cpf_duplicado);
@@ -236,10 +236,10 @@ private slots:
                                        LinhaRemessa().escola("0999").cpfValido(3)});
         const QString path = write(bytes, QStringLiteral("QLDO_REM_2026_0456_X_05.txt"));
         QList<qint64> progresso;
-        Carrega_Remessa(path, estado, destino, [&](std::int64_t feitos, std::string_view) {
+        QVERIFY(Carrega_Remessa(path, estado, destino, [&](std::int64_t feitos, std::string_view) {
             progresso.append(feitos);
             return true;
-        });
+        }));
         QVERIFY(destino.concluida);
         QCOMPARE(progresso, (QList<qint64>{0, 1, 2}));
         QCOMPARE(estado.QtdRegistros, 3);
@@ -259,10 +259,9 @@ private slots:
         QByteArray bytes = join({LinhaRemessa(), LinhaRemessa()});
         bytes += "JOS\xC9\r\n";
         const QString path = write(bytes);
-        const TResultadoCarga r = Carrega_Remessa(path, estado, destino);
-        QCOMPARE(r.situacao, TResultadoCarga::Situacao::Recusado);
-        QCOMPARE(r.mensagem, s("Este sistema suporta apenas arquivo no formato UTF8") + path);
-        QVERIFY(!r.erro.isEmpty());
+        const Feito r = Carrega_Remessa(path, estado, destino);
+        QCOMPARE(situacao(r), situacao(Falha::Codigo::Conteudo));
+        QCOMPARE(r.falha().mensagem, s("Este sistema suporta apenas arquivo no formato UTF8") + path);
         QVERIFY(destino.desfeita);
         QVERIFY(!destino.concluida);
         QVERIFY(destino.registros.empty());
@@ -306,11 +305,10 @@ private slots:
         DestinoTabela destino;
         TEstadoRemessa estado;
         const QString path = write(bytes, QStringLiteral("R_B_C_0456_E_1.txt"));
-        const TResultadoCarga r = Carrega_Remessa(path, estado, destino);
-        QCOMPARE(r.situacao, TResultadoCarga::Situacao::Recusado);
-        QCOMPARE(r.mensagem, s("Este sistema suporta apenas arquivo no formato UTF8") + path);
-        QCOMPARE(r.detalhe, detalhe);
-        QVERIFY2(r.erro.contains(path), qPrintable(r.erro));
+        const Feito r = Carrega_Remessa(path, estado, destino);
+        QCOMPARE(situacao(r), situacao(Falha::Codigo::Conteudo));
+        QCOMPARE(r.falha().mensagem, s("Este sistema suporta apenas arquivo no formato UTF8") + path);
+        QCOMPARE(r.falha().detalhe, detalhe);
     }
 
     // Lines past one read chunk, cancelled on the second: nothing kept, no signature, no number.
@@ -323,10 +321,9 @@ private slots:
         for (int i = 0; i < 1500; ++i)
             lines.append(LinhaRemessa().cpfValido(i + 1));
         int chamadas = 0;
-        const TResultadoCarga r = Carrega_Remessa(write(join(lines), QStringLiteral("A_B_C_D_E_9.txt")), estado,
+        const Feito r = Carrega_Remessa(write(join(lines), QStringLiteral("A_B_C_D_E_9.txt")), estado,
                                                   destino, [&](std::int64_t, std::string_view) { return ++chamadas < 2; });
-        QCOMPARE(r.situacao, TResultadoCarga::Situacao::Cancelado);
-        QVERIFY(r.mensagem.isEmpty());
+        QCOMPARE(situacao(r), situacao(Falha::Codigo::Cancelada));
         QCOMPARE(chamadas, 2);
         QVERIFY(destino.desfeita);
         QVERIFY(!destino.concluida);
@@ -342,8 +339,8 @@ private slots:
     {
         DestinoTabela destino;
         TEstadoRemessa estado;
-        const TResultadoCarga r = Carrega_Remessa(write(QByteArray()), estado, destino);
-        QCOMPARE(r.situacao, TResultadoCarga::Situacao::Recusado);
+        const Feito r = Carrega_Remessa(write(QByteArray()), estado, destino);
+        QCOMPARE(situacao(r), situacao(Falha::Codigo::Conteudo));
         QCOMPARE(estado.digital_signature.size(), 49);
     }
 
@@ -353,9 +350,8 @@ private slots:
         TEstadoRemessa estado;
         estado.digital_signature = QStringLiteral("OLD");
         estado.QtdValidos = 3;
-        const TResultadoCarga r = Carrega_Remessa(m_dir.filePath(QStringLiteral("nao-existe.txt")), estado, destino);
-        QCOMPARE(r.situacao, TResultadoCarga::Situacao::ArquivoAusente);
-        QVERIFY(r.mensagem.isEmpty());
+        const Feito r = Carrega_Remessa(m_dir.filePath(QStringLiteral("nao-existe.txt")), estado, destino);
+        QCOMPARE(situacao(r), situacao(Falha::Codigo::Ausente));
         QVERIFY(estado.digital_signature.isEmpty());
         QCOMPARE(estado.QtdValidos, 0);
     }
@@ -366,7 +362,7 @@ private slots:
         DestinoTabela destino;
         TEstadoRemessa estado;
         const QByteArray line = LinhaRemessa().utf8() + QByteArray(100000, 'X');
-        Carrega_Remessa(write(line + "\n" + LinhaRemessa().cpfValido(2).utf8()), estado, destino);
+        QVERIFY(Carrega_Remessa(write(line + "\n" + LinhaRemessa().cpfValido(2).utf8()), estado, destino));
         QCOMPARE(destino.registros.size(), std::size_t(2));
         QCOMPARE(destino.registros[0].str_qtd_colunas.toString(), s("100375"));
         QCOMPARE(destino.registros[0].str_cpf.toString(), s("12345678909"));
@@ -379,12 +375,12 @@ private slots:
         DestinoTabela destino;
         TEstadoRemessa estado;
         int chamadas = 0;
-        const TResultadoCarga r = Carrega_Remessa(write(QByteArray(3 << 20, '0')), estado, destino,
+        const Feito r = Carrega_Remessa(write(QByteArray(3 << 20, '0')), estado, destino,
                                                   [&](std::int64_t feitos, std::string_view nome) {
                                                       ++chamadas;
                                                       return !(feitos == 0 && nome.empty());
                                                   });
-        QCOMPARE(r.situacao, TResultadoCarga::Situacao::Cancelado);
+        QCOMPARE(situacao(r), situacao(Falha::Codigo::Cancelada));
         QCOMPARE(chamadas, 1);
         QVERIFY(destino.registros.empty());
     }
@@ -394,7 +390,8 @@ private slots:
         DestinoTabela destino;
         TEstadoRemessa estado;
         estado.int_remessa = 41;
-        Carrega_Remessa(write(QByteArray("\xFF"), QStringLiteral("A_B_C_D_E_9.txt")), estado, destino);
+        const Feito r = Carrega_Remessa(write(QByteArray("\xFF"), QStringLiteral("A_B_C_D_E_9.txt")), estado, destino);
+        QCOMPARE(situacao(r), situacao(Falha::Codigo::Conteudo));
         QCOMPARE(estado.int_remessa, 41);
     }
 
@@ -402,8 +399,8 @@ private slots:
     {
         DestinoTabela destino;
         TEstadoRemessa estado;
-        const TResultadoCarga r = Carrega_Remessa(QStringLiteral("/dev/zero"), estado, destino);
-        QCOMPARE(r.situacao, TResultadoCarga::Situacao::ErroLeitura);
+        const Feito r = Carrega_Remessa(QStringLiteral("/dev/zero"), estado, destino);
+        QCOMPARE(situacao(r), situacao(Falha::Codigo::NaoRegular));
         QVERIFY(estado.digital_signature.isEmpty());
         QCOMPARE(estado.QtdRegistros, 0);
     }
@@ -425,9 +422,9 @@ private slots:
         QFETCH(QString, path);
         DestinoTabela destino;
         TEstadoRemessa estado;
-        const TResultadoCarga r = Carrega_Remessa(path, estado, destino);
-        QCOMPARE(r.situacao, TResultadoCarga::Situacao::ErroLeitura);
-        QVERIFY(r.mensagem.contains(s("não é um arquivo comum")));
+        const Feito r = Carrega_Remessa(path, estado, destino);
+        QCOMPARE(situacao(r), situacao(Falha::Codigo::NaoRegular));
+        QVERIFY(r.falha().mensagem.contains(s("não é um arquivo comum")));
         QVERIFY(estado.digital_signature.isEmpty());
         QCOMPARE(estado.QtdRegistros, 0);
     }
@@ -470,9 +467,9 @@ private slots:
         };
         DestinoTabela destino;
         TEstadoRemessa estado;
-        const TResultadoCarga r = Carrega_Remessa(path, estado, destino, muda);
-        QCOMPARE(r.situacao, TResultadoCarga::Situacao::ErroLeitura);
-        QVERIFY2(r.mensagem.contains(s("mudou enquanto era lido")), qPrintable(r.mensagem));
+        const Feito r = Carrega_Remessa(path, estado, destino, muda);
+        QCOMPARE(situacao(r), situacao(Falha::Codigo::Alterado));
+        QVERIFY2(r.falha().mensagem.contains(s("mudou enquanto era lido")), qPrintable(r.falha().mensagem));
         QVERIFY(destino.desfeita);
         QCOMPARE(destino.registros.size(), std::size_t(0));
         QVERIFY(estado.digital_signature.isEmpty());
@@ -483,12 +480,12 @@ private slots:
     {
         DestinoTabela destino;
         TEstadoRemessa estado;
-        Carrega_Remessa(write(join({LinhaRemessa().escola("0200").nome("ZECA SILVA").cpfValido(11),
+        QVERIFY(Carrega_Remessa(write(join({LinhaRemessa().escola("0200").nome("ZECA SILVA").cpfValido(11),
                                     LinhaRemessa().escola("0100").nome("BETO SILVA").cpfValido(12),
                                     LinhaRemessa().escola("0200").nome("ANA SILVA").cpfValido(13),
                                     LinhaRemessa().escola("0100").nome("ALICE SILVA").cpfValido(14),
                                     LinhaRemessa().escola("0100").nome("BETO SILVA").cpfValido(15)})),
-                        estado, destino);
+                        estado, destino));
         const TCdsDados &t = destino.tabela;
         QCOMPARE(t.RecordCount(), std::size_t(5));
         QStringList ordem;
@@ -507,13 +504,13 @@ private slots:
         // Names alike in their first 25 characters, a name that is a prefix of another, a shorter code.
         DestinoTabela destino;
         TEstadoRemessa estado;
-        Carrega_Remessa(write(join({LinhaRemessa().escola("010").nome("MARIA APARECIDA DOS SANTOS Z").cpfValido(21),
+        QVERIFY(Carrega_Remessa(write(join({LinhaRemessa().escola("010").nome("MARIA APARECIDA DOS SANTOS Z").cpfValido(21),
                                     LinhaRemessa().escola("0100").nome("MARIA APARECIDA DOS SANTOS ZZ").cpfValido(22),
                                     LinhaRemessa().escola("0100").nome("MARIA APARECIDA DOS SANTOS AA").cpfValido(23),
                                     LinhaRemessa().escola("0100").nome("MARIA APARECIDA DOS SANTOS Z").cpfValido(24),
                                     LinhaRemessa().escola("0100").nome("MARIA APARECIDA DOS SANTOS").cpfValido(25),
                                     LinhaRemessa().escola("0100").nome("MARIA APARECIDA DOS SANTOS AA").cpfValido(26)})),
-                        estado, destino);
+                        estado, destino));
         const TCdsDados &t = destino.tabela;
         QStringList ordem;
         for (std::size_t i = 0; i < t.RecordCount(); ++i)

@@ -63,7 +63,7 @@ private slots:
         // The load folds quotes away; the writer still quotes whatever a record holds.
         registros[2].str_nome.assign("JOAO \"ZE\" SILVA");
         const QString path = m_dir.filePath(s("falhas.csv"));
-        QCOMPARE(GravaCsvFalhas(registros, path), QString());
+        QVERIFY(GravaCsvFalhas(registros, path));
         const QByteArray bytes = ler(path);
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF" "linha;escola;nome;campo;colunas;codigo;descricao;valor\r\n"));
         QVERIFY(bytes.endsWith("\r\n"));
@@ -95,10 +95,10 @@ private slots:
         TRegistros registros;
         carrega(registros, {LinhaRemessa().sexo("X"), LinhaRemessa().cpfValido(2), LinhaRemessa().cpfValido(3).turno("")});
         const QString path = m_dir.filePath(s("inteiro.csv"));
-        QCOMPARE(GravaCsvFalhas(registros, path), QString());
+        QVERIFY(GravaCsvFalhas(registros, path));
 
         std::string recebido;
-        TEscritorCsvFalhas escritor([&recebido](std::string_view b) { recebido.append(b); return true; });
+        TEscritorCsvFalhas escritor([&recebido](std::string_view b) { recebido.append(b); return Feito(); });
         QCOMPARE(escritor.adicionar(1, registros[0]), 1);
         QCOMPARE(escritor.adicionar(2, registros[1]), 0);
         QCOMPARE(escritor.adicionar(3, registros[2]), 1);
@@ -106,14 +106,17 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(recebido), ler(path));
 
         std::string vazio;
-        TEscritorCsvFalhas semFalhas([&vazio](std::string_view b) { vazio.append(b); return true; });
+        TEscritorCsvFalhas semFalhas([&vazio](std::string_view b) { vazio.append(b); return Feito(); });
         semFalhas.adicionar(1, registros[1]);
         QVERIFY(semFalhas.concluir());
         QCOMPARE(vazio, std::string("\xEF\xBB\xBF" "linha;escola;nome;campo;colunas;codigo;descricao;valor\r\n"));
 
-        TEscritorCsvFalhas cheio([](std::string_view) { return false; });
+        const Falha discoCheio{Falha::Codigo::Sistema, s("disco cheio"), {}, 28};
+        TEscritorCsvFalhas cheio([&discoCheio](std::string_view) { return Feito(discoCheio); });
         cheio.adicionar(1, registros[0]);
-        QVERIFY(!cheio.concluir());
+        const Feito concluido = cheio.concluir();
+        QVERIFY(!concluido);
+        QCOMPARE(concluido.falha(), discoCheio); // the sink's own reason
     }
 
     // A text cell a spreadsheet would run as a formula is written quoted after an apostrophe;
@@ -143,7 +146,7 @@ private slots:
         std::string bytes;
         TEscritorCsvFalhas escritor([&bytes](std::string_view b) {
             bytes.append(b);
-            return true;
+            return Feito();
         });
         QVERIFY(escritor.adicionar(7, registros[0]) >= 2);
         QVERIFY(escritor.concluir());
@@ -160,13 +163,15 @@ private slots:
         TRegistros registros;
         carrega(registros, {LinhaRemessa().curso("")});
         const QString semPasta = m_dir.filePath(s("nao-existe/falhas.csv"));
-        const QString erro = GravaCsvFalhas(registros, semPasta);
-        QVERIFY(erro.contains(semPasta));
+        const Feito gravado = GravaCsvFalhas(registros, semPasta);
+        QVERIFY(!gravado);
+        QVERIFY(gravado.falha().mensagem.startsWith(s("Não foi possível gravar o arquivo de falhas %1: ").arg(semPasta)));
+        QCOMPARE(gravado.falha().erroSistema, ENOENT);
         QVERIFY(!QFile::exists(semPasta));
 
         const QString pasta = m_dir.filePath(s("falhas-pasta.csv")); // a folder where the file should go
         QVERIFY(QDir(m_dir.path()).mkpath(pasta));
-        QVERIFY(!GravaCsvFalhas(registros, pasta).isEmpty());
+        QVERIFY(!GravaCsvFalhas(registros, pasta));
         QVERIFY(QFileInfo(pasta).isDir());
         QVERIFY(QDir(m_dir.path()).entryList({s(".falhas_*")}, QDir::Files | QDir::Hidden).isEmpty());
     }

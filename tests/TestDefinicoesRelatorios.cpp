@@ -29,7 +29,7 @@ FonteFalsa fonteListagem(int linhas)
 
 QImage desenha(const ReportDefinition &d, ReportDataSource &fonte)
 {
-    const PreparedReport r = PreparedReport::prepare(d, fonte, QDateTime(QDate(2026, 1, 2), QTime(3, 4)));
+    const PreparedReport r = PreparedReport::prepare(d, fonte, QDateTime(QDate(2026, 1, 2), QTime(3, 4))).valor();
     QImage img(px(210), px(297), QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
@@ -131,7 +131,7 @@ private slots:
         FonteFalsa fonte = fonteListagem(3);
         ReportDefinition d = Definicao_fr_dados(m_recursos);
         d.variables[s("record_count")] = s("1.234");
-        const QStringList textos = PreparedReport::prepare(d, fonte, QDateTime::currentDateTime()).pageTexts(0);
+        const QStringList textos = PreparedReport::prepare(d, fonte, QDateTime::currentDateTime())->pageTexts(0);
         QVERIFY(textos.contains(s("NA PÁGINA / TOTAL: 3 / 1.234")));
         QVERIFY(textos.contains(s("PÁGINA:  1 de 1")));
         QVERIFY(textos.contains(s("RELAÇÃO SIMPLIFICADA DE ESTUDANTES ")));

@@ -1,4 +1,5 @@
 #include "fixtures/LinhaRemessa.h"
+#include "fixtures/Situacao.h"
 
 #include "critique/ContagemFalhas.h"
 #include "pipeline/ExplicaFalha.h"
@@ -22,7 +23,7 @@ bool carrega(TRemessaCarregada &remessa, const QTemporaryDir &pasta, const QList
 {
     const QString caminho = escreveArquivo(pasta, QStringLiteral("QLDO_REMESSA_2026_0456_FALHAS.txt"),
                                            juntaLinhas(linhas));
-    return remessa.carrega(caminho).situacao == TResultadoCarga::Situacao::Carregado;
+    return remessa.carrega(caminho).ok();
 }
 
 // Every code that can be marked, some twice, some records with several, and valid ones between.
@@ -117,7 +118,7 @@ private slots:
         TRemessaCarregada remessa;
         QVERIFY(carrega(remessa, pasta, linhasComFalhas()));
         const TContagemFalhas contagem = contaFalhas(remessa.registros(), TContextoRegras::atual());
-        const TResultadoCritica critica = remessa.critica();
+        const TResultadoCritica critica = remessa.critica().valor();
         QVERIFY(critica.escrito);
 
         QFile arquivo(critica.Str_Nome_Crit);

@@ -1,5 +1,6 @@
 #include "fixtures/Csv.h"
 #include "fixtures/LinhaRemessa.h"
+#include "fixtures/Situacao.h"
 
 #include "DlgSistema.h"
 #include "FerramentasGrade.h"
@@ -567,16 +568,16 @@ private slots:
         const QString latin1 =
             arquivo("QLDO_REMESSA_2026_0456_LATIN1.txt", LinhaRemessa().utf8().replace("JOAO", "JO\xC3O"));
         TRemessaCarregada outra;
-        const TResultadoCarga esperado = outra.carrega(latin1);
-        QCOMPARE(esperado.situacao, TResultadoCarga::Situacao::Recusado);
+        const Feito esperado = outra.carrega(latin1);
+        QCOMPARE(situacao(esperado), situacao(Falha::Codigo::Conteudo));
         SisMessageBox::setNextAnswer(QMessageBox::Ok);
         abre(latin1);
         const QList<TCaixaRegistro> caixas = SisMessageBox::takeRecorded();
         QCOMPARE(caixas.size(), 1);
-        QCOMPARE(caixas.first().Texto, esperado.mensagem);
-        QCOMPARE(caixas.first().Detalhe, esperado.detalhe);
-        if (!esperado.detalhe.isEmpty())
-            QCOMPARE(mensagem(), esperado.detalhe);
+        QCOMPARE(caixas.first().Texto, esperado.falha().mensagem);
+        QCOMPARE(caixas.first().Detalhe, esperado.falha().detalhe);
+        if (!esperado.falha().detalhe.isEmpty())
+            QCOMPARE(mensagem(), esperado.falha().detalhe);
     }
 };
 

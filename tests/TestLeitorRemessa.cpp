@@ -1,4 +1,5 @@
 #include "fixtures/LinhaRemessa.h"
+#include "fixtures/Situacao.h"
 
 #include "submission/CpfSet.h"
 #include "submission/LeitorRemessa.h"
@@ -47,9 +48,11 @@ class TestLeitorRemessa : public QObject
     QStringList readLines(const QByteArray &bytes, bool *ok = nullptr, QString *error = nullptr)
     {
         TLeitorRemessa reader;
-        const bool read = reader.Le_Arquivo_UTF8(write(bytes), error);
+        const Feito read = reader.Le_Arquivo_UTF8(write(bytes));
         if (ok)
-            *ok = read;
+            *ok = read.ok();
+        if (error && !read)
+            *error = read.falha().mensagem;
         QStringList lines;
         for (qsizetype i = 0; i < reader.int_qtd_linhas; ++i)
             lines.append(text(reader.Le_Linha(i)));
@@ -133,9 +136,9 @@ private slots:
     void unreadableFile_isRefused()
     {
         TLeitorRemessa reader;
-        QString error;
-        QVERIFY(!reader.Le_Arquivo_UTF8(m_dir.filePath(QStringLiteral("nao-existe.txt")), &error));
-        QVERIFY(!error.isEmpty());
+        const Feito read = reader.Le_Arquivo_UTF8(m_dir.filePath(QStringLiteral("nao-existe.txt")));
+        QCOMPARE(situacao(read), situacao(Falha::Codigo::Ausente));
+        QVERIFY(!read.falha().mensagem.isEmpty());
     }
 
     // Chunks end at arbitrary bytes: a character, a CR LF or the BOM may straddle two of them.
@@ -199,7 +202,7 @@ private slots:
         QBuffer device(&bytes);
         QVERIFY(device.open(QIODevice::ReadOnly));
         const auto result = Utf8LineReader::readDevice(device, sink, SIZE_MAX, std::size_t(chunk));
-        QCOMPARE(result.status, Utf8LineReader::Status::Ok);
+        QCOMPARE(situacao(result.outcome), kFeito);
         QCOMPARE(sink.lines, (QList<QByteArray>{QByteArray("\xC4\x81\xE2\x98\x83\xF0\x9F\x98\x80\xC3\xA7"),
                                                 QByteArray("A\0B", 3), QByteArray(), QByteArray("FIM")}));
         QCOMPARE(sink.columns, (QList<qint64>{4, 3, 0, 3}));
@@ -208,10 +211,10 @@ private slots:
         QBuffer refused(&latin1);
         QVERIFY(refused.open(QIODevice::ReadOnly));
         const auto bad = Utf8LineReader::readDevice(refused, sink, SIZE_MAX, std::size_t(chunk));
-        QCOMPARE(bad.status, Utf8LineReader::Status::InvalidUtf8);
+        QCOMPARE(situacao(bad.outcome), situacao(Falha::Codigo::Conteudo));
         QCOMPARE(bad.errorOffset, std::int64_t(7)); // the byte that breaks the sequence
         QCOMPARE(bad.errorStart, std::int64_t(6));  // where the broken character starts
-        QVERIFY(bad.message.contains(QStringLiteral("byte 6"))); // the one numbering of every refusal
+        QVERIFY(bad.outcome.falha().mensagem.contains(QStringLiteral("byte 6"))); // the one numbering of every refusal
         QCOMPARE(bad.errorLine, std::int64_t(2));
         QCOMPARE(bad.errorColumn, std::int64_t(4));
 
@@ -282,8 +285,8 @@ private slots:
         const auto expected = read(own, false);
         Lines beside;
         const auto batched = read(beside, true);
-        QCOMPARE(batched.status, expected.status);
-        QCOMPARE(batched.message, expected.message);
+        QCOMPARE(situacao(batched.outcome), situacao(expected.outcome));
+        QVERIFY(batched.outcome == expected.outcome);
         QCOMPARE(batched.lines, expected.lines);
         QCOMPARE(batched.errorOffset, expected.errorOffset);
         QCOMPARE(batched.errorStart, expected.errorStart);
@@ -326,7 +329,7 @@ private slots:
         };
         Stops cancels;
         cancels.limit = 10;
-        QCOMPARE(read(cancels).status, Utf8LineReader::Status::Cancelled);
+        QCOMPARE(situacao(read(cancels).outcome), situacao(Falha::Codigo::Cancelada));
         QVERIFY(cancels.seen < 100); // the chunk at hand, not the file
 
         Stops throws;

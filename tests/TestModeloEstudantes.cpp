@@ -1,4 +1,5 @@
 #include "fixtures/LinhaRemessa.h"
+#include "fixtures/Situacao.h"
 
 #include "DelegadoEstudantes.h"
 #include "FiltroGrade.h"
@@ -63,7 +64,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         const QString caminho = escreveArquivo(m_dir, QStringLiteral("QLDO_REMESSA_2026_0456_GRADE_1.txt"), amostra());
-        QCOMPARE(m_remessa.carrega(caminho).situacao, TResultadoCarga::Situacao::Carregado);
+        QCOMPARE(situacao(m_remessa.carrega(caminho)), kFeito);
     }
 
     void passesTheModelTester()

@@ -46,8 +46,8 @@ class TestRelatorioCritica : public QObject
     {
         TRegistros registros;
         carrega(registros, lines);
-        const TResultadoCritica r = Critica_Remessa(registros, m_remessa, codEsc, lines.size(),
-                                                    validos < 0 ? lines.size() : validos);
+        const TResultadoCritica r =
+            Critica_Remessa(registros, m_remessa, codEsc, lines.size(), validos < 0 ? lines.size() : validos).valor();
         if (resultado)
             *resultado = r;
         QFile file(r.Str_Nome_Crit);
@@ -181,7 +181,6 @@ private slots:
         TResultadoCritica resultado;
         QCOMPARE(critica({LinhaRemessa(), LinhaRemessa().cpfValido(111444777)}, &resultado), QByteArray("older report"));
         QVERIFY(!resultado.escrito);
-        QVERIFY(resultado.erro.isEmpty());
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
@@ -205,16 +204,15 @@ private slots:
         carrega(registros, {LinhaRemessa().curso(""), LinhaRemessa().sexo("X").cpfValido(2),
                             LinhaRemessa().nome("").cpfValido(3)});
         int arquivosAoParar = 0;
-        const TResultadoCritica resultado =
+        const Resultado<TResultadoCritica> resultado =
             Critica_Remessa(registros, m_remessa, QStringLiteral("0456"), 3, 0, [&](std::int64_t feitos, std::int64_t) {
                 if (feitos < paraEm)
                     return true;
                 arquivosAoParar = int(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size());
                 return false;
             });
-        QVERIFY(resultado.cancelado);
-        QVERIFY(!resultado.escrito);
-        QVERIFY(resultado.erro.isEmpty());
+        QVERIFY(!resultado);
+        QCOMPARE(resultado.falha().codigo, Falha::Codigo::Cancelada);
         QCOMPARE(arquivosAoParar, 2); // the older report and the temporary one
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(older).fileName()});
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -225,7 +223,7 @@ private slots:
     {
         TRegistros registros;
         carrega(registros, {LinhaRemessa(), LinhaRemessa().cpfValido(111444777).sexo("X")});
-        Critica_Remessa(registros, m_remessa, QStringLiteral("0456"), 2, 2);
+        QVERIFY(Critica_Remessa(registros, m_remessa, QStringLiteral("0456"), 2, 2));
         QVERIFY(!registros[0].boo_criticado);
         QVERIFY(registros[1].boo_criticado);
     }
@@ -236,9 +234,12 @@ private slots:
         TRegistros registros;
         carrega(registros, {LinhaRemessa().curso("")});
         QVERIFY(relatorio.adicionar(registros[0]));
-        QVERIFY(!relatorio.concluir(m_dir.filePath(QStringLiteral("nao-existe/CRITICA.txt")), 1, 1));
+        const Resultado<bool> escrito = relatorio.concluir(m_dir.filePath(QStringLiteral("nao-existe/CRITICA.txt")), 1, 1);
+        QVERIFY(!escrito);
         QVERIFY(relatorio.falhou());
-        QVERIFY(!relatorio.erro().isEmpty());
+        QCOMPARE(escrito.falha().erroSistema, ENOENT);
+        QVERIFY(escrito.falha().mensagem.startsWith(
+            QStringLiteral("Não foi possível gravar o relatório de crítica na pasta %1: ").arg(m_dir.filePath(QStringLiteral("nao-existe")))));
     }
 
     void verificaPonto()

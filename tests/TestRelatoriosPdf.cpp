@@ -199,7 +199,7 @@ private slots:
         QVERIFY(p[0].contains(s("CONTENDO 2 ESTUDANTES.")));
         // After a load the current row is the last valid line added.
         QVERIFY(p[0].contains(s("(CODIGO–0456).")));
-        QVERIFY(p[0].contains(DataExtenso(arquivo) + u'.'));
+        QVERIFY(p[0].contains(DataExtenso(arquivo).valor() + u'.'));
         QVERIFY(p[0].contains(QRegularExpression(s("\\(Id listagem: [0-9A-F]{4}(-[0-9A-F]{4}){9}\\)"))));
         QVERIFY(p[0].contains(s("QLDO - QUILDOVAR (")));
         QVERIFY(!p[0].contains(s("PÁGINA")));
@@ -234,14 +234,17 @@ private slots:
         QFETCH(bool, comAlunos);
         QFETCH(QString, remessa);
         QFETCH(QString, mensagem);
-        const PdfModule *modulo = PdfModuleLoader::module();
-        QVERIFY2(modulo, qPrintable(PdfModuleLoader::error()));
+        const Resultado<const PdfModule *> carregado = PdfModuleLoader::module();
+        QVERIFY2(carregado, carregado ? "" : qPrintable(carregado.falha().mensagem));
+        const PdfModule *modulo = *carregado;
         TAlunosImpressos alunos;
         if (comAlunos)
             alunos.adiciona(s("0456"), s("ANA"), s("MARIA"), s("01/02/2003"), s("123.456.789-09"));
         const QString pdf = m_dir.filePath(s("falha.pdf"));
         for (const auto tipo : {PdfModule::Tipo::Listagem, PdfModule::Tipo::FolhaRosto}) {
-            QCOMPARE(modulo->exporta({tipo, s("ASSINATURA"), remessa, pdf}, alunos), mensagem);
+            const Feito exportado = modulo->exporta({tipo, s("ASSINATURA"), remessa, pdf}, alunos);
+            QVERIFY(!exportado);
+            QCOMPARE(exportado.falha().mensagem, mensagem);
             QVERIFY(!QFileInfo::exists(pdf));
         }
     }

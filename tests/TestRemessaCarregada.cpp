@@ -1,4 +1,5 @@
 #include "fixtures/LinhaRemessa.h"
+#include "fixtures/Situacao.h"
 
 #include "critique/CellText.h"
 #include "critique/ContagemFalhas.h"
@@ -77,8 +78,8 @@ private slots:
     void load_keepsRowsInFileOrderAndTheTableSorted()
     {
         TRemessaCarregada remessa;
-        const TResultadoCarga r = remessa.carrega(write(tresEscolas()));
-        QCOMPARE(r.situacao, TResultadoCarga::Situacao::Carregado);
+        const Feito r = remessa.carrega(write(tresEscolas()));
+        QCOMPARE(situacao(r), kFeito);
         QVERIFY(remessa.carregada());
         QCOMPARE(remessa.quantidade(), std::size_t(4));
         QCOMPARE(remessa.registro(0).str_escola.toString(), s("0200"));
@@ -96,8 +97,8 @@ private slots:
     void secondLoad_replacesTheFirst()
     {
         TRemessaCarregada remessa;
-        remessa.carrega(write(tresEscolas()));
-        remessa.carrega(write({LinhaRemessa().escola("0300")}, QStringLiteral("outro.txt")));
+        QVERIFY(remessa.carrega(write(tresEscolas())));
+        QVERIFY(remessa.carrega(write({LinhaRemessa().escola("0300")}, QStringLiteral("outro.txt"))));
         QCOMPARE(remessa.quantidade(), std::size_t(1));
         QCOMPARE(remessa.cds_dados().RecordCount(), std::size_t(1));
         QCOMPARE(remessa.estado().QtdRegistros, 1);
@@ -109,25 +110,25 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("paraNaLinha"); // -1: never cancelled
-        QTest::addColumn<int>("situacao");
+        QTest::addColumn<int>("esperado");
         const QByteArray valido = juntaLinhas(tresEscolas());
         QTest::newRow("not UTF-8 after some lines") << valido + "JOS\xC9\r\n"
-                                                    << -1 << int(TResultadoCarga::Situacao::Recusado);
-        QTest::newRow("empty file") << QByteArray() << -1 << int(TResultadoCarga::Situacao::Recusado);
-        QTest::newRow("cancelled on the first line") << valido << 0 << int(TResultadoCarga::Situacao::Cancelado);
-        QTest::newRow("cancelled on the last line") << valido << 3 << int(TResultadoCarga::Situacao::Cancelado);
+                                                    << -1 << situacao(Falha::Codigo::Conteudo);
+        QTest::newRow("empty file") << QByteArray() << -1 << situacao(Falha::Codigo::Conteudo);
+        QTest::newRow("cancelled on the first line") << valido << 0 << situacao(Falha::Codigo::Cancelada);
+        QTest::newRow("cancelled on the last line") << valido << 3 << situacao(Falha::Codigo::Cancelada);
     }
     void failedLoad_keepsNothing()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(int, paraNaLinha);
-        QFETCH(int, situacao);
+        QFETCH(int, esperado);
         TRemessaCarregada remessa;
-        remessa.carrega(write(tresEscolas()));
+        QVERIFY(remessa.carrega(write(tresEscolas())));
         const QString path = escreveArquivo(m_dir, QStringLiteral("falha.txt"), bytes);
-        const TResultadoCarga r =
+        const Feito r =
             remessa.carrega(path, [&](std::int64_t feitos, std::string_view) { return feitos != paraNaLinha; });
-        QCOMPARE(int(r.situacao), situacao);
+        QCOMPARE(situacao(r), esperado);
         QVERIFY(!remessa.carregada());
         QCOMPARE(remessa.quantidade(), std::size_t(0));
         QCOMPARE(remessa.cds_dados().RecordCount(), std::size_t(0));
@@ -139,9 +140,9 @@ private slots:
     void missingFile_leavesNoFile()
     {
         TRemessaCarregada remessa;
-        remessa.carrega(write(tresEscolas()));
-        const TResultadoCarga r = remessa.carrega(m_dir.filePath(QStringLiteral("nao-existe.txt")));
-        QCOMPARE(r.situacao, TResultadoCarga::Situacao::ArquivoAusente);
+        QVERIFY(remessa.carrega(write(tresEscolas())));
+        const Feito r = remessa.carrega(m_dir.filePath(QStringLiteral("nao-existe.txt")));
+        QCOMPARE(situacao(r), situacao(Falha::Codigo::Ausente));
         QVERIFY(!remessa.carregada());
         QCOMPARE(remessa.quantidade(), std::size_t(0));
         QVERIFY(!remessa.cds_dados().Active());
@@ -150,7 +151,7 @@ private slots:
     void limpa_emptiesEverything()
     {
         TRemessaCarregada remessa;
-        remessa.carrega(write(tresEscolas()));
+        QVERIFY(remessa.carrega(write(tresEscolas())));
         remessa.limpa();
         QVERIFY(!remessa.carregada());
         QVERIFY(remessa.caminho().isEmpty());
@@ -162,8 +163,8 @@ private slots:
     void critica_marksFaultyRecordsAndWritesTheReport()
     {
         TRemessaCarregada remessa;
-        remessa.carrega(write(tresEscolas(), QStringLiteral("critica.txt")));
-        const TResultadoCritica r = remessa.critica();
+        QVERIFY(remessa.carrega(write(tresEscolas(), QStringLiteral("critica.txt"))));
+        const TResultadoCritica r = remessa.critica().valor();
         QVERIFY(r.escrito);
         QCOMPARE(r.Str_Nome_Crit, m_dir.filePath(QStringLiteral("CRITICA_0200_critica.txt")));
         QVERIFY(QFile::exists(r.Str_Nome_Crit));
@@ -196,16 +197,16 @@ private slots:
         const QString caminho = escreveArquivo(m_dir, QStringLiteral("mistura.txt"), bytes);
 
         TRemessaCarregada remessa;
-        QCOMPARE(remessa.carrega(caminho).situacao, TResultadoCarga::Situacao::Carregado);
+        QCOMPARE(situacao(remessa.carrega(caminho)), kFeito);
         TEstadoRemessa estado;
         DestinoInteiro inteiro;
-        QCOMPARE(Carrega_Remessa(caminho, estado, inteiro).situacao, TResultadoCarga::Situacao::Carregado);
+        QCOMPARE(situacao(Carrega_Remessa(caminho, estado, inteiro)), kFeito);
         QCOMPARE(remessa.quantidade(), inteiro.registros.size());
         for (std::size_t i = 0; i < remessa.quantidade(); ++i)
             QCOMPARE(retrato(remessa.registro(i)), retrato(inteiro.registros[i]));
         QCOMPARE(remessa.cds_dados().RecordCount(), std::size_t(remessa.estado().QtdValidos));
 
-        remessa.critica();
+        QVERIFY(remessa.critica());
         std::int64_t criticados = 0;
         for (std::size_t i = 0; i < remessa.quantidade(); ++i) {
             const TNodeEstudante registro = remessa.registro(i);

@@ -72,7 +72,7 @@ private slots:
     {
         const ReportDefinition d = definicaoPequena();
         FonteFalsa f = fonte(15, 2);
-        const PreparedReport r = PreparedReport::prepare(d, f, QDateTime::currentDateTime());
+        const PreparedReport r = PreparedReport::prepare(d, f, QDateTime::currentDateTime()).valor();
         QCOMPARE(r.pageCount(), 3);
         const QStringList p1 = r.pageTexts(0), p2 = r.pageTexts(1), p3 = r.pageTexts(2);
         QCOMPARE(p1.mid(0, 3), (QStringList{s("CABEÇALHO"), s("GRUPO A"), s("1|NOME A1")}));
@@ -90,7 +90,7 @@ private slots:
     {
         const ReportDefinition d = definicaoPequena();
         FonteFalsa f = fonte(0, 0);
-        const PreparedReport r = PreparedReport::prepare(d, f, QDateTime::currentDateTime());
+        const PreparedReport r = PreparedReport::prepare(d, f, QDateTime::currentDateTime()).valor();
         QCOMPARE(r.pageCount(), 1);
         QVERIFY(r.pageTexts(0).contains(s("NA PÁGINA: 0 / 0")));
     }
@@ -102,7 +102,7 @@ private slots:
         d.variables[s("total")] = s("O'Brien & <b>[Page#]</b>");
         FonteFalsa f({s("escola"), s("nome")});
         f.adiciona({s("[TotalPages#]"), s("'[dados.\"nome\"]'")});
-        const PreparedReport r = PreparedReport::prepare(d, f, QDateTime::currentDateTime());
+        const PreparedReport r = PreparedReport::prepare(d, f, QDateTime::currentDateTime()).valor();
         const QStringList textos = r.pageTexts(0);
         QVERIFY(textos.contains(s("GRUPO [TotalPages#]")));
         QVERIFY(textos.contains(s("1|'[dados.\"nome\"]'")));
@@ -124,7 +124,7 @@ private slots:
         ReportDefinition d;
         d.pageHeaders.push_back(faixa(Band::Type::PageHeader, 10, {objetoTexto(texto)}));
         FonteFalsa f({});
-        const PreparedReport r = PreparedReport::prepare(d, f, QDateTime(QDate(2019, 3, 5), QTime(7, 4, 59)));
+        const PreparedReport r = PreparedReport::prepare(d, f, QDateTime(QDate(2019, 3, 5), QTime(7, 4, 59))).valor();
         QCOMPARE(r.pageTexts(0), QStringList{esperado});
     }
 
@@ -142,7 +142,10 @@ private slots:
         ReportDefinition d = definicaoPequena();
         d.pageHeaders.front().objects.push_back(objetoTexto(texto));
         FonteFalsa f = fonte(1, 0);
-        QVERIFY_THROWS_EXCEPTION(ReportError, PreparedReport::prepare(d, f, QDateTime::currentDateTime()));
+        const Resultado<PreparedReport> r = PreparedReport::prepare(d, f, QDateTime::currentDateTime());
+        QVERIFY(!r);
+        QCOMPARE(r.falha().codigo, Falha::Codigo::Conteudo);
+        QVERIFY(!r.falha().mensagem.isEmpty());
     }
 
     // Without a data band the fields read the table's current row, which preparing leaves alone.
@@ -153,7 +156,7 @@ private slots:
         d.pageHeaders.push_back(faixa(Band::Type::PageHeader, 10, {objetoTexto(s("[dados.\"nome\"]"))}));
         FonteFalsa f = fonte(3, 0);
         f.setCurrentRow(1);
-        const PreparedReport r = PreparedReport::prepare(d, f, QDateTime::currentDateTime());
+        const PreparedReport r = PreparedReport::prepare(d, f, QDateTime::currentDateTime()).valor();
         QCOMPARE(r.pageCount(), 1);
         QCOMPARE(r.pageTexts(0), QStringList{s("NOME A2")});
         QCOMPARE(f.currentRow(), 1);

@@ -108,18 +108,16 @@ private slots:
         const QString file = m_dir.filePath(QStringLiteral("tamanho_%1.txt").arg(size));
         QVERIFY(writeFile(file, bytes));
 
-        QString erro;
-        QCOMPARE(FileSHA1(file, &erro), referenceSha1(bytes));
-        QVERIFY(erro.isEmpty());
-        QCOMPARE(Assina_Remessa(file), referenceSignature(bytes));
+        QCOMPARE(FileSHA1(file).valor(), referenceSha1(bytes));
+        QCOMPARE(Assina_Remessa(file).valor(), referenceSignature(bytes));
     }
 
     void signatureForm()
     {
-        const QString signature = Assina_Remessa(fixture("assinatura_lf.txt"));
+        const QString signature = Assina_Remessa(fixture("assinatura_lf.txt")).valor();
         QCOMPARE(signature.size(), 49);
         QVERIFY(QRegularExpression(s("^([0-9A-F]{4}-){9}[0-9A-F]{4}$")).match(signature).hasMatch());
-        QCOMPARE(signature, AssinaturaDoDigest(FileSHA1(fixture("assinatura_lf.txt"))));
+        QCOMPARE(signature, AssinaturaDoDigest(FileSHA1(fixture("assinatura_lf.txt")).valor()));
     }
 
     void keyedDigest_data()
@@ -139,40 +137,39 @@ private slots:
 
     void bytesDecide_nameAndFolderDoNot()
     {
-        const QString lf = Assina_Remessa(fixture("assinatura_lf.txt"));
-        QVERIFY(lf != Assina_Remessa(fixture("assinatura_crlf.txt")));
-        QVERIFY(lf != Assina_Remessa(fixture("assinatura_bom.txt")));
+        const QString lf = Assina_Remessa(fixture("assinatura_lf.txt")).valor();
+        QVERIFY(lf != Assina_Remessa(fixture("assinatura_crlf.txt")).valor());
+        QVERIFY(lf != Assina_Remessa(fixture("assinatura_bom.txt")).valor());
 
         QVERIFY(QDir(m_dir.path()).mkpath(s("outra pasta")));
         const QString copy = m_dir.filePath(s("outra pasta/REMESSA_COPIA.TXT"));
         QVERIFY(QFile::copy(fixture("assinatura_lf.txt"), copy));
-        QCOMPARE(Assina_Remessa(copy), lf);
+        QCOMPARE(Assina_Remessa(copy).valor(), lf);
         QCOMPARE(lf, referenceSignature(readFile(copy)));
     }
 
-    void missingFile_leavesItEmpty_data()
+    void missingFile_isAusente_data()
     {
         QTest::addColumn<QString>("path");
         QTest::newRow("missing") << s("/no/such/REMESSA.TXT");
         QTest::newRow("empty path") << QString();
         QTest::newRow("folder") << QDir::tempPath();
     }
-    void missingFile_leavesItEmpty()
+    void missingFile_isAusente()
     {
         QFETCH(QString, path);
-        QString erro;
-        QCOMPARE(Assina_Remessa(path, &erro), QString());
-        QVERIFY(erro.isEmpty()); // no message from this step
+        const Resultado<QString> assinatura = Assina_Remessa(path); // a folder has no bytes to read
+        QVERIFY(!assinatura);
+        QCOMPARE(assinatura.falha().codigo, Falha::Codigo::Ausente);
+        QVERIFY(assinatura.falha().mensagem.contains(path));
     }
 
-    void unreadableFile_reportsError()
+    void device_isNaoRegular()
     {
-        QString erro;
-        QCOMPARE(FileSHA1(s("/no/such/REMESSA.TXT"), &erro), QString());
-        QVERIFY(erro.contains(s("/no/such/REMESSA.TXT")));
-        erro.clear();
-        QCOMPARE(FileSHA1(QDir::tempPath(), &erro), QString()); // a folder has no bytes to read
-        QVERIFY(!erro.isEmpty());
+        const Resultado<QString> digest = FileSHA1(s("/dev/zero")); // would be read without end
+        QVERIFY(!digest);
+        QCOMPARE(digest.falha().codigo, Falha::Codigo::NaoRegular);
+        QCOMPARE(digest.falha().mensagem, s("/dev/zero não é um arquivo comum."));
     }
 };
 

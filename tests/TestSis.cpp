@@ -186,10 +186,10 @@ private slots:
 
     void adapterInventory_thisMachine()
     {
-        const NetworkInventory::Result result = NetworkInventory::listAdapters();
-        QCOMPARE(result.erro, QString());
-        QVERIFY(!result.adapters.isEmpty()); // the loopback adapter at least
-        QCOMPARE(NetworkInventory::startupCheck(), QString());
+        const Resultado<QList<NetworkInventory::Adapter>> adapters = NetworkInventory::listAdapters();
+        QVERIFY2(adapters, adapters ? "" : qPrintable(adapters.falha().mensagem));
+        QVERIFY(!adapters->isEmpty()); // the loopback adapter at least
+        QVERIFY(NetworkInventory::startupCheck());
     }
 };
 

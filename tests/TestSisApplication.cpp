@@ -4,7 +4,7 @@
 #include "support/AppPaths.h"
 #include "support/Log.h"
 #include "support/Sis.h"
-#include "support/SisException.h"
+#include "SisException.h"
 
 #include <QDesktopServices>
 #include <QPushButton>

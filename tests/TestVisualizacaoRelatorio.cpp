@@ -1,4 +1,5 @@
 #include "fixtures/LinhaRemessa.h"
+#include "fixtures/Situacao.h"
 
 #include "DlgSistema.h"
 #include "Fast.h"
@@ -8,7 +9,7 @@
 #include "pipeline/RemessaCarregada.h"
 #include "support/AppPaths.h"
 #include "support/Log.h"
-#include "support/SisException.h"
+#include "SisException.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -60,7 +61,7 @@ private slots:
             linhas.append(aluno("0456", QStringLiteral("ALUNO %1 LIMA").arg(i, 2, 10, QChar(u'0')).toUtf8().constData(),
                                 2000 + i));
         m_arquivo = escreveArquivo(m_dir, s("inst_0123_rem_02.txt"), juntaLinhas(linhas));
-        QCOMPARE(int(m_remessa.carrega(m_arquivo).situacao), int(TResultadoCarga::Situacao::Carregado));
+        QCOMPARE(situacao(m_remessa.carrega(m_arquivo)), kFeito);
         m_impressao.frxPDFExport1.FileName = m_remessa.estado().caminhoPdf;
         TComandoPdf::setAbridor([this](const QString &f) { m_abertos.append(f); });
     }
@@ -93,7 +94,7 @@ private slots:
     void coverSheet_schoolOfTheCurrentRow()
     {
         TRemessaCarregada remessa;
-        remessa.carrega(m_arquivo);
+        QVERIFY(remessa.carrega(m_arquivo));
         QStringList escolas;
         TVisualizacaoRelatorio::setAoExibir([&](TVisualizacaoRelatorio &janela) {
             escolas.append(janela.preparado().pageTexts(0).join(u' '));
@@ -234,7 +235,7 @@ private slots:
         const QString copia = m_dir.filePath(s("some.txt"));
         QFile::copy(m_arquivo, copia);
         TRemessaCarregada outra;
-        outra.carrega(copia);
+        QVERIFY(outra.carrega(copia));
         QFile::remove(copia);
         TVisualizacaoRelatorio::setAoExibir([](TVisualizacaoRelatorio &) { QFAIL("no preview expected"); });
         QVERIFY_THROWS_EXCEPTION(ESisErro, m_impressao.bt_ImprimirListagemClick(outra.cds_dados(), QString(), copia,

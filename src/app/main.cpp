@@ -94,7 +94,7 @@ int main(int argc, char *argv[])
     // Counts group as the users read them: 1.234.
     QLocale::setDefault(programLocale());
     // The adapter inventory runs before anything else; without it start-up stops with its text.
-    const QString falhaInventario = NetworkInventory::startupCheck();
+    const Feito inventario = NetworkInventory::startupCheck();
 
     TSisApplication app(argc, argv);
     TSisApplication::setTitle(QStringLiteral("Cartelix - Módulo Crítica"));
@@ -102,8 +102,8 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("cartelix-critica"));
     usaAparenciaClara();
     carregaTraducoesQt(app);
-    if (!falhaInventario.isEmpty()) {
-        SisMessageBox::show(QMessageBox::Critical, TSisApplication::title(), falhaInventario);
+    if (!inventario) {
+        SisMessageBox::show(QMessageBox::Critical, TSisApplication::title(), inventario.falha().mensagem);
         return 1;
     }
     VerificaFontesRelatorios();

@@ -28,19 +28,11 @@ namespace {
 std::function<void(const QString &)> g_aoComecarArquivo;
 
 // Whether the system's reason is a resource the process or the machine ran short of.
-bool faltaDeRecurso(int erro)
+bool faltaDeRecurso(const Falha &falha)
 {
-    return erro == EMFILE || erro == ENFILE || erro == ENOMEM || erro == EAGAIN;
-}
-
-// The same, read from a message that ends with the system's reason.
-bool faltaDeRecurso(const QString &mensagem)
-{
-    for (const int erro : {EMFILE, ENFILE, ENOMEM}) {
-        if (mensagem.endsWith(QString::fromLocal8Bit(std::strerror(erro))))
-            return true;
-    }
-    return false;
+    const int erro = falha.erroSistema;
+    return falha.codigo == Falha::Codigo::Memoria || erro == EMFILE || erro == ENFILE || erro == ENOMEM ||
+           erro == EAGAIN;
 }
 
 // The printed outputs asked for, as the preview would export them.
@@ -50,11 +42,12 @@ int exporta(const TOpcoesLote &opcoes, const TCdsDados &cds_dados, const TResult
         writeLine(err, MensagemSemAlunos());
         return Recusado;
     }
-    const PdfModule *pdf = PdfModuleLoader::module();
-    if (!pdf) {
-        writeLine(err, PdfModuleLoader::error());
+    const Resultado<const PdfModule *> modulo = PdfModuleLoader::module();
+    if (!modulo) {
+        writeLine(err, modulo.falha().mensagem);
         return RelatorioFalhou;
     }
+    const PdfModule *pdf = *modulo;
     TAlunosImpressos alunos = AlunosImpressosDe(cds_dados);
     int status = SemFalhas;
     const std::pair<PdfModule::Tipo, QString> pedidos[] = {{PdfModule::Tipo::Listagem, opcoes.listagem},
@@ -62,9 +55,9 @@ int exporta(const TOpcoesLote &opcoes, const TCdsDados &cds_dados, const TResult
     for (const auto &[tipo, saida] : pedidos) {
         if (saida.isEmpty())
             continue;
-        const QString erro = pdf->exporta({tipo, r.estado.digital_signature, r.arquivo, saida}, alunos);
-        if (!erro.isEmpty()) {
-            writeLine(err, erro);
+        if (const Feito gravado = pdf->exporta({tipo, r.estado.digital_signature, r.arquivo, saida}, alunos);
+            !gravado) {
+            writeLine(err, gravado.falha().mensagem);
             status = RelatorioFalhou;
         }
     }
@@ -93,20 +86,25 @@ public:
     int conclui(TResultadoArquivo &r, OutputStream *out, std::FILE *err)
     {
         if (m_arquivo) {
-            if (m_arquivo->concluir()) {
+            const Feito gravado = m_arquivo->concluir();
+            if (gravado) {
                 r.csv = m_arquivo->caminho();
                 return SemFalhas;
             }
-            r.erroCsv = m_arquivo->erro();
+            r.erroCsv = gravado.falha().mensagem;
+            r.faltouRecurso = r.faltouRecurso || faltaDeRecurso(gravado.falha());
             writeLine(err, r.erroCsv);
             return RelatorioFalhou;
         }
         if (m_escritor && out) {
-            if (m_escritor->concluir() && m_spool.copyTo(out->file()))
+            Feito entregue = m_escritor->concluir();
+            if (entregue)
+                entregue = m_spool.copyTo(out->file());
+            if (entregue)
                 return SemFalhas;
             // The rows could not be held back: the table on out is incomplete, out itself is sound.
             writeLine(err, QStringLiteral("Não foi possível guardar as falhas de %1 num arquivo temporário: %2")
-                               .arg(r.arquivo, m_spool.errorString()));
+                               .arg(r.arquivo, entregue.falha().mensagem));
             return RelatorioFalhou;
         }
         return SemFalhas;
@@ -132,19 +130,20 @@ void concluiCarga(TResultadoArquivo &r, const TOpcoesLote &opcoes, TRelatorioCri
             return; // nothing of this file written: its report, table and PDFs are dropped
         }
     }
-    if (relatorio.concluir(nome, r.estado.QtdRegistros, r.estado.QtdValidos))
-        r.relatorio = nome;
-    r.erroRelatorio = relatorio.erro();
-    r.faltouRecurso = relatorio.falhou() && faltaDeRecurso(r.erroRelatorio);
-    r.status = relatorio.falhou()                ? RelatorioFalhou
-               : relatorio.registrosComErro() > 0 ? ComFalhas
-                                                  : SemFalhas;
-    if (relatorio.falhou())
+    const Resultado<bool> escrito = relatorio.concluir(nome, r.estado.QtdRegistros, r.estado.QtdValidos);
+    if (escrito) {
+        if (*escrito)
+            r.relatorio = nome;
+        r.status = relatorio.registrosComErro() > 0 ? ComFalhas : SemFalhas;
+    } else {
+        r.erroRelatorio = escrito.falha().mensagem;
+        r.faltouRecurso = faltaDeRecurso(escrito.falha());
+        r.status = RelatorioFalhou;
         writeLine(err, r.erroRelatorio);
+    }
     if (opcoes.exporta())
         r.status = qMax(r.status, exporta(opcoes, cds_dados, r, err));
     r.status = qMax(r.status, csv.conclui(r, csvOut, err));
-    r.faltouRecurso = r.faltouRecurso || (!r.erroCsv.isEmpty() && faltaDeRecurso(r.erroCsv));
 }
 
 // Loads and judges one file, then writes its summary; the report's temporary file lives only here.
@@ -156,26 +155,20 @@ void carregaECritica(TResultadoArquivo &r, const TOpcoesLote &opcoes, OutputStre
     TCdsDados cds_dados;
     TDestinoLote destino(relatorio, opcoes.json, opcoes.celulas, opcoes.exporta() ? &cds_dados : nullptr, r.estado);
     CsvLote csv(opcoes, r.arquivo, destino);
-    const TResultadoCarga carga = Carrega_Remessa(r.arquivo, r.estado, destino, {}, opcoes.assinatura());
-    switch (carga.situacao) {
-    case TResultadoCarga::Situacao::ArquivoAusente:
+    const Feito carga = Carrega_Remessa(r.arquivo, r.estado, destino, {}, opcoes.assinatura());
+    if (carga) {
+        concluiCarga(r, opcoes, relatorio, cds_dados, csv, csvOut, err);
+    } else if (carga.falha().codigo == Falha::Codigo::Ausente) {
         r.ausente = true;
         r.mensagem = QStringLiteral("Arquivo não encontrado: ") + r.arquivo;
         writeLine(err, r.mensagem);
         r.status = Recusado;
-        break;
-    case TResultadoCarga::Situacao::Recusado:
-    case TResultadoCarga::Situacao::ErroLeitura:
-    case TResultadoCarga::Situacao::Cancelado: // never: no progress callback here
+    } else { // refused or unreadable (never cancelled: no progress callback here)
         r.recusado = true;
-        r.mensagem = carga.mensagem;
-        r.detalhe = carga.detalhe;
+        r.mensagem = carga.falha().mensagem;
+        r.detalhe = carga.falha().detalhe;
         r.status = Recusado;
-        r.faltouRecurso = faltaDeRecurso(carga.erroSistema);
-        break;
-    case TResultadoCarga::Situacao::Carregado:
-        concluiCarga(r, opcoes, relatorio, cds_dados, csv, csvOut, err);
-        break;
+        r.faltouRecurso = faltaDeRecurso(carga.falha());
     }
     if (!opcoes.json) {
         imprimeTexto(out, r);
@@ -185,8 +178,8 @@ void carregaECritica(TResultadoArquivo &r, const TOpcoesLote &opcoes, OutputStre
     for (Spool *spool : {&destino.linhasComErro(), &destino.celulas()}) {
         if (spool->failed()) { // the lines could not be held back: the output is incomplete
             writeLine(err, QStringLiteral("Não foi possível guardar a saída de %1 num arquivo temporário: %2")
-                               .arg(r.arquivo, spool->errorString()));
-            r.faltouRecurso = r.faltouRecurso || faltaDeRecurso(spool->errorCode());
+                               .arg(r.arquivo, spool->failure().mensagem));
+            r.faltouRecurso = r.faltouRecurso || faltaDeRecurso(spool->failure());
             r.status = qMax(r.status, int(RelatorioFalhou));
         }
     }

@@ -25,10 +25,11 @@ void TDestinoLote::registroCarregado(TNodeEstudante &registro, bool valido, std:
 {
     ++m_linha;
     const bool comErro = m_relatorio.adicionar(registro);
+    // A spool's failure stays with it and is read once the load is over.
     if (comErro && m_listar) {
         if (m_temErro)
-            m_linhasComErro.append(",");
-        m_linhasComErro.append(std::to_string(m_linha));
+            (void)m_linhasComErro.append(",");
+        (void)m_linhasComErro.append(std::to_string(m_linha));
         m_temErro = true;
     }
     if (m_celulas)
@@ -66,7 +67,7 @@ void TDestinoLote::guardaCelulas(const TNodeEstudante &registro, bool valido)
         Json::appendWin1252String(m_texto, textoCelula(registro, coluna, m_buffer, m_contexto));
     }
     m_texto += "]}\n";
-    m_linhasCelulas.append(m_texto);
+    (void)m_linhasCelulas.append(m_texto);
 }
 
 } // namespace Lote

@@ -26,9 +26,10 @@ std::FILE *abreSpool(Spool &spool)
     cookie_io_functions_t funcoes = {};
     funcoes.write = [](void *cookie, const char *bytes, std::size_t n) -> ssize_t {
         auto *destino = static_cast<Spool *>(cookie);
-        if (destino->append(std::string_view(bytes, n)))
+        const Feito guardado = destino->append(std::string_view(bytes, n));
+        if (guardado)
             return ssize_t(n);
-        errno = destino->errorCode();
+        errno = guardado.falha().erroSistema;
         return -1;
     };
     return ::fopencookie(&spool, "w", funcoes);
@@ -108,11 +109,13 @@ int entrega(const TOpcoesLote &opcoes, int i, std::unique_ptr<Parte> parte, Outp
 {
     if (parte->direta)
         return parte->status;
-    if (parte->err.copyTo(err) && parte->out.copyTo(saida.file()))
+    Feito entregue = parte->err.copyTo(err);
+    if (entregue)
+        entregue = parte->out.copyTo(saida.file());
+    if (entregue)
         return parte->status;
-    const Spool &falhou = parte->err.failed() ? parte->err : parte->out;
     writeLine(err, QStringLiteral("Não foi possível ler a saída guardada de %1: %2")
-                       .arg(PathText::absoluteAsGiven(opcoes.arquivos[i].caminho), falhou.errorString()));
+                       .arg(PathText::absoluteAsGiven(opcoes.arquivos[i].caminho), entregue.falha().mensagem));
     return qMax(parte->status, int(RelatorioFalhou));
 }
 

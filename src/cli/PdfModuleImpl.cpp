@@ -18,7 +18,7 @@ public:
 
     QStringList fontesAusentes() const override { return FontesAusentes(); }
 
-    QString exporta(const Pedido &pedido, TAlunosImpressos &alunos) const override
+    Feito exporta(const Pedido &pedido, TAlunosImpressos &alunos) const override
     {
         return GravaRelatorioPdf(pedido.tipo == Tipo::Listagem ? TTipoRelatorio::Listagem : TTipoRelatorio::FolhaRosto,
                                  alunos, pedido.digital_signature, pedido.caminhoRemessa, pedido.saida);

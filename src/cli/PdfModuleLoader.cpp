@@ -57,7 +57,7 @@ void carrega(Estado &e)
 
 namespace PdfModuleLoader {
 
-const PdfModule *module()
+Resultado<const PdfModule *> module()
 {
     Estado &e = estado();
     const std::lock_guard trava(e.mutex);
@@ -65,14 +65,9 @@ const PdfModule *module()
         e.tentou = true;
         carrega(e);
     }
+    if (!e.modulo)
+        return Falha{Falha::Codigo::Sistema, e.erro, {}, 0};
     return e.modulo;
-}
-
-QString error()
-{
-    Estado &e = estado();
-    const std::lock_guard trava(e.mutex);
-    return e.erro;
 }
 
 void refuse(const QString &reason)

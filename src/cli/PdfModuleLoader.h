@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Resultado.h"
+
 #include <QString>
 
 class PdfModule;
@@ -8,11 +10,10 @@ class PdfModule;
 // (the build tree), else where the package installs it, relative to the executable.
 namespace PdfModuleLoader {
 
-// Null when the module cannot be loaded; error() then names the file and the reason.
-const PdfModule *module();
-QString error();
-// The module loaded but cannot start (no platform to draw on): from now on module() is null
-// and error() gives reason.
+// Fails when the module cannot be loaded, naming the file and the reason.
+Resultado<const PdfModule *> module();
+// The module loaded but cannot start (no platform to draw on): from now on module() fails with
+// reason.
 void refuse(const QString &reason);
 
 // Tests load the module from another file; an empty path goes back to the usual places. The

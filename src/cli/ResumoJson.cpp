@@ -48,11 +48,12 @@ void imprimeJson(OutputStream &out, const TResultadoArquivo &r, Spool *linhasCom
     }
     j += ",\"linhas_com_erro\":[";
     out.write(j);
+    // A spool that cannot be read back keeps its failure; the caller reports it after the summary.
     if (linhasComErro)
-        linhasComErro->copyTo(out.file());
+        (void)linhasComErro->copyTo(out.file());
     out.write("]}\n");
     if (celulas)
-        celulas->copyTo(out.file());
+        (void)celulas->copyTo(out.file());
 }
 
 } // namespace Lote

@@ -49,44 +49,38 @@ Spool::~Spool()
         ::close(m_fd);
 }
 
-bool Spool::append(std::string_view text)
+Feito Spool::append(std::string_view text)
 {
     if (failed())
-        return false;
+        return *m_failure;
     m_memory.append(text);
-    return m_memory.size() < m_inMemory || spill();
+    if (m_memory.size() < m_inMemory)
+        return {};
+    return spill();
 }
 
-bool Spool::spill()
+Feito Spool::spill()
 {
-    if (m_fd < 0 && (m_fd = unnamedFile()) < 0) {
-        fail(errno);
-        return false;
-    }
-    if (!writeAll(m_fd, m_memory.data(), m_memory.size())) {
-        fail(errno == 0 ? ENOSPC : errno);
-        return false;
-    }
+    if (m_fd < 0 && (m_fd = unnamedFile()) < 0)
+        return fail(errno);
+    if (!writeAll(m_fd, m_memory.data(), m_memory.size()))
+        return fail(errno == 0 ? ENOSPC : errno);
     m_memory.clear();
-    return true;
+    return {};
 }
 
-bool Spool::copyTo(std::FILE *out)
+Feito Spool::copyTo(std::FILE *out)
 {
     if (m_fd >= 0) {
-        if (::lseek(m_fd, 0, SEEK_SET) != 0) {
-            fail(errno);
-            return false;
-        }
+        if (::lseek(m_fd, 0, SEEK_SET) != 0)
+            return fail(errno);
         char buffer[64 * 1024];
         for (;;) {
             const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n < 0) {
-                fail(errno);
-                return false;
-            }
+            if (n < 0)
+                return fail(errno);
             if (n == 0)
                 break;
             std::fwrite(buffer, 1, std::size_t(n), out);
@@ -96,7 +90,7 @@ bool Spool::copyTo(std::FILE *out)
     }
     std::fwrite(m_memory.data(), 1, m_memory.size(), out);
     m_memory.clear();
-    return true;
+    return {};
 }
 
 void Spool::clear()
@@ -105,14 +99,13 @@ void Spool::clear()
         ::close(m_fd);
     m_fd = -1;
     m_memory.clear();
-    m_error.clear();
-    m_errorCode = 0;
+    m_failure.reset();
 }
 
-void Spool::fail(int error)
+Falha Spool::fail(int error)
 {
-    m_errorCode = error;
-    m_error = QString::fromLocal8Bit(std::strerror(error));
+    m_failure = Falha{Falha::Codigo::Sistema, QString::fromLocal8Bit(std::strerror(error)), {}, error};
     m_memory.clear();
     m_memory.shrink_to_fit();
+    return *m_failure;
 }

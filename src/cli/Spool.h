@@ -1,8 +1,11 @@
 #pragma once
 
+#include "support/Resultado.h"
+
 #include <QString>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,25 +21,24 @@ public:
     Spool(const Spool &) = delete;
     Spool &operator=(const Spool &) = delete;
 
-    // False once the temporary file could not be written (errorString()); later text is dropped.
-    bool append(std::string_view text);
-    // Everything appended, in order, to out; then empty again. False when reading the temporary
-    // file failed (errorString()); failures of out are left to its caller (ferror).
-    bool copyTo(std::FILE *out);
+    // Fails once the temporary file could not be written; later text is dropped.
+    Feito append(std::string_view text);
+    // Everything appended, in order, to out; then empty again. Fails when reading the temporary
+    // file failed; failures of out are left to its caller (ferror).
+    Feito copyTo(std::FILE *out);
     // Forgets everything (a refused file).
     void clear();
-    bool failed() const { return !m_error.isEmpty(); }
-    const QString &errorString() const { return m_error; }
-    // The system's error number of the failure, taken on the thread that failed.
-    int errorCode() const { return m_errorCode; }
+    bool failed() const { return m_failure.has_value(); }
+    // The failure (the system's reason and error number, taken on the thread that failed); only
+    // when failed().
+    const Falha &failure() const { return *m_failure; }
 
 private:
-    bool spill();
-    void fail(int error);
+    Feito spill();
+    Falha fail(int error);
 
     std::size_t m_inMemory;
     std::string m_memory;
     int m_fd = -1;
-    int m_errorCode = 0;
-    QString m_error;
+    std::optional<Falha> m_failure;
 };

@@ -40,9 +40,10 @@ QByteArray plataformaSemTela()
 // fails the export alone; the reports are still written.
 std::unique_ptr<QCoreApplication> aplicacaoDoPdf(const char *programa)
 {
-    const PdfModule *pdf = PdfModuleLoader::module();
-    if (!pdf)
+    const Resultado<const PdfModule *> modulo = PdfModuleLoader::module();
+    if (!modulo)
         return nullptr;
+    const PdfModule *pdf = *modulo;
     const QByteArray plataforma = plataformaSemTela();
     if (plataforma.isEmpty()) {
         PdfModuleLoader::refuse(

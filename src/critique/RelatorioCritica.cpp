@@ -186,8 +186,8 @@ bool TRelatorioCritica::adicionar(TNodeEstudante &registro)
     if (falhou())
         return true;
     if (!m_arquivo.isOpen()) {
-        if (!m_arquivo.open()) {
-            falha(m_arquivo.errorString());
+        if (Feito aberto = m_arquivo.open(); !aberto) {
+            falha(aberto.falha());
             return true;
         }
         m_pendente = cabecalho();
@@ -215,34 +215,42 @@ void TRelatorioCritica::descarrega()
 {
     if (!m_arquivo.isOpen() || falhou() || m_pendente.empty())
         return;
-    if (!m_arquivo.write(m_pendente))
-        falha(m_arquivo.errorString());
+    if (Feito escrito = m_arquivo.write(m_pendente); !escrito)
+        falha(escrito.falha());
     m_pendente.clear();
 }
 
-void TRelatorioCritica::falha(const QString &motivo)
+void TRelatorioCritica::falha(const Falha &doArquivo)
 {
-    m_erro = QStringLiteral("Não foi possível gravar o relatório de crítica na pasta %1: %2").arg(m_pasta, motivo);
+    m_falha = doArquivo;
+    m_falha->mensagem = QStringLiteral("Não foi possível gravar o relatório de crítica na pasta %1: %2")
+                            .arg(m_pasta, doArquivo.mensagem);
     m_arquivo.discard();
     m_pendente.clear();
 }
 
-bool TRelatorioCritica::concluir(const QString &Str_Nome_Crit, std::int64_t QtdRegistros, std::int64_t QtdValidos)
+Resultado<bool> TRelatorioCritica::concluir(const QString &Str_Nome_Crit, std::int64_t QtdRegistros,
+                                            std::int64_t QtdValidos)
 {
-    if (m_comErro == 0 || falhou() || !m_arquivo.isOpen())
+    if (falhou())
+        return *m_falha;
+    if (m_comErro == 0 || !m_arquivo.isOpen())
         return false;
     m_pendente.append(rodape(QtdRegistros, QtdValidos));
     descarrega();
     if (falhou())
-        return false;
-    if (m_arquivo.commit(Str_Nome_Crit))
+        return *m_falha;
+    Feito posto = m_arquivo.commit(Str_Nome_Crit);
+    if (posto)
         return true;
-    if (m_arquivo.failure() == AtomicFile::Failure::Replace)
-        m_erro = QStringLiteral("Não foi possível gravar o relatório de crítica %1: %2")
-                     .arg(Str_Nome_Crit, m_arquivo.errorString());
-    else
-        falha(m_arquivo.errorString());
-    return false;
+    if (m_arquivo.failure() != AtomicFile::Failure::Replace) {
+        falha(posto.falha());
+        return *m_falha;
+    }
+    m_falha = std::move(posto).falha();
+    m_falha->mensagem = QStringLiteral("Não foi possível gravar o relatório de crítica %1: %2")
+                            .arg(Str_Nome_Crit, m_falha->mensagem);
+    return *m_falha;
 }
 
 void TRelatorioCritica::descartar()

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // An empty cell (by Txt.IsEmpty) becomes iTam full stops; any other text stays as it is.
@@ -30,22 +31,21 @@ public:
     ~TRelatorioCritica();
 
     // Judges the record (its 22 cell texts); a faulty one gets boo_criticado and a row.
-    // Returns whether it was faulty. A write failure is kept in erro() and ends the writing.
+    // Returns whether it was faulty. A write failure is kept for concluir and ends the writing.
     bool adicionar(TNodeEstudante &registro);
     // With faulty records: writes legend and totals and puts the file in place under
-    // Str_Nome_Crit. True when written.
-    bool concluir(const QString &Str_Nome_Crit, std::int64_t QtdRegistros, std::int64_t QtdValidos);
+    // Str_Nome_Crit. True when written, false when no record was faulty.
+    Resultado<bool> concluir(const QString &Str_Nome_Crit, std::int64_t QtdRegistros, std::int64_t QtdValidos);
     // Forgets the report (a refused file): the disk stays as it was.
     void descartar();
 
     std::int64_t registrosComErro() const { return m_comErro; }
-    bool falhou() const { return !m_erro.isEmpty(); }
-    const QString &erro() const { return m_erro; }
+    bool falhou() const { return m_falha.has_value(); }
 
 private:
     void escreveLinha(std::string_view linha);
     void descarrega();
-    void falha(const QString &motivo);
+    void falha(const Falha &doArquivo);
 
     QString m_pasta;
     TContextoRegras m_contexto;
@@ -54,5 +54,5 @@ private:
     std::string m_linha;
     CellText m_celulas[kQtdColunas];
     std::int64_t m_comErro = 0;
-    QString m_erro;
+    std::optional<Falha> m_falha;
 };

@@ -142,30 +142,17 @@ bool registroValido(const TNodeEstudante &r, const TContextoRegras &contexto)
     return true;
 }
 
-TResultadoCarga Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, TDestinoCarga &destino,
-                                const TProgressoCarga &progresso, TCalculoAssinatura assinatura)
+Feito Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, TDestinoCarga &destino,
+                      const TProgressoCarga &progresso, TCalculoAssinatura assinatura)
 {
-    TResultadoCarga resultado;
     estado.digital_signature.clear();
     estado.QtdRegistros = 0;
     estado.QtdValidos = 0;
     // Opened once, without blocking, and judged by the open descriptor: what is checked is what is read.
     InputFile arquivo(caminho);
-    const InputFile::Opened aberto = arquivo.openForReading();
-    if (aberto == InputFile::Opened::Missing) {
-        resultado.situacao = TResultadoCarga::Situacao::ArquivoAusente;
-        return resultado;
-    }
-    if (aberto != InputFile::Opened::Ok) {
-        // A device or a pipe would be read without end: only ordinary files are submissions.
-        resultado.situacao = TResultadoCarga::Situacao::ErroLeitura;
-        resultado.erroSistema = arquivo.openError();
-        resultado.mensagem = resultado.erro =
-            aberto == InputFile::Opened::NotRegular
-                ? QStringLiteral("%1 não é um arquivo comum.").arg(caminho)
-                : QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(caminho, arquivo.errorString());
-        return resultado;
-    }
+    // A device or a pipe would be read without end: only ordinary files are submissions.
+    if (Feito aberto = arquivo.openForReading(); !aberto)
+        return aberto;
     estado.caminhoPdf = TrocaExtensao(caminho, QStringLiteral(".pdf"));
     estado.Str_CodEsc.clear();
     // Read with the lines, in the same pass; a refused file leaves the previous number.
@@ -183,39 +170,33 @@ TResultadoCarga Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, 
             : Utf8LineReader::readDevice(arquivo, passagem, RecordLayout::kColumns);
 
     // A load that fails keeps nothing of the file but, once it was read, its signature.
-    const auto desfaz = [&](TResultadoCarga::Situacao situacao, const QString &mensagem, const QString &erro) {
+    const auto desfaz = [&](Falha falha) {
         destino.cargaDesfeita();
         estado.QtdRegistros = estado.QtdValidos = 0;
         estado.int_remessa = remessaAnterior;
-        resultado.situacao = situacao;
-        resultado.mensagem = mensagem;
-        resultado.erro = erro;
-        return resultado;
+        return falha;
     };
-    if (lido.status == Utf8LineReader::Status::Cancelled || passagem.cancelada())
-        return desfaz(TResultadoCarga::Situacao::Cancelado, {}, QStringLiteral("Carga cancelada."));
-    if (lido.status == Utf8LineReader::Status::ReadError) // no signature: the file error ends the load
-        return desfaz(TResultadoCarga::Situacao::ErroLeitura, lido.message, lido.message);
+    if (passagem.cancelada() || (!lido.outcome && lido.outcome.falha().codigo == Falha::Codigo::Cancelada))
+        return desfaz(Falha{Falha::Codigo::Cancelada, {}, {}, 0});
+    const bool utf8Invalido = !lido.outcome && lido.outcome.falha().codigo == Falha::Codigo::Conteudo;
+    if (!lido.outcome && !utf8Invalido) // no signature: the file error ends the load
+        return desfaz(lido.outcome.falha());
     // Bytes read while someone wrote them are no file at all: nothing of them is kept, not even the signature.
     if (arquivo.changedSinceOpen()) {
         const QString mudou = Utf8LineReader::changedMessage(caminho);
         Log().e(mudou);
-        return desfaz(TResultadoCarga::Situacao::ErroLeitura, mudou, mudou);
+        return desfaz(Falha{Falha::Codigo::Alterado, mudou, {}, 0});
     }
     estado.digital_signature = AssinaturaDoDigest(passagem.digest());
-    if (estado.digital_signature.isEmpty()) {
-        const QString falha = QStringLiteral("Falha ao calcular a assinatura do arquivo %1").arg(caminho);
-        return desfaz(TResultadoCarga::Situacao::ErroLeitura, falha, falha);
-    }
-    if (lido.status == Utf8LineReader::Status::InvalidUtf8 || lido.lines == 0) {
-        const QString erro = lido.status == Utf8LineReader::Status::Ok
-                                 ? QStringLiteral("O arquivo %1 não contém nenhuma linha.").arg(caminho)
-                                 : lido.message;
-        Log().e(erro);
-        resultado.detalhe = DetalheRecusa(caminho, lido);
-        return desfaz(TResultadoCarga::Situacao::Recusado, MensagemRecusaUtf8(caminho), erro);
+    if (estado.digital_signature.isEmpty())
+        return desfaz(Falha{Falha::Codigo::Sistema,
+                            QStringLiteral("Falha ao calcular a assinatura do arquivo %1").arg(caminho), {}, 0});
+    if (utf8Invalido || lido.lines == 0) {
+        Log().e(utf8Invalido ? lido.outcome.falha().mensagem
+                             : QStringLiteral("O arquivo %1 não contém nenhuma linha.").arg(caminho));
+        return desfaz(Falha{Falha::Codigo::Conteudo, MensagemRecusaUtf8(caminho), DetalheRecusa(caminho, lido), 0});
     }
     estado.Str_CodEsc = Win1252::toUnicode(Txt.AllTrim(leitor.Str_CodEsc.view()));
     destino.cargaConcluida();
-    return resultado;
+    return {};
 }

@@ -2,6 +2,7 @@
 
 #include "critique/ContextoRegras.h"
 #include "submission/TNodeEstudante.h"
+#include "support/Resultado.h"
 
 #include <QString>
 
@@ -18,24 +19,6 @@ struct TEstadoRemessa
     QString Str_CodEsc;        // trimmed school code of the first line that has one
     QString digital_signature; // 49 characters, or empty
     QString caminhoPdf;        // default PDF target: the file with the extension .pdf
-};
-
-struct TResultadoCarga
-{
-    enum class Situacao {
-        Carregado,      // every line went through
-        ArquivoAusente, // no file at the path: nothing happened, nothing to say
-        Recusado,       // not UTF-8, or no line
-        ErroLeitura,    // the file could not be read (the signature failed)
-        Cancelado,      // the progress callback asked to stop: nothing of the file was kept
-    };
-    Situacao situacao = Situacao::Carregado;
-    QString mensagem; // what the user is told (Recusado, ErroLeitura)
-    QString erro;     // the underlying reason, as logged
-    int erroSistema = 0; // the system's error number when the file could not be opened
-    // Recusado: where and why, beside the message (line, column, byte offset, bytes found, a guess
-    // at the encoding and the fix in one sentence); empty when there is nothing to add.
-    QString detalhe;
 };
 
 // Where the records of a load go: the desktop program keeps them all, the batch command
@@ -68,9 +51,12 @@ enum class TCalculoAssinatura { Paralelo, Sequencial };
 // The load: signature, strict UTF-8, records, duplicate and school-code steps, validity test.
 // One pass over the file's bytes. The path is taken as given (the window trims its label).
 // The caller's thread runs it all, callbacks included; only the reading, hashing and decoding may move.
-TResultadoCarga Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, TDestinoCarga &destino,
-                                const TProgressoCarga &progresso = {},
-                                TCalculoAssinatura assinatura = TCalculoAssinatura::Paralelo);
+// Fails with Ausente (nothing at the path: nothing happened, nothing to say), Conteudo (not UTF-8, or
+// no line: the message for the user, where and why in detalhe), Cancelada (the progress callback
+// stopped it: nothing of the file was kept), or the reason the file could not be read.
+Feito Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, TDestinoCarga &destino,
+                      const TProgressoCarga &progresso = {},
+                      TCalculoAssinatura assinatura = TCalculoAssinatura::Paralelo);
 
 // The load's coarse validity test: which lines enter the valid-student table. The load reads the
 // context once; the short form reads the clock and the regional settings at each call.

@@ -4,9 +4,9 @@
 #include "submission/Registros.h"
 #include "support/PathText.h"
 
-TResultadoCritica Critica_Remessa(TRegistros &registros, const QString &caminhoRemessa, const QString &Str_CodEsc,
-                                  std::int64_t QtdRegistros, std::int64_t QtdValidos,
-                                  const TProgressoCritica &progresso)
+Resultado<TResultadoCritica> Critica_Remessa(TRegistros &registros, const QString &caminhoRemessa,
+                                             const QString &Str_CodEsc, std::int64_t QtdRegistros,
+                                             std::int64_t QtdValidos, const TProgressoCritica &progresso)
 {
     TResultadoCritica resultado;
     resultado.Str_Nome_Crit = NomeRelatorioCritica(caminhoRemessa, Str_CodEsc);
@@ -20,11 +20,12 @@ TResultadoCritica Critica_Remessa(TRegistros &registros, const QString &caminhoR
             registros.marcaCriticado(i, true);
         if (progresso && !progresso(std::int64_t(i) + 1, total)) {
             relatorio.descartar(); // the temporary file goes; the older report stays as it was
-            resultado.cancelado = true;
-            return resultado;
+            return Falha{Falha::Codigo::Cancelada, {}, {}, 0};
         }
     }
-    resultado.escrito = relatorio.concluir(resultado.Str_Nome_Crit, QtdRegistros, QtdValidos);
-    resultado.erro = relatorio.erro();
+    Resultado<bool> escrito = relatorio.concluir(resultado.Str_Nome_Crit, QtdRegistros, QtdValidos);
+    if (!escrito)
+        return std::move(escrito).falha();
+    resultado.escrito = *escrito;
     return resultado;
 }

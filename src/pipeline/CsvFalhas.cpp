@@ -126,16 +126,20 @@ int TEscritorCsvFalhas::adicionar(std::int64_t linha, const TNodeEstudante &regi
 
 void TEscritorCsvFalhas::descarrega()
 {
-    if (!m_falhou && !m_pendente.empty() && !m_saida(m_pendente))
-        m_falhou = true;
+    if (!m_falha && !m_pendente.empty()) {
+        if (Feito escrito = m_saida(m_pendente); !escrito)
+            m_falha = std::move(escrito).falha();
+    }
     m_pendente.clear();
 }
 
-bool TEscritorCsvFalhas::concluir()
+Feito TEscritorCsvFalhas::concluir()
 {
     comeca();
     descarrega();
-    return !m_falhou;
+    if (m_falha)
+        return *m_falha;
+    return {};
 }
 
 TArquivoCsvFalhas::TArquivoCsvFalhas(QString caminho, const TContextoRegras &contexto)
@@ -144,34 +148,46 @@ TArquivoCsvFalhas::TArquivoCsvFalhas(QString caminho, const TContextoRegras &con
 {
 }
 
-bool TArquivoCsvFalhas::abre()
+Feito TArquivoCsvFalhas::abre()
 {
-    if (m_arquivo.open())
-        return true;
-    m_erro = QStringLiteral("Não foi possível gravar o arquivo de falhas %1: %2").arg(m_caminho, m_arquivo.errorString());
-    return false;
+    Feito aberto = m_arquivo.open();
+    m_aberto = aberto.ok();
+    if (aberto)
+        return {};
+    m_naoAbriu = naoGravou(std::move(aberto).falha());
+    return *m_naoAbriu;
 }
 
-bool TArquivoCsvFalhas::concluir()
+Feito TArquivoCsvFalhas::concluir()
 {
-    if (!m_arquivo.isOpen() && m_erro.isEmpty())
-        m_erro = QStringLiteral("Não foi possível gravar o arquivo de falhas %1.").arg(m_caminho);
-    if (!m_erro.isEmpty())
-        return false;
-    if (m_escritor.concluir() && m_arquivo.commit(m_caminho))
-        return true;
-    m_erro = QStringLiteral("Não foi possível gravar o arquivo de falhas %1: %2").arg(m_caminho, m_arquivo.errorString());
+    if (m_naoAbriu)
+        return *m_naoAbriu;
+    if (!m_aberto)
+        return Falha{Falha::Codigo::Sistema,
+                     QStringLiteral("Não foi possível gravar o arquivo de falhas %1.").arg(m_caminho), {}, 0};
+    Feito escrito = m_escritor.concluir();
+    if (escrito)
+        escrito = m_arquivo.commit(m_caminho);
+    if (escrito)
+        return {};
     m_arquivo.discard();
-    return false;
+    return naoGravou(std::move(escrito).falha());
 }
 
-QString GravaCsvFalhas(const TRegistros &registros, const QString &caminho, const TContextoRegras &contexto)
+Falha TArquivoCsvFalhas::naoGravou(Falha doArquivo) const
+{
+    doArquivo.mensagem =
+        QStringLiteral("Não foi possível gravar o arquivo de falhas %1: %2").arg(m_caminho, doArquivo.mensagem);
+    return doArquivo;
+}
+
+Feito GravaCsvFalhas(const TRegistros &registros, const QString &caminho, const TContextoRegras &contexto)
 {
     TArquivoCsvFalhas arquivo(caminho, contexto);
-    if (!arquivo.abre())
-        return arquivo.erro();
+    if (Feito aberto = arquivo.abre(); !aberto)
+        return aberto;
     TNodeEstudante local;
     for (std::size_t i = 0; i < registros.size(); ++i)
         arquivo.adicionar(std::int64_t(i) + 1, registros.ler(i, local));
-    return arquivo.concluir() ? QString() : arquivo.erro();
+    return arquivo.concluir();
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,8 +22,8 @@
 // apostrophe; the numbers (line, code) are written as they are. The cells are judged as the
 // grid and the critique report judge them, and the descriptions are the report's legend.
 
-// Where the rows go; answers false when the bytes could not be written.
-using TSaidaCsv = std::function<bool(std::string_view bytes)>;
+// Where the rows go; fails when the bytes could not be written.
+using TSaidaCsv = std::function<Feito(std::string_view bytes)>;
 
 // Builds the rows one record at a time, so a caller that forgets each record after reading it
 // can still write the table. The byte order mark and the header row go out before the first
@@ -34,10 +35,10 @@ public:
 
     // The rows of the record found at line (1-based) of its file; how many rows it gave.
     int adicionar(std::int64_t linha, const TNodeEstudante &registro);
-    // Writes what is still held. False when some write failed.
-    bool concluir();
+    // Writes what is still held. Fails with the first write's Falha (later rows were dropped).
+    Feito concluir();
 
-    bool falhou() const { return m_falhou; }
+    bool falhou() const { return m_falha.has_value(); }
     std::int64_t linhasEscritas() const { return m_linhas; }
 
 private:
@@ -52,7 +53,7 @@ private:
     std::string m_pendente;
     std::int64_t m_linhas = 0;
     bool m_comecou = false;
-    bool m_falhou = false;
+    std::optional<Falha> m_falha;
 };
 
 // The faults table written to a file whole or not at all: the rows go to a temporary file in the
@@ -62,27 +63,29 @@ class TArquivoCsvFalhas
 public:
     explicit TArquivoCsvFalhas(QString caminho, const TContextoRegras &contexto = TContextoRegras::atual());
 
-    // False (erro()) when the temporary file could not be created.
-    bool abre();
+    // Fails when the temporary file could not be created.
+    Feito abre();
     int adicionar(std::int64_t linha, const TNodeEstudante &registro) { return m_escritor.adicionar(linha, registro); }
-    // Puts the file in place. False, with erro(), when anything failed; the target is then untouched.
-    bool concluir();
+    // Puts the file in place. Fails when anything failed; the target is then untouched.
+    Feito concluir();
     // Forgets the rows (a refused file); the disk stays as it was.
     void descartar() { m_arquivo.discard(); }
 
     const QString &caminho() const { return m_caminho; }
-    const QString &erro() const { return m_erro; }
 
 private:
+    Falha naoGravou(Falha doArquivo) const;
+
     QString m_caminho;
     AtomicFile m_arquivo;
     TEscritorCsvFalhas m_escritor;
-    QString m_erro;
+    bool m_aberto = false;
+    std::optional<Falha> m_naoAbriu;
 };
 
 // The faults table of every record, in order (record i is line i + 1), written to caminho whole
-// or not at all. Empty on success, else what the user is told.
-QString GravaCsvFalhas(const TRegistros &registros, const QString &caminho,
+// or not at all.
+Feito GravaCsvFalhas(const TRegistros &registros, const QString &caminho,
                        const TContextoRegras &contexto = TContextoRegras::atual());
 
 // "215–224": the first and last character of a column's field in the line (one number for a

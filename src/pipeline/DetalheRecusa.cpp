@@ -29,7 +29,7 @@ int comprimento(unsigned char b)
 QByteArray trecho(const QString &caminho, qint64 de, qint64 quantos, qint64 &tamanho)
 {
     InputFile arquivo(caminho);
-    if (arquivo.openForReading() != InputFile::Opened::Ok || !arquivo.seek(de))
+    if (!arquivo.openForReading() || !arquivo.seek(de))
         return {};
     tamanho = arquivo.sizeAtOpen();
     return arquivo.read(quantos);
@@ -43,7 +43,7 @@ QString hexa(const QByteArray &bytes)
 QString vazio(const QString &caminho)
 {
     InputFile arquivo(caminho);
-    const qint64 tamanho = arquivo.openForReading() == InputFile::Opened::Ok ? arquivo.sizeAtOpen() : 0;
+    const qint64 tamanho = arquivo.openForReading() ? arquivo.sizeAtOpen() : 0;
     const QString bytes = tamanho == 0 ? QStringLiteral("0 bytes")
                                        : QStringLiteral("%1 bytes, só a marca de UTF-8").arg(tamanho);
     return QStringLiteral("Arquivo vazio (%1): não há nenhuma linha para carregar. Gere o arquivo de novo com uma "
@@ -55,9 +55,9 @@ QString vazio(const QString &caminho)
 
 QString DetalheRecusa(const QString &caminho, const Utf8LineReader::Result &lido)
 {
-    if (lido.status == Utf8LineReader::Status::Ok && lido.lines == 0)
+    if (lido.outcome && lido.lines == 0)
         return vazio(caminho);
-    if (lido.status != Utf8LineReader::Status::InvalidUtf8 || lido.errorStart < 0)
+    if (lido.outcome || lido.outcome.falha().codigo != Falha::Codigo::Conteudo || lido.errorStart < 0)
         return {};
 
     // The bytes are read again: the load keeps none of them.

@@ -1,5 +1,6 @@
 #include "RemessaCarregada.h"
 
+#include <cerrno>
 #include <new>
 
 TRemessaCarregada::~TRemessaCarregada()
@@ -18,7 +19,7 @@ void TRemessaCarregada::limpa()
     m_carregada = false;
 }
 
-TResultadoCarga TRemessaCarregada::carrega(const QString &caminho, const TProgressoCarga &progresso)
+Feito TRemessaCarregada::carrega(const QString &caminho, const TProgressoCarga &progresso)
 {
     const std::int32_t remessaAnterior = m_estado.int_remessa;
     limpa();
@@ -30,7 +31,7 @@ TResultadoCarga TRemessaCarregada::carrega(const QString &caminho, const TProgre
         const TProgressoCarga *&ativo;
         ~Progresso() { ativo = nullptr; }
     } progressoAtivo{m_progresso = &progresso};
-    TResultadoCarga resultado;
+    Feito resultado;
     try {
         resultado = Carrega_Remessa(caminho, m_estado, *this, progresso);
     } catch (const std::bad_alloc &) {
@@ -38,16 +39,14 @@ TResultadoCarga TRemessaCarregada::carrega(const QString &caminho, const TProgre
         limpa();
         m_estado.int_remessa = remessaAnterior;
         m_caminho = caminho;
-        resultado.situacao = TResultadoCarga::Situacao::ErroLeitura;
-        resultado.mensagem = resultado.erro = MensagemSemMemoria(caminho);
-        return resultado;
+        return Falha{Falha::Codigo::Memoria, MensagemSemMemoria(caminho), {}, ENOMEM};
     }
-    if (resultado.situacao == TResultadoCarga::Situacao::ArquivoAusente)
+    if (!resultado && resultado.falha().codigo == Falha::Codigo::Ausente)
         cargaDesfeita();
     return resultado;
 }
 
-TResultadoCritica TRemessaCarregada::critica(const TProgressoCritica &progresso)
+Resultado<TResultadoCritica> TRemessaCarregada::critica(const TProgressoCritica &progresso)
 {
     Q_ASSERT(m_carregada);
     return Critica_Remessa(m_registros, m_caminho, m_estado.Str_CodEsc, m_estado.QtdRegistros, m_estado.QtdValidos,

@@ -22,16 +22,16 @@ public:
     TRemessaCarregada(const TRemessaCarregada &) = delete;
     TRemessaCarregada &operator=(const TRemessaCarregada &) = delete;
 
-    // Forgets the previous submission, then loads the file. On any outcome but Carregado nothing
+    // Forgets the previous submission, then loads the file. When the load fails nothing
     // of the file is kept (a refused file still leaves its signature in estado()). The progress
     // callback may answer false to cancel.
-    TResultadoCarga carrega(const QString &caminho, const TProgressoCarga &progresso = {});
+    Feito carrega(const QString &caminho, const TProgressoCarga &progresso = {});
     // Empties the table, then the records, then the state: a window with no file.
     void limpa();
 
     // The critique run over the loaded records: marks the faulty ones (boo_criticado) and
     // writes the report beside the file.
-    TResultadoCritica critica(const TProgressoCritica &progresso = {});
+    Resultado<TResultadoCritica> critica(const TProgressoCritica &progresso = {});
 
     // A load went through and its records are here.
     bool carregada() const { return m_carregada; }

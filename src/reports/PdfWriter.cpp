@@ -25,10 +25,6 @@ namespace report {
 
 namespace {
 
-struct Cancelled
-{
-};
-
 // Pages [first, last) in one PDF in memory; done counts the pages drawn.
 QByteArray drawPdf(const PreparedReport &report, const PdfInfo &info, int first, int last, std::atomic<int> &done,
                    const std::atomic<bool> &cancel)
@@ -56,8 +52,8 @@ QByteArray drawPdf(const PreparedReport &report, const PdfInfo &info, int first,
 }
 
 // Long reports are drawn in parts on every core and joined afterwards; progress is told from the
-// calling thread, which may stop the work.
-std::vector<QByteArray> drawParts(const PreparedReport &report, const PdfInfo &info, const WriteProgress &progress)
+// calling thread, which may stop the work (Cancelada).
+Resultado<std::vector<QByteArray>> drawParts(const PreparedReport &report, const PdfInfo &info, const WriteProgress &progress)
 {
     constexpr int kMinPagesPerPart = 64;
     const int total = report.pageCount();
@@ -81,7 +77,7 @@ std::vector<QByteArray> drawParts(const PreparedReport &report, const PdfInfo &i
     for (auto &f : futures)
         pdfs.push_back(f.get());
     if (cancel)
-        throw Cancelled{};
+        return Falha{Falha::Codigo::Cancelada, QStringLiteral("Exportação cancelada."), {}, 0};
     return pdfs;
 }
 
@@ -119,26 +115,34 @@ std::string assemble(const std::vector<QByteArray> &parts, const PdfInfo &info)
     return std::string(reinterpret_cast<const char *>(buffer->getBuffer()), buffer->getSize());
 }
 
-QString failure(const QString &path, const QString &reason)
+Falha failure(const QString &path, Falha reason)
 {
-    return QStringLiteral("Não foi possível gravar o arquivo PDF %1: %2").arg(QDir::toNativeSeparators(path), reason);
+    reason.mensagem =
+        QStringLiteral("Não foi possível gravar o arquivo PDF %1: %2").arg(QDir::toNativeSeparators(path), reason.mensagem);
+    return reason;
 }
 
 } // namespace
 
-QString writePdf(const PreparedReport &report, const QString &path, const PdfInfo &info, const WriteProgress &progress)
+Feito writePdf(const PreparedReport &report, const QString &path, const PdfInfo &info, const WriteProgress &progress)
 {
     std::string bytes;
-    try {
-        bytes = assemble(drawParts(report, info, progress), info);
-    } catch (const Cancelled &) {
-        return QStringLiteral("Exportação cancelada.");
+    Resultado<std::vector<QByteArray>> parts = drawParts(report, info, progress);
+    if (!parts)
+        return std::move(parts).falha();
+    try { // qpdf reports its failures by exceptions
+        bytes = assemble(*parts, info);
     } catch (const std::exception &e) {
-        return failure(path, QString::fromLocal8Bit(e.what()));
+        return failure(path, Falha{Falha::Codigo::Sistema, QString::fromLocal8Bit(e.what()), {}, 0});
     }
     AtomicFile file(QFileInfo(path).absolutePath(), QStringLiteral(".pdf_XXXXXX.tmp"));
-    if (!file.open() || !file.write(bytes) || !file.commit(path))
-        return failure(path, file.errorString());
+    Feito written = file.open();
+    if (written)
+        written = file.write(bytes);
+    if (written)
+        written = file.commit(path);
+    if (!written)
+        return failure(path, std::move(written).falha());
     return {};
 }
 

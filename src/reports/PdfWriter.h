@@ -19,8 +19,9 @@ using WriteProgress = std::function<bool(int done, int total)>;
 
 // Writes every page to a PDF with the fonts embedded and the Info entries set, then replaces
 // the file at path in one step: on any failure the older file stays as it was and no
-// temporary file is left. Returns an empty text, or a Portuguese message naming the path.
-QString writePdf(const PreparedReport &report, const QString &path, const PdfInfo &info,
+// temporary file is left. Fails with a Portuguese message naming the path, or with Cancelada
+// ("Exportação cancelada.") when the progress stopped it.
+Feito writePdf(const PreparedReport &report, const QString &path, const PdfInfo &info,
                  const WriteProgress &progress = {});
 
 } // namespace report

@@ -142,33 +142,45 @@ private:
 
 namespace {
 
-void parseBand(const Band &band, const ReportDefinition &d, const ReportDataSource &data,
-               std::unordered_map<const ReportObject *, Template> &templates)
+Falha faultyDefinition(const QString &message)
+{
+    return Falha{Falha::Codigo::Conteudo, message, {}, 0};
+}
+
+Feito parseBand(const Band &band, const ReportDefinition &d, const ReportDataSource &data,
+                std::unordered_map<const ReportObject *, Template> &templates)
 {
     for (const ReportObject &o : band.objects) {
         if (o.kind != ReportObject::Kind::Text && o.kind != ReportObject::Kind::RichText)
             continue;
-        Template t = parseTemplate(o.text, d.dataSourceName);
+        Resultado<Template> parsed = parseTemplate(o.text, d.dataSourceName);
+        if (!parsed)
+            return std::move(parsed).falha();
+        Template &t = *parsed;
         for (const Template::Piece &p : t.pieces) {
             if (!p.expression)
                 continue;
             const Expression &e = *p.expression;
             if (e.kind == Expression::Kind::Field && !data.hasField(e.name))
-                throw ReportError{QStringLiteral("Campo desconhecido: %1.\"%2\"").arg(d.dataSourceName, e.name)};
+                return faultyDefinition(QStringLiteral("Campo desconhecido: %1.\"%2\"").arg(d.dataSourceName, e.name));
             if (e.kind == Expression::Kind::Variable && !d.variables.contains(e.name))
-                throw ReportError{QStringLiteral("Variável desconhecida: %1").arg(e.name)};
+                return faultyDefinition(QStringLiteral("Variável desconhecida: %1").arg(e.name));
         }
         templates.emplace(&o, std::move(t));
     }
     if (!band.groupField.isEmpty() && !data.hasField(band.groupField))
-        throw ReportError{QStringLiteral("Campo de grupo desconhecido: %1").arg(band.groupField)};
-    for (const Band &child : band.children)
-        parseBand(child, d, data, templates);
+        return faultyDefinition(QStringLiteral("Campo de grupo desconhecido: %1").arg(band.groupField));
+    for (const Band &child : band.children) {
+        if (Feito parsed = parseBand(child, d, data, templates); !parsed)
+            return parsed;
+    }
+    return {};
 }
 
 } // namespace
 
-PreparedReport PreparedReport::prepare(const ReportDefinition &definition, ReportDataSource &data, const QDateTime &now)
+Resultado<PreparedReport> PreparedReport::prepare(const ReportDefinition &definition, ReportDataSource &data,
+                                                  const QDateTime &now)
 {
     PreparedReport r;
     r.m_definition = &definition;
@@ -176,8 +188,10 @@ PreparedReport PreparedReport::prepare(const ReportDefinition &definition, Repor
     r.m_now = now;
     for (const auto *bands : {&definition.pageHeaders, &definition.groupHeaders, &definition.masterData,
                               &definition.pageFooters}) {
-        for (const Band &band : *bands)
-            parseBand(band, definition, data, r.m_templates);
+        for (const Band &band : *bands) {
+            if (Feito parsed = parseBand(band, definition, data, r.m_templates); !parsed)
+                return std::move(parsed).falha();
+        }
     }
     Builder(r, definition, data).run(data.currentRow());
     if (!definition.masterData.empty() && data.rowCount() > 0)

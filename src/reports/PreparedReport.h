@@ -37,8 +37,8 @@ struct Page
 class PreparedReport
 {
 public:
-    // Every expression is checked first; throws ReportError on a faulty definition.
-    static PreparedReport prepare(const ReportDefinition &definition, ReportDataSource &data, const QDateTime &now);
+    // Every expression is checked first; fails (Conteudo) on a faulty definition.
+    static Resultado<PreparedReport> prepare(const ReportDefinition &definition, ReportDataSource &data, const QDateTime &now);
 
     int pageCount() const { return int(m_pages.size()); }
     QSizeF pageSizeMm() const { return m_definition->pageMm; }

@@ -18,22 +18,20 @@ report::PdfInfo InfoPdfListagem()
             QStringLiteral("QLDO - Quildovar"), QStringLiteral("Cartelix - Módulo Crítica")};
 }
 
-QString GravaRelatorioPdf(TTipoRelatorio tipo, TAlunosImpressos &alunos, const QString &digital_signature,
-                          const QString &caminhoRemessa, const QString &saida)
+Feito GravaRelatorioPdf(TTipoRelatorio tipo, TAlunosImpressos &alunos, const QString &digital_signature,
+                        const QString &caminhoRemessa, const QString &saida)
 {
     if (alunos.linhas() == 0)
-        return MensagemSemAlunos();
+        return Falha{Falha::Codigo::Conteudo, MensagemSemAlunos(), {}, 0};
     report::ReportDefinition definicao = DefinicaoRelatorio(tipo);
-    const QString erro = DefineVariaveis(
+    Feito variaveis = PreencheVariaveis(
         [&](const QString &nome, const QString &valor) { definicao.variables[nome] = valor; },
         std::int64_t(alunos.linhas()), digital_signature, QStringLiteral(CARTELIX_VERSION_TEXT), caminhoRemessa);
-    if (!erro.isEmpty())
-        return erro;
+    if (!variaveis)
+        return variaveis;
     TFonteAlunosImpressos fonte(alunos);
-    try {
-        const auto preparado = report::PreparedReport::prepare(definicao, fonte, Clock::now());
-        return report::writePdf(preparado, saida, InfoPdfListagem());
-    } catch (const report::ReportError &e) {
-        return e.message;
-    }
+    const Resultado<report::PreparedReport> preparado = report::PreparedReport::prepare(definicao, fonte, Clock::now());
+    if (!preparado)
+        return preparado.falha();
+    return report::writePdf(*preparado, saida, InfoPdfListagem());
 }

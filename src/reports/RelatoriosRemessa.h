@@ -15,8 +15,8 @@ report::ReportDefinition DefinicaoRelatorio(TTipoRelatorio tipo);
 report::PdfInfo InfoPdfListagem();
 
 // The batch command's PDF: the same variables as the preview (the program's version), prepared
-// from the printed texts and written to saida. Returns an empty text, or the message to show
+// from the printed texts and written to saida. Fails with the message to show
 // (MensagemSemAlunos() for no rows, the path when the submission file has gone and its date
 // cannot be read). Throws nothing of its own: the PDF module passes its result on as it is.
-QString GravaRelatorioPdf(TTipoRelatorio tipo, TAlunosImpressos &alunos, const QString &digital_signature,
-                          const QString &caminhoRemessa, const QString &saida);
+Feito GravaRelatorioPdf(TTipoRelatorio tipo, TAlunosImpressos &alunos, const QString &digital_signature,
+                        const QString &caminhoRemessa, const QString &saida);

@@ -6,32 +6,37 @@ namespace report {
 
 namespace {
 
-Expression parseExpression(const QString &inner, const QString &dataSourceName)
+Falha faultyDefinition(const QString &message)
+{
+    return Falha{Falha::Codigo::Conteudo, message, {}, 0};
+}
+
+Resultado<Expression> parseExpression(const QString &inner, const QString &dataSourceName)
 {
     const QString e = inner.trimmed();
     if (e == u"Line")
-        return {Expression::Kind::Line, {}};
+        return Expression{Expression::Kind::Line, {}};
     if (e == u"Page#")
-        return {Expression::Kind::Page, {}};
+        return Expression{Expression::Kind::Page, {}};
     if (e == u"TotalPages#")
-        return {Expression::Kind::TotalPages, {}};
+        return Expression{Expression::Kind::TotalPages, {}};
     if (e == u"DATE")
-        return {Expression::Kind::Date, {}};
+        return Expression{Expression::Kind::Date, {}};
     if (e == u"TIME")
-        return {Expression::Kind::Time, {}};
+        return Expression{Expression::Kind::Time, {}};
     static const QRegularExpression count(QStringLiteral(R"(^COUNT\((\w+)\)$)"));
     if (const auto m = count.match(e); m.hasMatch())
-        return {Expression::Kind::Count, m.captured(1)};
+        return Expression{Expression::Kind::Count, m.captured(1)};
     static const QRegularExpression field(QStringLiteral(R"re(^(\w+)\."([^"]+)"$)re"));
     if (const auto m = field.match(e); m.hasMatch()) {
         if (m.captured(1) != dataSourceName)
-            throw ReportError{QStringLiteral("Conjunto de dados desconhecido na expressão [%1]").arg(e)};
-        return {Expression::Kind::Field, m.captured(2)};
+            return faultyDefinition(QStringLiteral("Conjunto de dados desconhecido na expressão [%1]").arg(e));
+        return Expression{Expression::Kind::Field, m.captured(2)};
     }
     static const QRegularExpression name(QStringLiteral(R"(^\w+$)"));
     if (name.match(e).hasMatch())
-        return {Expression::Kind::Variable, e};
-    throw ReportError{QStringLiteral("Expressão inválida: [%1]").arg(e)};
+        return Expression{Expression::Kind::Variable, e};
+    return faultyDefinition(QStringLiteral("Expressão inválida: [%1]").arg(e));
 }
 
 } // namespace
@@ -45,7 +50,7 @@ bool Template::constant() const
     return true;
 }
 
-Template parseTemplate(const QString &text, const QString &dataSourceName)
+Resultado<Template> parseTemplate(const QString &text, const QString &dataSourceName)
 {
     Template t;
     qsizetype from = 0;
@@ -58,7 +63,10 @@ Template parseTemplate(const QString &text, const QString &dataSourceName)
         }
         if (open > from)
             t.pieces.push_back({text.mid(from, open - from), std::nullopt});
-        t.pieces.push_back({{}, parseExpression(text.mid(open + 1, close - open - 1), dataSourceName)});
+        Resultado<Expression> e = parseExpression(text.mid(open + 1, close - open - 1), dataSourceName);
+        if (!e)
+            return std::move(e).falha();
+        t.pieces.push_back({{}, std::move(e).valor()});
         from = close + 1;
     }
     return t;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Resultado.h"
+
 #include <QString>
 
 #include <functional>
@@ -31,15 +33,10 @@ struct Template
 };
 
 // Parses every [..] of the text; the dataset name is the one that field expressions name.
-// Throws ReportError on an expression that is none of the above.
-Template parseTemplate(const QString &text, const QString &dataSourceName);
+// Fails (Conteudo) on an expression that is none of the above.
+Resultado<Template> parseTemplate(const QString &text, const QString &dataSourceName);
 
 // Evaluated pieces joined; escape is applied to each value (for HTML texts).
 QString evaluate(const Template &t, const std::function<QString(const Expression &)> &value, bool escapeHtml);
-
-struct ReportError
-{
-    QString message;
-};
 
 } // namespace report

@@ -2,7 +2,7 @@
 
 #include "submission/CdsDados.h"
 #include "support/Fmt.h"
-#include "support/SisException.h"
+#include "support/Resultado.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -73,11 +73,11 @@ QString MaiusculasAscii(QString texto)
     return texto;
 }
 
-QString DataExtenso(const QString &caminho)
+Resultado<QString> DataExtenso(const QString &caminho)
 {
     std::optional<QString> data = DataDoArquivo(caminho);
     if (!data)
-        throw ESisErro(MensagemSemArquivo(caminho));
+        return Falha{Falha::Codigo::Ausente, MensagemSemArquivo(caminho), {}, 0};
     return *std::move(data);
 }
 
@@ -87,7 +87,7 @@ QString DataPorExtenso(const QDate &data)
     return MaiusculasAscii(ptBr.toString(data, QStringLiteral("dd 'DE' MMMM 'DE' yyyy")));
 }
 
-QString DefineVariaveis(const std::function<void(const QString &, const QString &)> &define,
+Feito PreencheVariaveis(const std::function<void(const QString &, const QString &)> &define,
                         std::int64_t qtdRegistros, const QString &digital_signature, const QString &versao,
                         const QString &caminho)
 {
@@ -95,17 +95,9 @@ QString DefineVariaveis(const std::function<void(const QString &, const QString 
     define(QStringLiteral("version"), QStringLiteral("VERSÃO ") + versao);
     define(QStringLiteral("record_count"), Fmt.Number(double(qtdRegistros), 0, u',', u'.'));
     define(QStringLiteral("filename"), MaiusculasAscii(QFileInfo(caminho.trimmed()).fileName()));
-    const std::optional<QString> data = DataDoArquivo(caminho.trimmed());
+    Resultado<QString> data = DataExtenso(caminho.trimmed());
     if (!data)
-        return MensagemSemArquivo(caminho.trimmed());
+        return std::move(data).falha();
     define(QStringLiteral("data_extenso"), *data);
     return {};
-}
-
-void PreencheVariaveis(const std::function<void(const QString &, const QString &)> &define,
-                       std::int64_t qtdRegistros, const QString &digital_signature, const QString &versao,
-                       const QString &caminho)
-{
-    if (QString erro = DefineVariaveis(define, qtdRegistros, digital_signature, versao, caminho); !erro.isEmpty())
-        throw ESisErro(std::move(erro));
 }

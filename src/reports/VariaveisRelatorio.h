@@ -2,6 +2,7 @@
 
 #include "ReportDataSource.h"
 #include "submission/AlunosImpressos.h"
+#include "support/Resultado.h"
 
 #include <QDateTime>
 #include <QString>
@@ -49,19 +50,13 @@ QString MaiusculasAscii(QString texto);
 QString DataPorExtenso(const QDate &data);
 
 // The file's creation time (its last-modification time where the file system keeps none),
-// as "DD DE MMMM DE YYYY" with Brazilian month names, upper-cased a-z only. Throws ESisErro
-// with the path when no file is there.
-QString DataExtenso(const QString &caminho);
+// as "DD DE MMMM DE YYYY" with Brazilian month names, upper-cased a-z only. Fails (Ausente,
+// naming the path) when no file is there.
+Resultado<QString> DataExtenso(const QString &caminho);
 
 // Sets the five variables of the listing and the cover sheet, in order: digital_signature,
 // version ("VERSÃO " + versao), record_count ("1.234"), filename, data_extenso. The last one
-// throws as DataExtenso, after the first four are set.
-void PreencheVariaveis(const std::function<void(const QString &, const QString &)> &define,
-                       std::int64_t qtdRegistros, const QString &digital_signature, const QString &versao,
-                       const QString &caminho);
-
-// The same five variables without throwing: returns the message DataExtenso would throw (the
-// first four are set), or an empty text.
-QString DefineVariaveis(const std::function<void(const QString &, const QString &)> &define,
+// fails as DataExtenso, after the first four are set.
+Feito PreencheVariaveis(const std::function<void(const QString &, const QString &)> &define,
                         std::int64_t qtdRegistros, const QString &digital_signature, const QString &versao,
                         const QString &caminho);

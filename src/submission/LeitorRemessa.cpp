@@ -49,24 +49,22 @@ std::int32_t atoi32(const QString &text)
 
 } // namespace
 
-bool TLeitorRemessa::Le_Arquivo_UTF8(const QString &path, QString *erro)
+Feito TLeitorRemessa::Le_Arquivo_UTF8(const QString &path)
 {
     m_texto.clear();
     m_inicio.assign(1, 0);
     int_qtd_linhas = 0;
     LineCollector collector(m_texto, m_inicio);
     const Utf8LineReader::Result result = Utf8LineReader::readFile(path, collector);
-    if (result.status != Utf8LineReader::Status::Ok) {
+    if (!result.outcome) {
         m_texto.clear();
         m_inicio.assign(1, 0);
-        if (erro)
-            *erro = result.message;
-        return false;
+        return result.outcome;
     }
     int_qtd_linhas = qsizetype(m_inicio.size()) - 1;
-    if (int_qtd_linhas == 0 && erro)
-        *erro = QStringLiteral("O arquivo %1 não contém nenhuma linha.").arg(path);
-    return int_qtd_linhas > 0;
+    if (int_qtd_linhas == 0)
+        return Falha{Falha::Codigo::Conteudo, QStringLiteral("O arquivo %1 não contém nenhuma linha.").arg(path), {}, 0};
+    return {};
 }
 
 std::string_view TLeitorRemessa::Le_Linha(qsizetype i) const

@@ -2,6 +2,7 @@
 
 #include "submission/CpfSet.h"
 #include "submission/TNodeEstudante.h"
+#include "support/Resultado.h"
 
 #include <QByteArray>
 #include <QList>
@@ -17,9 +18,9 @@
 class TLeitorRemessa
 {
 public:
-    // Reads the whole file into lst_linhas. False when it cannot be read, is not strict UTF-8 or
-    // holds no line; *erro then carries the underlying reason.
-    bool Le_Arquivo_UTF8(const QString &path, QString *erro = nullptr);
+    // Reads the whole file into lst_linhas. Fails when it cannot be read, is not strict UTF-8
+    // (Conteudo) or holds no line (Conteudo).
+    Feito Le_Arquivo_UTF8(const QString &path);
     // Line i (from 0) in Windows-1252, one byte per character.
     std::string_view Le_Linha(qsizetype i) const;
 

@@ -1,6 +1,5 @@
 #include "Signature.h"
 
-#include "support/ErrorOut.h"
 
 #include "support/Fmt.h"
 #include "support/InputFile.h"
@@ -58,30 +57,13 @@ QString Sha1::hexDigest()
     return m_hex;
 }
 
-QString FileSHA1(const QString &aFileName, QString *erro)
-{
-    return FileSHA1(aFileName, erro, nullptr);
-}
-
-QString FileSHA1(const QString &aFileName, QString *erro, bool *ausente)
+Resultado<QString> FileSHA1(const QString &aFileName)
 {
     // Read-only: this platform cannot keep writers out while the file is read; a change is
     // found afterwards instead.
     InputFile file(aFileName);
-    switch (file.openForReading()) {
-    case InputFile::Opened::Ok: break;
-    case InputFile::Opened::Missing:
-        if (ausente)
-            *ausente = true;
-        setError(erro, QStringLiteral("Arquivo não encontrado: %1").arg(aFileName));
-        return QString();
-    case InputFile::Opened::NotRegular:
-        setError(erro, QStringLiteral("%1 não é um arquivo comum.").arg(aFileName));
-        return QString();
-    case InputFile::Opened::Failed:
-        setError(erro, QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(aFileName, file.errorString()));
-        return QString();
-    }
+    if (Feito aberto = file.openForReading(); !aberto)
+        return std::move(aberto).falha();
     Sha1 sha;
     std::array<char, kBufferSize> buffer;
     qint64 count = 0;
@@ -89,17 +71,16 @@ QString FileSHA1(const QString &aFileName, QString *erro, bool *ausente)
     // while it is read must not keep the loop waiting for bytes that never come.
     while ((count = file.read(buffer.data(), kBufferSize)) > 0)
         sha.update(buffer.data(), static_cast<std::size_t>(count));
-    if (count < 0) {
-        setError(erro, QStringLiteral("Erro ao ler o arquivo %1: %2").arg(aFileName, file.errorString()));
-        return QString();
-    }
-    if (file.changedSinceOpen()) {
-        setError(erro, QStringLiteral("O arquivo %1 mudou enquanto era lido.").arg(aFileName));
-        return QString();
-    }
-    const QString hex = sha.hexDigest();
+    if (count < 0)
+        return Falha{Falha::Codigo::Sistema,
+                     QStringLiteral("Erro ao ler o arquivo %1: %2").arg(aFileName, file.errorString()), {}, 0};
+    if (file.changedSinceOpen())
+        return Falha{Falha::Codigo::Alterado, QStringLiteral("O arquivo %1 mudou enquanto era lido.").arg(aFileName),
+                     {}, 0};
+    QString hex = sha.hexDigest();
     if (hex.isEmpty())
-        setError(erro, QStringLiteral("Falha ao calcular o SHA-1 do arquivo %1").arg(aFileName));
+        return Falha{Falha::Codigo::Sistema, QStringLiteral("Falha ao calcular o SHA-1 do arquivo %1").arg(aFileName),
+                     {}, 0};
     return hex;
 }
 
@@ -120,12 +101,10 @@ QString AssinaturaDoDigest(const QString &fileSha1Hex)
     return Fmt.Group(keyed, 4, u'-').toUpper();
 }
 
-QString Assina_Remessa(const QString &path, QString *erro)
+Resultado<QString> Assina_Remessa(const QString &path)
 {
-    bool ausente = false;
-    QString motivo;
-    const QString digest = FileSHA1(path, &motivo, &ausente);
-    if (digest.isEmpty() && !ausente)
-        setError(erro, motivo);
-    return digest.isEmpty() ? QString() : AssinaturaDoDigest(digest);
+    Resultado<QString> digest = FileSHA1(path);
+    if (!digest)
+        return digest;
+    return AssinaturaDoDigest(*digest);
 }

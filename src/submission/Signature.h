@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Resultado.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -26,16 +28,14 @@ private:
     bool m_ok = false;
 };
 
-// SHA-1 of a file's bytes, read through one 16384-byte buffer. Empty, with a Portuguese message
-// in *erro, when the file cannot be opened or read.
-QString FileSHA1(const QString &aFileName, QString *erro = nullptr);
-// The same; *ausente tells that nothing (or a folder) was at the path.
-QString FileSHA1(const QString &aFileName, QString *erro, bool *ausente);
+// SHA-1 of a file's bytes, read through one 16384-byte buffer, in lower-case hexadecimal. Fails
+// when the file is missing (Falha::Codigo::Ausente, also for a folder), cannot be opened or read,
+// or changed while it was read.
+Resultado<QString> FileSHA1(const QString &aFileName);
 // SHA-1 of the UTF-8 bytes of aKey followed by aText.
 QString KeyedSHA1(const QString &aText, const QString &aKey);
 // The submission signature of a file digest: keyed with the program's key, in ten groups of
 // four upper-case hexadecimal digits joined by "-".
 QString AssinaturaDoDigest(const QString &fileSha1Hex);
-// The submission signature of a file. Empty when no file exists at the path (without a
-// message) or when it cannot be read (with a message in *erro).
-QString Assina_Remessa(const QString &path, QString *erro = nullptr);
+// The submission signature of a file; fails as FileSHA1 does.
+Resultado<QString> Assina_Remessa(const QString &path);

@@ -280,7 +280,7 @@ public:
 
     // Reads into buffer (chunkSize bytes) and decodes what it can.
     Chunk next(unsigned char *buffer);
-    bool failed() const { return m_result.status == Utf8LineReader::Status::ReadError; }
+    bool failed() const { return !m_result.outcome && m_result.outcome.falha().codigo != Falha::Codigo::Conteudo; }
     const Utf8LineReader::Result &result() const { return m_result; }
 
 private:
@@ -310,8 +310,8 @@ ChunkReading::Chunk ChunkReading::next(unsigned char *buffer)
     std::memcpy(buffer, m_tail.data(), m_carried);
     const qint64 got = m_file.read(reinterpret_cast<char *>(buffer) + m_carried, qint64(m_chunkSize - m_carried));
     if (got < 0) {
-        m_result.status = Utf8LineReader::Status::ReadError;
-        m_result.message = QStringLiteral("Erro ao ler o arquivo %1: %2").arg(m_path, m_file.errorString());
+        m_result.outcome = Falha{Falha::Codigo::Sistema,
+                                 QStringLiteral("Erro ao ler o arquivo %1: %2").arg(m_path, m_file.errorString()), {}, 0};
         m_result.lines = 0;
         chunk.last = true;
         return chunk;
@@ -336,8 +336,7 @@ ChunkReading::Chunk ChunkReading::next(unsigned char *buffer)
     const std::int64_t used = m_decoder.decode(p, end, atEof, base);
     if (used < 0) {
         m_valid = false;
-        m_result.status = Utf8LineReader::Status::InvalidUtf8;
-        m_result.message = invalidMessage(m_decoder, m_path);
+        m_result.outcome = Falha{Falha::Codigo::Conteudo, invalidMessage(m_decoder, m_path), {}, 0};
         m_result.errorOffset = m_decoder.errorOffset();
         m_result.errorStart = m_decoder.errorStart();
         m_result.errorLine = m_decoder.errorLine();
@@ -403,7 +402,7 @@ constexpr std::size_t kAhead = 2048;
 Utf8LineReader::Result stoppedResult()
 {
     Utf8LineReader::Result stopped;
-    stopped.status = Utf8LineReader::Status::Cancelled;
+    stopped.outcome = Falha{Falha::Codigo::Cancelada, {}, {}, 0};
     return stopped;
 }
 
@@ -459,23 +458,14 @@ Utf8LineReader::Result Utf8LineReader::readFile(const QString &path, Sink &sink,
 {
     InputFile file(path);
     Result result;
-    result.status = Status::ReadError;
-    switch (file.openForReading()) {
-    case InputFile::Opened::Ok: break;
-    case InputFile::Opened::Missing:
-        result.message = QStringLiteral("Arquivo não encontrado: %1").arg(path);
-        return result;
-    case InputFile::Opened::NotRegular:
-        result.message = QStringLiteral("%1 não é um arquivo comum.").arg(path);
-        return result;
-    case InputFile::Opened::Failed:
-        result.message = QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(path, file.errorString());
+    if (Feito aberto = file.openForReading(); !aberto) {
+        result.outcome = std::move(aberto);
         return result;
     }
     result = readDevice(file, sink, keepColumns);
-    if (result.status != Status::ReadError && result.status != Status::Cancelled && file.changedSinceOpen()) {
-        result.status = Status::ReadError;
-        result.message = changedMessage(path);
+    const bool leu = result.outcome || result.outcome.falha().codigo == Falha::Codigo::Conteudo;
+    if (leu && file.changedSinceOpen()) {
+        result.outcome = Falha{Falha::Codigo::Alterado, changedMessage(path), {}, 0};
         result.lines = 0;
     }
     return result;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Resultado.h"
+
 #include <QIODevice>
 #include <QString>
 
@@ -28,21 +30,21 @@ public:
         // least the first keepColumns characters; columns is the line's whole length.
         virtual void line(std::string_view win1252, std::int64_t columns) = 0;
         // After the lines of each chunk, on the thread that gets the lines: size is the chunk's
-        // bytes read. False ends the reading at once (Status::Cancelled).
+        // bytes read. False ends the reading at once (Falha::Codigo::Cancelada).
         virtual bool chunkDone(std::size_t size) { (void)size; return true; }
         // True: lines come in UTF-8 exactly as stored (checked all the same), for a view that
         // must show every character; columns still counts characters, and keepColumns bytes.
         virtual bool keepsUtf8() const { return false; }
     };
 
-    enum class Status { Ok, ReadError, InvalidUtf8, Cancelled };
     struct Result
     {
-        Status status = Status::Ok;
-        QString message; // Portuguese; empty when Ok
+        // Fails with Conteudo (not UTF-8), Cancelada (Sink::chunkDone said stop), or the open's or
+        // the read's Falha (Ausente, NaoRegular, Sistema, Alterado).
+        Feito outcome;
         std::int64_t lines = 0;
-        std::int64_t errorOffset = -1; // file offset of the first invalid byte (InvalidUtf8)
-        // InvalidUtf8: where the broken character starts (its first byte), as a file offset and
+        std::int64_t errorOffset = -1; // file offset of the first invalid byte (not UTF-8)
+        // Not UTF-8: where the broken character starts (its first byte), as a file offset and
         // as a 1-based line and column (characters) of the text.
         std::int64_t errorStart = -1;
         std::int64_t errorLine = 0;

@@ -9,9 +9,9 @@
 
 namespace {
 
-QString systemError()
+QString systemError(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 } // namespace
@@ -30,16 +30,17 @@ AtomicFile::~AtomicFile()
     discard();
 }
 
-bool AtomicFile::open()
+Feito AtomicFile::open()
 {
     Q_ASSERT(!m_file);
     m_file = std::make_unique<QTemporaryFile>(m_folder + u'/' + m_template);
+    errno = 0;
     if (!m_file->open()) {
-        fail(Failure::Prepare, m_file->errorString());
-        return false;
+        const int error = errno;
+        return fail(Failure::Prepare, m_file->errorString(), error);
     }
     m_signalSlot = Os::rememberTemporary(m_file->fileName());
-    return true;
+    return {};
 }
 
 bool AtomicFile::isOpen() const
@@ -52,51 +53,46 @@ QIODevice *AtomicFile::device()
     return m_file.get();
 }
 
-bool AtomicFile::write(std::string_view bytes)
+Feito AtomicFile::write(std::string_view bytes)
 {
     if (!isOpen())
-        return false;
+        return notOpen();
     const qint64 size = qint64(bytes.size());
     errno = 0;
     if (m_file->write(bytes.data(), size) != size) {
-        fail(Failure::Prepare, deviceError());
-        return false;
+        const int error = errno;
+        return fail(Failure::Prepare, deviceError(), error);
     }
-    return true;
+    return {};
 }
 
-bool AtomicFile::commit(const QString &target)
+Feito AtomicFile::commit(const QString &target)
 {
     if (!isOpen())
-        return false;
+        return notOpen();
     // A NUL would cut the name short and replace another file.
-    if (target.contains(QChar(u'\0'))) {
-        fail(Failure::Prepare,
-             QStringLiteral("o nome %1 contém um caractere nulo").arg(QString(target).replace(QChar(u'\0'), u'?')));
-        return false;
-    }
+    if (target.contains(QChar(u'\0')))
+        return fail(Failure::Prepare,
+                    QStringLiteral("o nome %1 contém um caractere nulo").arg(QString(target).replace(QChar(u'\0'), u'?')),
+                    0);
     errno = 0;
     if (!m_file->flush()) {
-        fail(Failure::Prepare, deviceError());
-        return false;
+        const int error = errno;
+        return fail(Failure::Prepare, deviceError(), error);
     }
-    if (!syncToDisk()) {
-        fail(Failure::Prepare, systemError());
-        return false;
-    }
-    if (!setMode(target)) {
-        fail(Failure::Prepare, systemError());
-        return false;
+    if (!syncToDisk() || !setMode(target)) {
+        const int error = errno;
+        return fail(Failure::Prepare, systemError(error), error);
     }
     m_file->close();
     if (!replace(target)) {
-        fail(Failure::Replace, systemError());
-        return false;
+        const int error = errno;
+        return fail(Failure::Replace, systemError(error), error);
     }
     m_file->setAutoRemove(false);
     m_file.reset();
     releaseName();
-    return true;
+    return {};
 }
 
 // A short write (the disk filled up in the middle) sets no error on the device: the reason is
@@ -136,10 +132,16 @@ void AtomicFile::discard()
     releaseName();
 }
 
-void AtomicFile::fail(Failure failure, const QString &reason)
+Falha AtomicFile::fail(Failure failure, const QString &reason, int error)
 {
     m_failure = failure;
-    m_error = reason;
     m_file.reset(); // removes the temporary file
     releaseName();
+    return Falha{Falha::Codigo::Sistema, reason, {}, error};
+}
+
+// Writing after a failure (which dropped the temporary file) or before open.
+Falha AtomicFile::notOpen()
+{
+    return Falha{Falha::Codigo::Sistema, systemError(EBADF), {}, EBADF};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Resultado.h"
+
 #include <QFile>
 #include <QString>
 
@@ -29,25 +31,27 @@ public:
     AtomicFile(const AtomicFile &) = delete;
     AtomicFile &operator=(const AtomicFile &) = delete;
 
-    // Creates the temporary file. False, with errorString(), when the folder does not take it.
-    bool open();
+    // Creates the temporary file; fails when the folder does not take it. A Falha of this class
+    // carries the system's reason only: the caller knows what the file is and says it.
+    Feito open();
     bool isOpen() const;
     // For writers that want a device (QPdfWriter, QTextStream); null until open().
     QIODevice *device();
-    bool write(std::string_view bytes);
+    Feito write(std::string_view bytes);
 
     // Puts the file in place under target (a path in the same folder). An existing ordinary file
     // keeps its permissions; otherwise (a new file, or a link, which is replaced, not followed)
     // the file gets 0644 less the umask.
-    bool commit(const QString &target);
+    Feito commit(const QString &target);
     // Drops what was written; the disk stays as it was.
     void discard();
 
+    // Where the last failure happened: the older target is intact either way.
     Failure failure() const { return m_failure; }
-    const QString &errorString() const { return m_error; }
 
 private:
-    void fail(Failure failure, const QString &reason);
+    Falha fail(Failure failure, const QString &reason, int error);
+    static Falha notOpen();
     bool syncToDisk();
     bool setMode(const QString &target);
     QString deviceError() const;
@@ -59,5 +63,4 @@ private:
     std::unique_ptr<QTemporaryFile> m_file;
     Failure m_failure = Failure::None;
     int m_signalSlot = -1; // where the signal handler finds the temporary name
-    QString m_error;
 };

@@ -1,6 +1,5 @@
 #include "IniFile.h"
 
-#include "ErrorOut.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,16 +25,15 @@ QString keyOf(const QString &line)
 
 } // namespace
 
-bool IniFile::load(QString *erro)
+Feito IniFile::load()
 {
     m_lines.clear();
     QFile file(m_path);
     if (!file.exists())
-        return true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(erro, QStringLiteral("Não foi possível ler %1: %2").arg(m_path, file.errorString()));
-        return false;
-    }
+        return {};
+    if (!file.open(QIODevice::ReadOnly))
+        return Falha{Falha::Codigo::Sistema, QStringLiteral("Não foi possível ler %1: %2").arg(m_path, file.errorString()),
+                     {}, 0};
     QByteArray bytes = file.readAll();
     m_bom = bytes.startsWith("\xEF\xBB\xBF");
     if (m_bom)
@@ -55,7 +53,7 @@ bool IniFile::load(QString *erro)
         if (line.endsWith(u'\r'))
             line.chop(1);
     }
-    return true;
+    return {};
 }
 
 IniFile::Span IniFile::findSection(const QString &section) const
@@ -114,21 +112,18 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
     }
 }
 
-bool IniFile::save(QString *erro) const
+Feito IniFile::save() const
 {
     const QString folder = QFileInfo(m_path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        setError(erro, QStringLiteral("Não foi possível criar a pasta %1").arg(folder));
-        return false;
-    }
+    if (!QDir().mkpath(folder))
+        return Falha{Falha::Codigo::Sistema, QStringLiteral("Não foi possível criar a pasta %1").arg(folder), {}, 0};
     QByteArray bytes = m_bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
     const QByteArray lineEnd = m_crlf ? QByteArray("\r\n") : QByteArray("\n");
     for (const QString &line : m_lines)
         bytes += (m_win1252 ? Win1252::fromUnicode(line) : line.toUtf8()) + lineEnd;
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        setError(erro, QStringLiteral("Não foi possível gravar %1: %2").arg(m_path, file.errorString()));
-        return false;
-    }
-    return true;
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return Falha{Falha::Codigo::Sistema, QStringLiteral("Não foi possível gravar %1: %2").arg(m_path, file.errorString()),
+                     {}, 0};
+    return {};
 }

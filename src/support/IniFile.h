@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Resultado.h"
+
 #include <QList>
 #include <QString>
 
@@ -13,14 +15,14 @@ class IniFile
 public:
     explicit IniFile(QString path) : m_path(std::move(path)) {}
 
-    // A missing file reads as empty; false (and a message) only when it exists and cannot be read.
-    bool load(QString *erro = nullptr);
+    // A missing file reads as empty; fails only when it exists and cannot be read.
+    Feito load();
     std::optional<QString> value(const QString &section, const QString &key) const;
     // Replaces the key's value, or adds the key at the end of its section (the section at the
     // end of the file when it is missing).
     void setValue(const QString &section, const QString &key, const QString &value);
     // Writes the whole file through a temporary file, so a failure leaves the old one intact.
-    bool save(QString *erro = nullptr) const;
+    Feito save() const;
 
 private:
     struct Span

@@ -40,30 +40,38 @@ InputFile::InputFile(const QString &path) : m_path(path)
 
 InputFile::~InputFile() = default;
 
-InputFile::Opened InputFile::openForReading()
+Feito InputFile::openForReading()
 {
+    const auto ausente = [this] {
+        return Falha{Falha::Codigo::Ausente, QStringLiteral("Arquivo não encontrado: %1").arg(m_path), {}, 0};
+    };
+    const auto recusado = [this](int error) {
+        return Falha{Falha::Codigo::Sistema,
+                     QStringLiteral("Não foi possível abrir o arquivo %1: %2")
+                         .arg(m_path, QString::fromLocal8Bit(std::strerror(error))),
+                     {}, error};
+    };
     const QByteArray name = QFile::encodeName(m_path);
     if (name.isEmpty() || name.contains('\0'))
-        return Opened::Missing;
+        return ausente();
     const int fd = openRetrying(name);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
-            return Opened::Missing;
-        m_openError = error;
-        setErrorString(QString::fromLocal8Bit(std::strerror(error)));
-        return Opened::Failed;
+            return ausente();
+        return recusado(error);
     }
     struct stat st;
     if (::fstat(fd, &st) != 0) {
-        m_openError = errno;
-        setErrorString(QString::fromLocal8Bit(std::strerror(m_openError)));
+        const int error = errno;
         ::close(fd);
-        return Opened::Failed;
+        return recusado(error);
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        return S_ISDIR(st.st_mode) ? Opened::Missing : Opened::NotRegular;
+        if (S_ISDIR(st.st_mode))
+            return ausente();
+        return Falha{Falha::Codigo::NaoRegular, QStringLiteral("%1 não é um arquivo comum.").arg(m_path), {}, 0};
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fill(st, m_stamp);
@@ -71,9 +79,10 @@ InputFile::Opened InputFile::openForReading()
     m_read = 0;
     if (!QFile::open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return Opened::Failed;
+        return Falha{Falha::Codigo::Sistema,
+                     QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(m_path, errorString()), {}, 0};
     }
-    return Opened::Ok;
+    return {};
 }
 
 bool InputFile::stampOfDescriptor(Stamp &stamp) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Resultado.h"
+
 #include <QFile>
 #include <QString>
 
@@ -13,20 +15,13 @@
 class InputFile final : public QFile
 {
 public:
-    enum class Opened {
-        Ok,
-        Missing,    // nothing at the path, or a folder
-        NotRegular, // a device, a pipe, a socket
-        Failed,     // refused by the system (permissions, too many open files...): errorString()
-    };
-
     explicit InputFile(const QString &path);
     ~InputFile() override;
 
-    Opened openForReading();
+    // Fails with Ausente (nothing at the path, or a folder), NaoRegular (a device, a pipe, a socket)
+    // or Sistema (refused: permissions, too many open files...), the message naming the path.
+    Feito openForReading();
     const QString &path() const { return m_path; }
-    // The system's error number when the open was Failed (0 otherwise).
-    int openError() const { return m_openError; }
     qint64 sizeAtOpen() const { return m_size; }
     // The file's size, modification or change time differ from what the open saw, the path now
     // names another file (or none), or there are bytes past the size seen at the open.
@@ -45,7 +40,6 @@ private:
     bool stampOfDescriptor(Stamp &stamp) const;
 
     QString m_path;
-    int m_openError = 0;
     Stamp m_stamp;
     qint64 m_size = 0;
     qint64 m_read = 0;

@@ -83,7 +83,7 @@ QList<bool> lerChaves(const QList<QString> &chaves)
     const QString doAdministrador = AppPaths::adminIniPath();
     IniFile ini(doAdministrador.isEmpty() ? AppPaths::iniPath() : doAdministrador);
     // A file that exists but cannot be read is never rewritten: the switches then read on.
-    const bool lido = ini.load();
+    const bool lido = ini.load().ok();
     const QString secao = QString::fromUtf16(kSecao);
     QList<bool> valores;
     bool changed = false;
@@ -98,7 +98,7 @@ QList<bool> lerChaves(const QList<QString> &chaves)
         valores.append(isNumber ? number != 0 : true);
     }
     if (changed && lido && doAdministrador.isEmpty())
-        ini.save();
+        (void)ini.save(); // a read-only setup keeps its switches as read
     return valores;
 }
 

@@ -18,19 +18,21 @@ QString failureText(int errorNumber, qsizetype adapterCount)
     return QString();
 }
 
-Result listAdapters()
+Resultado<QList<Adapter>> listAdapters()
 {
-    Result result;
-    const int error = Os::listNetworkAdapters(result.adapters);
-    result.erro = failureText(error, error == 0 ? result.adapters.size() : 0);
-    if (error != 0)
-        result.adapters.clear();
-    return result;
+    QList<Adapter> adapters;
+    const int error = Os::listNetworkAdapters(adapters);
+    if (QString text = failureText(error, error == 0 ? adapters.size() : 0); !text.isEmpty())
+        return Falha{Falha::Codigo::Sistema, std::move(text), {}, error};
+    return adapters;
 }
 
-QString startupCheck()
+Feito startupCheck()
 {
-    return listAdapters().erro;
+    Resultado<QList<Adapter>> adapters = listAdapters();
+    if (!adapters)
+        return std::move(adapters).falha();
+    return {};
 }
 
 } // namespace NetworkInventory

@@ -69,6 +69,8 @@ public:
     const Falha &falha() const & { assert(!ok()); return *m_falha; }
     Falha &&falha() && { assert(!ok()); return std::move(*m_falha); }
 
+    bool operator==(const Resultado &) const = default;
+
 private:
     std::optional<Falha> m_falha;
 };

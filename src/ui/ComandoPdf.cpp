@@ -59,7 +59,7 @@ bool TComandoPdf::exporta(const report::PreparedReport &relatorio, QWidget *pare
                               relatorio.pageCount(), parent);
     progresso.setWindowModality(Qt::WindowModal);
     progresso.setMinimumDuration(500);
-    const QString erro = report::writePdf(relatorio, FileName, InfoPdfListagem(), [&](int feitas, int) {
+    const Feito gravado = report::writePdf(relatorio, FileName, InfoPdfListagem(), [&](int feitas, int) {
         if (feitas % 20 == 0) {
             progresso.setValue(feitas);
             QApplication::processEvents();
@@ -69,8 +69,8 @@ bool TComandoPdf::exporta(const report::PreparedReport &relatorio, QWidget *pare
     progresso.reset();
     if (progresso.wasCanceled())
         return false;
-    if (!erro.isEmpty()) {
-        Dlg.Erro(erro);
+    if (!gravado) {
+        Dlg.Erro(gravado.falha().mensagem);
         return false;
     }
     if (s_abridor)

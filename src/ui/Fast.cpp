@@ -1,4 +1,5 @@
 #include "Fast.h"
+#include "SisException.h"
 
 #include "VisualizacaoRelatorio.h"
 #include "reports/Relatorio.h"
@@ -40,10 +41,10 @@ bool TFast::Preview(int aCopies, double aZoom)
     QString erro;
     try {
         if (!relatorio.fonte())
-            throw report::ReportError{QStringLiteral("O relatório não tem dados.")};
+            throw ESisErro(QStringLiteral("O relatório não tem dados."));
         TVisualizacaoRelatorio::exibe(relatorio, s_exportacao, s_pai);
-    } catch (const report::ReportError &e) {
-        erro = e.message;
+    } catch (const ESisErro &e) {
+        erro = e.mensagem();
     } catch (const std::exception &e) {
         erro = QString::fromLocal8Bit(e.what());
     }

@@ -16,7 +16,7 @@
 #include "pipeline/RemessaCarregada.h"
 #include "support/Destino.h"
 #include "support/Sis.h"
-#include "support/SisException.h"
+#include "SisException.h"
 
 #include <QContextMenuEvent>
 #include <QDir>
@@ -174,14 +174,13 @@ void TFerramentasGrade::exportaCsv()
         Dlg.Erro(MensagemDestinoERemessa(*destino));
         return;
     }
-    QString erro;
+    Feito gravado;
     {
         Sis.MouseHourGlass();
         const auto volta = qScopeGuard([] { Sis.MouseDefault(); });
-        erro = GravaCsvFalhas(m_remessa.registros(), *destino, m_contexto);
+        gravado = GravaCsvFalhas(m_remessa.registros(), *destino, m_contexto);
     }
-    if (!erro.isEmpty())
-        throw ESisErro(erro);
+    exigeFeito(gravado);
     m_barra->showMessage(QStringLiteral("Falhas exportadas para %1").arg(*destino));
 }
 

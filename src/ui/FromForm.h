@@ -2,7 +2,7 @@
 
 #include "WindowMover.h"
 
-#include "support/SisException.h"
+#include "SisException.h"
 
 #include <QDialog>
 #include <QHash>

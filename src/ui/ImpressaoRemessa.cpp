@@ -1,4 +1,5 @@
 #include "ImpressaoRemessa.h"
+#include "SisException.h"
 
 #include "DlgSistema.h"
 #include "Fast.h"
@@ -36,9 +37,9 @@ void TImpressaoRemessa::imprime(TRelatorio &relatorio, const TCdsDados &cds_dado
     frxPDFExport1.ArquivoRemessa = caminho;
     Fast.Report(&relatorio, &frxPDFExport1, parent);
     try {
-        PreencheVariaveis([](const QString &nome, const QString &valor) { Fast.Variable(nome, valor); },
-                          std::int64_t(cds_dados.RecordCount()), digital_signature,
-                          versao.isEmpty() ? QStringLiteral(CARTELIX_VERSION_TEXT) : versao, caminho);
+        exigeFeito(PreencheVariaveis([](const QString &nome, const QString &valor) { Fast.Variable(nome, valor); },
+                                     std::int64_t(cds_dados.RecordCount()), digital_signature,
+                                     versao.isEmpty() ? QStringLiteral(CARTELIX_VERSION_TEXT) : versao, caminho));
         Fast.Preview(1, 125);
     } catch (...) {
         relatorio.setFonte(nullptr);

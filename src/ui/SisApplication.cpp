@@ -3,7 +3,7 @@
 #include "FontStandIns.h"
 
 #include "support/Sis.h"
-#include "support/SisException.h"
+#include "SisException.h"
 #include "support/SisExceptionText.h"
 
 #include <QDesktopServices>

@@ -21,7 +21,7 @@
 
 #include "critique/ResumoCritica.h"
 #include "support/Sis.h"
-#include "support/SisException.h"
+#include "SisException.h"
 #include "support/Txt.h"
 
 #include <QCloseEvent>
@@ -443,18 +443,19 @@ void Tfrm_ler_arq::Carrega_Remessa()
     const QMetaObject::Connection link =
         connect(lb_Carreg, &TIndicadorCarga::cancelar, this, [&mostrador] { mostrador.cancela(); });
     const auto semLink = qScopeGuard([&link] { disconnect(link); });
-    const TResultadoCarga resultado = m_remessa.carrega(caminho, std::ref(mostrador));
+    const Feito resultado = m_remessa.carrega(caminho, std::ref(mostrador));
     m_repinturasCarga = mostrador.repinturas();
-    // A refused file already names the export target; a missing one leaves it as it was.
-    if (resultado.situacao != TResultadoCarga::Situacao::ArquivoAusente)
+    if (resultado) {
         m_impressao->frxPDFExport1.FileName = m_remessa.estado().caminhoPdf;
-    switch (resultado.situacao) {
-    case TResultadoCarga::Situacao::Carregado:
         concluiCarga();
         return;
-    case TResultadoCarga::Situacao::ArquivoAusente:
+    }
+    const Falha &falha = resultado.falha();
+    // A refused file already names the export target; a missing one leaves it as it was.
+    if (falha.codigo == Falha::Codigo::Ausente)
         return;
-    case TResultadoCarga::Situacao::Cancelado:
+    m_impressao->frxPDFExport1.FileName = m_remessa.estado().caminhoPdf;
+    if (falha.codigo == Falha::Codigo::Cancelada) {
         // Back to no file: nothing of the cancelled load stays.
         limpaGrade();
         lb_Quantidade->setText(QStringLiteral("0"));
@@ -462,13 +463,11 @@ void Tfrm_ler_arq::Carrega_Remessa()
         lb_File->clear();
         sb_Legenda->showMessage(QStringLiteral("Carga cancelada."));
         return;
-    case TResultadoCarga::Situacao::Recusado:
-    case TResultadoCarga::Situacao::ErroLeitura:
-        // The message stays as it is; where and why go beside it.
-        if (!resultado.detalhe.isEmpty())
-            sb_Legenda->showMessage(resultado.detalhe);
-        throw ESisErro(resultado.mensagem, resultado.detalhe);
     }
+    // The message stays as it is; where and why go beside it.
+    if (!falha.detalhe.isEmpty())
+        sb_Legenda->showMessage(falha.detalhe);
+    throw ESisErro(falha);
 }
 
 void Tfrm_ler_arq::concluiCarga()
@@ -501,7 +500,7 @@ void Tfrm_ler_arq::bt_CriticarArquivoClick()
         Sis.Die(QStringLiteral("Informe o local onde se encontra o arquivo!"));
     if (!m_remessa.carregada())
         return; // the button is off then; a stray call finds nothing to judge
-    TResultadoCritica resultado;
+    Resultado<TResultadoCritica> resultado = TResultadoCritica{};
     {
         bool cancelada = false;
         const Ocupacao ocupacao(m_ocupado, [&cancelada] { cancelada = true; });
@@ -522,15 +521,14 @@ void Tfrm_ler_arq::bt_CriticarArquivoClick()
         };
         resultado = m_remessa.critica(progresso);
     }
-    if (resultado.cancelado) {
+    if (!resultado && resultado.falha().codigo == Falha::Codigo::Cancelada) {
         // No summary, no report: the buttons and an older report stay as they were.
         sb_Legenda->showMessage(QStringLiteral("Crítica cancelada."));
         return;
     }
-    if (!resultado.erro.isEmpty())
-        throw ESisErro(resultado.erro);
-    m_strNomeCrit = resultado.Str_Nome_Crit;
-    fimDaCritica(resultado.escrito);
+    const TResultadoCritica critica = exigeValor(std::move(resultado));
+    m_strNomeCrit = critica.Str_Nome_Crit;
+    fimDaCritica(critica.escrito);
 }
 
 // The panel opens with the height the user last gave it; the first time, with what its rows need

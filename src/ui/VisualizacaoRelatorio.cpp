@@ -1,4 +1,5 @@
 #include "VisualizacaoRelatorio.h"
+#include "SisException.h"
 
 #include "ComandoPdf.h"
 #include "PageSetupDialog.h"
@@ -87,7 +88,8 @@ TVisualizacaoRelatorio::TVisualizacaoRelatorio(TRelatorio &relatorio, TComandoPd
 void TVisualizacaoRelatorio::prepara()
 {
     m_preparado.reset();
-    m_preparado.emplace(report::PreparedReport::prepare(m_relatorio.definicao(), *m_relatorio.fonte(), Clock::now()));
+    m_preparado.emplace(
+        exigeValor(report::PreparedReport::prepare(m_relatorio.definicao(), *m_relatorio.fonte(), Clock::now())));
 }
 
 void TVisualizacaoRelatorio::montaBarra()

@@ -22,7 +22,7 @@ class TVisualizacaoRelatorio : public QDialog
     Q_OBJECT
 
 public:
-    // Prepares the report (throws report::ReportError on a faulty definition) and shows it
+    // Prepares the report (ESisErro on a faulty definition) and shows it
     // until the user closes it. exportacao may be null: no PDF export then.
     static void exibe(TRelatorio &relatorio, TComandoPdf *exportacao, QWidget *parent);
 

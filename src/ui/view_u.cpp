@@ -5,7 +5,7 @@
 
 #include "pipeline/ExplicaFalha.h"
 #include "submission/Utf8LineReader.h"
-#include "support/SisException.h"
+#include "SisException.h"
 #include "support/Txt.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -320,16 +320,15 @@ void TView::loadFile(const QString &path)
     // Bytes enough for the characters shown, whatever their width in UTF-8: a line of megabytes
     // is counted, not kept.
     const Utf8LineReader::Result result = Utf8LineReader::readFile(path, sink, 4 * kShownColumns + 4);
-    if (result.status == Utf8LineReader::Status::Ok)
+    if (result.outcome)
         sink.flush();
     arq->setReadOnly(true);
     arq->SendScintilla(Sci::SCI_SETMODEVENTMASK, eventMask);
 
-    if (result.status == Utf8LineReader::Status::InvalidUtf8)
+    if (!result.outcome && result.outcome.falha().codigo == Falha::Codigo::Conteudo)
         throw ESisErro(
             QStringLiteral("O arquivo %1 não está no formato UTF-8 (byte %2)").arg(path).arg(result.errorStart));
-    if (result.status != Utf8LineReader::Status::Ok)
-        throw ESisErro(result.message);
+    exigeFeito(result.outcome);
     m_ascii = sink.ascii();
     m_cut = sink.takeCut();
     arq->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
