@@ -23,9 +23,10 @@ int executa(const QList<QByteArray> &args, std::FILE *out, std::FILE *err)
     OutputStream saida(out);
     // What went to out only counts once it arrived: a full device is a failure, never a success.
     const auto termina = [&](int status) {
-        if (saida.finish())
+        const Feito escrita = saida.finish();
+        if (escrita)
             return status;
-        writeLine(err, QStringLiteral("Não foi possível escrever a saída: ") + saida.reason());
+        writeLine(err, QStringLiteral("Não foi possível escrever a saída: ") + escrita.falha().mensagem);
         return int(SaidaFalhou);
     };
     TOpcoesLote opcoes;

@@ -22,15 +22,15 @@ void OutputStream::fail(int error)
         m_error = error == 0 ? EIO : error;
 }
 
-bool OutputStream::finish()
+Feito OutputStream::finish()
 {
     flush();
     if (std::ferror(m_f))
         fail(errno);
-    return m_error == 0;
+    if (m_error != 0)
+        return Falha{Falha::Codigo::Sistema, QString::fromLocal8Bit(std::strerror(m_error)), {}, m_error};
+    return {};
 }
-
-QString OutputStream::reason() const { return QString::fromLocal8Bit(std::strerror(m_error)); }
 
 QString escapeControls(const QString &text)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Resultado.h"
+
 #include <QString>
 
 #include <cstdio>
@@ -14,9 +16,8 @@ public:
     void write(std::string_view text);
     void flush();
     void fail(int error);
-    // Flushed and nothing failed.
-    bool finish();
-    QString reason() const;
+    // Flushes; fails with the first failure's reason.
+    Feito finish();
     std::FILE *file() const { return m_f; }
 
 private:
