@@ -41,7 +41,7 @@ struct Parte
     Spool err{64 * 1024};
     std::FILE *fout = nullptr;
     std::FILE *ferr = nullptr;
-    int status = SemFalhas;
+    TResultadoArquivo resultado;
     bool direta = false; // checked alone, straight to the real streams
     Parte() = default;
     Parte(const Parte &) = delete;
@@ -90,7 +90,7 @@ bool checa(const TOpcoesLote &opcoes, int i, bool sozinha, std::unique_ptr<Parte
     if (sozinha) { // on this thread, delivered next: straight to the real streams
         p.direta = true;
         // The faults table on the standard output takes a single file, so never comes here.
-        p.status = processa(opcoes.arquivos[i], opcoes, saida, nullptr, err).status;
+        p.resultado = processa(opcoes.arquivos[i], opcoes, saida, nullptr, err);
         return true;
     }
     p.fout = abreSpool(p.out);
@@ -98,42 +98,49 @@ bool checa(const TOpcoesLote &opcoes, int i, bool sozinha, std::unique_ptr<Parte
     if (!p.ferr)
         return false;
     OutputStream fluxo(p.fout);
-    const TResultadoArquivo r = processa(opcoes.arquivos[i], opcoes, fluxo, nullptr, p.ferr);
-    p.status = r.status;
-    return p.fecha() && !r.faltouRecurso;
+    p.resultado = processa(opcoes.arquivos[i], opcoes, fluxo, nullptr, p.ferr);
+    return p.fecha() && !p.resultado.faltouRecurso;
 }
 
-// A Parte's held-back output to the real streams, in its turn; returns its status.
-int entrega(const TOpcoesLote &opcoes, int i, std::unique_ptr<Parte> parte, OutputStream &saida, std::FILE *err)
+// A Parte's held-back output to the real streams, in its turn, and its result to recebe; returns
+// its status.
+int entrega(const TOpcoesLote &opcoes, int i, std::unique_ptr<Parte> parte, OutputStream &saida, std::FILE *err,
+            const std::function<void(TResultadoArquivo &)> &recebe)
 {
+    recebe(parte->resultado);
+    const int status = parte->resultado.status;
     if (parte->direta)
-        return parte->status;
+        return status;
     if (parte->err.copyTo(err) && parte->out.copyTo(saida.file()))
-        return parte->status;
+        return status;
     const Spool &falhou = parte->err.failed() ? parte->err : parte->out;
     writeLine(err, QStringLiteral("Não foi possível ler a saída guardada de %1: %2")
                        .arg(PathText::absoluteAsGiven(opcoes.arquivos[i].caminho), falhou.errorString()));
-    return qMax(parte->status, int(RelatorioFalhou));
+    return qMax(status, int(RelatorioFalhou));
 }
 
 } // namespace
 
-int processaTodos(const TOpcoesLote &opcoes, OutputStream &saida, OutputStream *csvOut, std::FILE *err)
+int processaTodos(const TOpcoesLote &opcoes, OutputStream &saida, OutputStream *csvOut, std::FILE *err,
+                  const std::function<void(TResultadoArquivo &)> &recebe)
 {
     int status = SemFalhas;
     const int jobs = opcoes.arquivos.size() <= 1
                          ? 1
                          : jobsNoLimiteDeArquivos(int(qMin(qsizetype(opcoes.jobs), opcoes.arquivos.size())));
     if (jobs <= 1) {
-        for (const TArgumento &arquivo : opcoes.arquivos)
-            status = qMax(status, processa(arquivo, opcoes, saida, csvOut, err).status);
+        for (const TArgumento &arquivo : opcoes.arquivos) {
+            TResultadoArquivo r = processa(arquivo, opcoes, saida, csvOut, err);
+            status = qMax(status, r.status);
+            recebe(r);
+        }
         return status;
     }
     std::vector<std::unique_ptr<Parte>> partes(std::size_t(opcoes.arquivos.size()));
     runOrdered(
         int(opcoes.arquivos.size()), jobs,
         [&](int i, bool sozinha) { return checa(opcoes, i, sozinha, partes[std::size_t(i)], saida, err); },
-        [&](int i) { status = qMax(status, entrega(opcoes, i, std::move(partes[std::size_t(i)]), saida, err)); });
+        [&](int i) { status = qMax(status, entrega(opcoes, i, std::move(partes[std::size_t(i)]), saida, err, recebe)); });
     return status;
 }
 

@@ -1,0 +1,105 @@
+#include "ColetaArquivo.h"
+
+#include "critique/ContagemFalhas.h"
+#include "critique/CpfRules.h"
+#include "support/Txt.h"
+#include "support/Win1252.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace Lote {
+
+std::optional<std::uint64_t> cpfValido(const TNodeEstudante &registro)
+{
+    const std::string_view cpf = registro.str_cpf.view();
+    if (cpf.size() != 11 || codigoMarcadorCpf(cpf, registro.boo_cpf_duplicado) != -1)
+        return std::nullopt;
+    std::uint64_t numero = 0;
+    for (const char c : cpf) {
+        if (c < '0' || c > '9') // a valid CPF in an eleven-character field is its eleven digits
+            return std::nullopt;
+        numero = numero * 10 + std::uint64_t(c - '0');
+    }
+    return numero;
+}
+
+std::string digitosCpf(std::uint64_t cpf)
+{
+    std::string texto(11, '0');
+    for (std::size_t i = 11; i-- > 0 && cpf > 0; cpf /= 10)
+        texto[i] = char('0' + cpf % 10);
+    return texto;
+}
+
+std::string textoUtf8(std::string_view win1252)
+{
+    return Win1252::toUnicode(Txt.AllTrim(win1252)).toStdString();
+}
+
+void acrescentaEscapado(std::string &linha, std::string_view utf8)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (const char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F || c == '%' || c == ';') {
+            linha.push_back('%');
+            linha.push_back(kHex[b >> 4]);
+            linha.push_back(kHex[b & 0xF]);
+        } else {
+            linha.push_back(c);
+        }
+    }
+}
+
+TColetaArquivo::TColetaArquivo(bool cpfs, bool lista, bool codigos)
+    : m_cpfs(cpfs || lista), m_listar(lista), m_codigos(codigos)
+{
+}
+
+void TColetaArquivo::adiciona(const TNodeEstudante &registro, std::int64_t linha, bool comErro)
+{
+    if (m_codigos && comErro) {
+        const std::uint32_t codigos = codigosDoRegistro(registro, m_contexto);
+        for (int c = 0; c < kQtdCodigos; ++c)
+            m_porCodigo[std::size_t(c)] += (codigos >> c) & 1U;
+    }
+    if (!m_cpfs)
+        return;
+    const std::optional<std::uint64_t> cpf = cpfValido(registro);
+    if (!cpf)
+        return;
+    if (linha > ChaveCpf::kMaxLinha) {
+        ++m_foraDoLimite;
+        return;
+    }
+    m_chaves.push_back(ChaveCpf::empacota(*cpf, linha));
+    if (!m_listar)
+        return;
+    m_linha = digitosCpf(*cpf);
+    m_linha.push_back(';');
+    char numero[24];
+    m_linha.append(numero, std::to_chars(numero, numero + sizeof numero, linha).ptr);
+    m_linha.push_back(';');
+    acrescentaEscapado(m_linha, textoUtf8(registro.str_escola.view()));
+    m_linha.push_back(';');
+    acrescentaEscapado(m_linha, textoUtf8(registro.str_nome.view()));
+    m_linha.push_back('\n');
+    m_lista.append(m_linha);
+}
+
+void TColetaArquivo::conclui()
+{
+    std::sort(m_chaves.begin(), m_chaves.end());
+    m_chaves.shrink_to_fit();
+}
+
+void TColetaArquivo::descarta()
+{
+    m_chaves = {};
+    m_lista.clear();
+    m_porCodigo = {};
+    m_foraDoLimite = 0;
+}
+
+} // namespace Lote

@@ -1,0 +1,238 @@
+#include "CpfsEntreArquivos.h"
+
+#include "ColetaArquivo.h"
+#include "OrderedJobs.h"
+
+#include "submission/LeitorRemessa.h"
+#include "submission/Utf8LineReader.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <queue>
+#include <tuple>
+
+namespace Lote {
+
+namespace {
+
+std::string numero(std::int64_t valor)
+{
+    char digitos[24];
+    return std::string(digitos, std::to_chars(digitos, digitos + sizeof digitos, valor).ptr);
+}
+
+// A row's school and name, as the table's two cells.
+std::string celulas(std::string_view escola, std::string_view nome)
+{
+    std::string texto;
+    acrescentaCampoCsv(texto, escola, false, true);
+    acrescentaCampoCsv(texto, nome, false, true);
+    return texto;
+}
+
+Falha mudou(const QString &caminho, std::int64_t linha)
+{
+    return Falha{Falha::Codigo::Alterado,
+                 QStringLiteral("O arquivo %1 mudou durante a execução: a linha %2 não tem mais o CPF listado; "
+                                "a escola e o nome dessa linha ficaram em branco.")
+                     .arg(caminho)
+                     .arg(linha),
+                 {}, 0};
+}
+
+// The submission read again, up to the last line asked for: each line asked gets its cells.
+class Releitura final : public Utf8LineReader::Sink
+{
+public:
+    // pedidas: (line, cpf, cells to fill), in line order.
+    explicit Releitura(std::vector<std::tuple<std::int64_t, std::uint64_t, std::string *>> &pedidas)
+        : m_pedidas(pedidas)
+    {
+    }
+
+    void line(std::string_view win1252, std::int64_t colunas) override
+    {
+        ++m_linha;
+        while (m_proxima < m_pedidas.size() && std::get<0>(m_pedidas[m_proxima]) == m_linha) {
+            const auto &[linha, cpf, destino] = m_pedidas[m_proxima++];
+            TNodeEstudante registro;
+            TLeitorRemessa::Monta_Registro(win1252, colunas, registro);
+            if (registro.str_cpf.view() == digitosCpf(cpf))
+                *destino = celulas(textoUtf8(registro.str_escola.view()), textoUtf8(registro.str_nome.view()));
+            else if (!m_falhou)
+                m_falhou = linha;
+        }
+    }
+    bool chunkDone(std::size_t) override { return m_proxima < m_pedidas.size(); }
+
+    // The first line asked for that was not found as it was: 0 for none.
+    std::int64_t falhou() const
+    {
+        return m_falhou ? *m_falhou : m_proxima < m_pedidas.size() ? std::get<0>(m_pedidas[m_proxima]) : 0;
+    }
+
+private:
+    std::vector<std::tuple<std::int64_t, std::uint64_t, std::string *>> &m_pedidas;
+    std::size_t m_proxima = 0;
+    std::int64_t m_linha = 0;
+    std::optional<std::int64_t> m_falhou;
+};
+
+// The same from a CPF list's section: its rows up to the next section.
+std::int64_t releLista(const TOrigemCpfs &origem,
+                       std::vector<std::tuple<std::int64_t, std::uint64_t, std::string *>> &pedidas)
+{
+    QFile lista(origem.caminho);
+    if (!lista.open(QIODevice::ReadOnly) || !lista.seek(origem.inicio))
+        return std::get<0>(pedidas.front());
+    lista.readLine(); // the section's own line
+    std::size_t proxima = 0;
+    while (proxima < pedidas.size() && !lista.atEnd()) {
+        const QByteArray linha = lista.readLine().chopped(1);
+        const QList<QByteArray> campos = linha.split(';');
+        if (campos.size() != 4 || campos[0].size() != 11)
+            break; // the next section, or the end
+        const std::int64_t n = campos[1].toLongLong();
+        if (n != std::get<0>(pedidas[proxima]))
+            continue;
+        const auto &[pedida, cpf, destino] = pedidas[proxima++];
+        if (campos[0].toStdString() != digitosCpf(cpf))
+            return pedida;
+        *destino = celulas(desescapa(campos[2].toStdString()), desescapa(campos[3].toStdString()));
+    }
+    return proxima < pedidas.size() ? std::get<0>(pedidas[proxima]) : 0;
+}
+
+} // namespace
+
+std::string desescapa(std::string_view texto)
+{
+    std::string saida;
+    saida.reserve(texto.size());
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        unsigned valor = 0;
+        if (texto[i] == '%' && i + 2 < texto.size() &&
+            std::from_chars(texto.data() + i + 1, texto.data() + i + 3, valor, 16).ptr == texto.data() + i + 3) {
+            saida.push_back(char(valor));
+            i += 2;
+        } else {
+            saida.push_back(texto[i]);
+        }
+    }
+    return saida;
+}
+
+void TCpfsEntreArquivos::adiciona(QString arquivo, std::int32_t remessa, std::vector<std::uint64_t> chaves,
+                                  TOrigemCpfs origem)
+{
+    m_arquivos.push_back({std::move(arquivo), remessa, std::move(chaves), std::move(origem)});
+}
+
+void TCpfsEntreArquivos::junta()
+{
+    m_repetidos.assign(m_arquivos.size(), 0);
+    m_linhas.clear();
+    // The heads of every file's keys, the least CPF first and, for one CPF, the first file.
+    using Cabeca = std::tuple<std::uint64_t, std::uint32_t, std::int64_t, std::size_t>; // cpf, file, line, place
+    std::priority_queue<Cabeca, std::vector<Cabeca>, std::greater<>> cabecas;
+    const auto avanca = [&](std::uint32_t arquivo, std::size_t posicao) {
+        const std::vector<std::uint64_t> &chaves = m_arquivos[arquivo].chaves;
+        if (posicao < chaves.size())
+            cabecas.emplace(ChaveCpf::cpf(chaves[posicao]), arquivo, ChaveCpf::linha(chaves[posicao]), posicao);
+    };
+    for (std::uint32_t i = 0; i < m_arquivos.size(); ++i)
+        avanca(i, 0);
+    std::vector<Cabeca> grupo;
+    while (!cabecas.empty()) {
+        grupo.clear();
+        const std::uint64_t cpf = std::get<0>(cabecas.top());
+        while (!cabecas.empty() && std::get<0>(cabecas.top()) == cpf) {
+            grupo.push_back(cabecas.top());
+            cabecas.pop();
+            avanca(std::get<1>(grupo.back()), std::get<3>(grupo.back()) + 1);
+        }
+        if (std::get<1>(grupo.front()) == std::get<1>(grupo.back()))
+            continue; // one file only: the in-file rule's business
+        std::uint32_t anterior = UINT32_MAX;
+        for (const auto &[c, arquivo, linha, posicao] : grupo) {
+            m_linhas.push_back({ChaveCpf::empacota(c, linha), arquivo, {}});
+            if (arquivo != anterior)
+                ++m_repetidos[arquivo];
+            anterior = arquivo;
+        }
+    }
+    for (Arquivo &a : m_arquivos)
+        a.chaves = {};
+}
+
+Feito TCpfsEntreArquivos::releArquivo(std::uint32_t arquivo, const std::vector<std::size_t> &linhas)
+{
+    std::vector<std::tuple<std::int64_t, std::uint64_t, std::string *>> pedidas;
+    for (const std::size_t i : linhas) {
+        Linha &l = m_linhas[i];
+        pedidas.emplace_back(ChaveCpf::linha(l.chave), ChaveCpf::cpf(l.chave), &l.escolaENome);
+    }
+    std::sort(pedidas.begin(), pedidas.end());
+    const Arquivo &a = m_arquivos[arquivo];
+    std::int64_t falhou = 0;
+    if (a.origem.inicio >= 0) {
+        falhou = releLista(a.origem, pedidas);
+    } else {
+        Releitura releitura(pedidas);
+        Utf8LineReader::readFile(a.origem.caminho, releitura);
+        falhou = releitura.falhou();
+    }
+    if (falhou)
+        return mudou(a.origem.inicio >= 0 ? a.origem.caminho : a.caminho, falhou);
+    return {};
+}
+
+Feito TCpfsEntreArquivos::grava(const TSaidaCsv &saida, int jobs)
+{
+    std::vector<std::vector<std::size_t>> porArquivo(m_arquivos.size());
+    for (std::size_t i = 0; i < m_linhas.size(); ++i)
+        porArquivo[m_linhas[i].arquivo].push_back(i);
+    std::vector<std::uint32_t> aReler;
+    for (std::uint32_t i = 0; i < porArquivo.size(); ++i) {
+        if (!porArquivo[i].empty())
+            aReler.push_back(i);
+    }
+    std::vector<std::optional<Falha>> falhas(aReler.size());
+    runOrdered(
+        int(aReler.size()), qMax(1, jobs),
+        [&](int k, bool) {
+            Feito feito = releArquivo(aReler[std::size_t(k)], porArquivo[aReler[std::size_t(k)]]);
+            if (!feito)
+                falhas[std::size_t(k)] = std::move(feito).falha();
+            return true;
+        },
+        [](int) {});
+
+    std::string texto(kBomCsv);
+    texto += "cpf;arquivo;linha;escola;nome;remessa\r\n";
+    bool escreveu = true;
+    for (const Linha &l : m_linhas) {
+        acrescentaCampoCsv(texto, digitosCpf(ChaveCpf::cpf(l.chave)));
+        acrescentaCampoCsv(texto, m_arquivos[l.arquivo].caminho.toStdString(), false, true);
+        acrescentaCampoCsv(texto, numero(ChaveCpf::linha(l.chave)));
+        texto += l.escolaENome.empty() ? std::string(";;") : l.escolaENome;
+        acrescentaCampoCsv(texto, numero(m_arquivos[l.arquivo].remessa), true);
+        if (texto.size() >= 64 * 1024) {
+            escreveu = saida(texto) && escreveu;
+            texto.clear();
+        }
+    }
+    escreveu = saida(texto) && escreveu;
+    if (!escreveu)
+        return Falha{Falha::Codigo::Sistema, QString(), {}, 0}; // the caller names the output
+    for (std::optional<Falha> &f : falhas) {
+        if (f)
+            return std::move(*f);
+    }
+    return {};
+}
+
+} // namespace Lote
