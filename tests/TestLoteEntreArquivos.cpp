@@ -228,6 +228,31 @@ private slots:
         QVERIFY(QString::fromUtf8(e.err).contains(s("  CPFs também em outros arquivos: 4\n")));
     }
 
+    // The school and the name are read back from the line the load numbered, whatever ends the
+    // lines (LF, a lone CR, CR LF), after a byte order mark, past characters of several bytes.
+    void crossFile_readsBackTheLineTheLoadNumbered()
+    {
+        const QString x = LinhaRemessa::cpfComDigitos(201), y = LinhaRemessa::cpfComDigitos(202);
+        const auto linhas = [&](const char *fim, const char *sufixo, int unico) {
+            QByteArray bytes;
+            const QList<LinhaRemessa> lista{aluno("JOÃO ÇÃ", LinhaRemessa::cpfComDigitos(unico)),
+                                           LinhaRemessa().colunas(0), aluno((s("ÂNA ") + s(sufixo)).toUtf8().constData(), x),
+                                           aluno((s("BIA ") + s(sufixo)).toUtf8().constData(), y)};
+            for (const LinhaRemessa &l : lista)
+                bytes += l.utf8() + fim;
+            return bytes;
+        };
+        const QString lf = escreveArquivo(m_dir, s("F_B_C_0456_E_6.txt"), "\xEF\xBB\xBF" + linhas("\n", "LF", 203));
+        const QString cr = escreveArquivo(m_dir, s("F_B_C_0456_E_7.txt"), linhas("\r", "CR", 204));
+        const QString crlf = escreveArquivo(m_dir, s("F_B_C_0456_E_8.txt"), linhas("\r\n", "CRLF", 205).chopped(2));
+        const Execucao e = executa({s("--entre-arquivos"), s("-"), lf, cr, crlf});
+        QList<QStringList> nomes;
+        for (const QStringList &linha : tabela(e.out).mid(1))
+            nomes.append({linha[2], linha[4]});
+        QCOMPARE(nomes, (QList<QStringList>{{s("3"), s("ANA LF")}, {s("3"), s("ANA CR")}, {s("3"), s("ANA CRLF")},
+                                            {s("4"), s("BIA LF")}, {s("4"), s("BIA CR")}, {s("4"), s("BIA CRLF")}}));
+    }
+
     // Two machines (two folders, two processes) each write the list of their files; merged in the
     // order of the files they hold, the lists give the table of one run over all the files.
     void cpfLists_mergedEqualOneRun()

@@ -4,12 +4,13 @@
 #include "OrderedJobs.h"
 
 #include "submission/LeitorRemessa.h"
-#include "submission/Utf8LineReader.h"
+#include "support/Win1252.h"
 
 #include <QFile>
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <optional>
 #include <queue>
 #include <tuple>
@@ -43,47 +44,56 @@ Falha mudou(const QString &caminho, std::int64_t linha)
                  {}, 0};
 }
 
-// The submission read again, up to the last line asked for: each line asked gets its cells.
-class Releitura final : public Utf8LineReader::Sink
+using TPedidas = std::vector<std::tuple<std::int64_t, std::uint64_t, std::string *>>;
+
+// A line asked for, as the load cut it: its cells when it still has the CPF listed.
+bool preenche(std::string_view utf8, std::uint64_t cpf, std::string &destino)
 {
-public:
-    // pedidas: (line, cpf, cells to fill), in line order.
-    explicit Releitura(std::vector<std::tuple<std::int64_t, std::uint64_t, std::string *>> &pedidas)
-        : m_pedidas(pedidas)
-    {
-    }
+    // One byte per character, '?' for one the code page cannot hold, as the load reads it.
+    const QByteArray win1252 = Win1252::fromUnicode(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    TNodeEstudante registro;
+    TLeitorRemessa::Monta_Registro(std::string_view(win1252.constData(), std::size_t(win1252.size())),
+                                   std::int64_t(win1252.size()), registro);
+    if (registro.str_cpf.view() != digitosCpf(cpf))
+        return false;
+    destino = celulas(textoUtf8(registro.str_escola.view()), textoUtf8(registro.str_nome.view()));
+    return true;
+}
 
-    void line(std::string_view win1252, std::int64_t colunas) override
-    {
-        ++m_linha;
-        while (m_proxima < m_pedidas.size() && std::get<0>(m_pedidas[m_proxima]) == m_linha) {
-            const auto &[linha, cpf, destino] = m_pedidas[m_proxima++];
-            TNodeEstudante registro;
-            TLeitorRemessa::Monta_Registro(win1252, colunas, registro);
-            if (registro.str_cpf.view() == digitosCpf(cpf))
-                *destino = celulas(textoUtf8(registro.str_escola.view()), textoUtf8(registro.str_nome.view()));
-            else if (!m_falhou)
-                m_falhou = linha;
+// The submission read again, mapped, up to the last line asked for (pedidas in line order): only
+// the line ends are looked for, counted as the load counts them (CR, LF and CR LF each end a
+// line; a byte order mark opens the first). The line of the first one not found as it was, or 0.
+std::int64_t releRemessa(const QString &caminho, const TPedidas &pedidas)
+{
+    QFile arquivo(caminho);
+    const qint64 tamanho = arquivo.open(QIODevice::ReadOnly) ? arquivo.size() : -1;
+    const uchar *mapa = tamanho > 0 ? arquivo.map(0, tamanho) : nullptr;
+    if (!mapa)
+        return std::get<0>(pedidas.front());
+    const char *p = reinterpret_cast<const char *>(mapa);
+    const char *const fim = p + tamanho;
+    if (tamanho >= 3 && std::string_view(p, 3) == "\xEF\xBB\xBF")
+        p += 3;
+    std::size_t proxima = 0;
+    for (std::int64_t linha = 1; p < fim && proxima < pedidas.size(); ++linha) {
+        const char *lf = static_cast<const char *>(std::memchr(p, '\n', std::size_t(fim - p)));
+        lf = lf ? lf : fim;
+        const char *cr = static_cast<const char *>(std::memchr(p, '\r', std::size_t(lf - p)));
+        const char *fimDaLinha = cr ? cr : lf;
+        for (; proxima < pedidas.size() && std::get<0>(pedidas[proxima]) == linha; ++proxima) {
+            const auto &[n, cpf, destino] = pedidas[proxima];
+            if (!preenche(std::string_view(p, std::size_t(fimDaLinha - p)), cpf, *destino))
+                return n;
         }
+        p = fimDaLinha == fim ? fim : fimDaLinha + 1;
+        if (cr && p == lf && p < fim)
+            ++p; // CR LF: one line end
     }
-    bool chunkDone(std::size_t) override { return m_proxima < m_pedidas.size(); }
-
-    // The first line asked for that was not found as it was: 0 for none.
-    std::int64_t falhou() const
-    {
-        return m_falhou ? *m_falhou : m_proxima < m_pedidas.size() ? std::get<0>(m_pedidas[m_proxima]) : 0;
-    }
-
-private:
-    std::vector<std::tuple<std::int64_t, std::uint64_t, std::string *>> &m_pedidas;
-    std::size_t m_proxima = 0;
-    std::int64_t m_linha = 0;
-    std::optional<std::int64_t> m_falhou;
-};
+    return proxima < pedidas.size() ? std::get<0>(pedidas[proxima]) : 0;
+}
 
 // The same from a CPF list's section: its rows up to the next section.
-std::int64_t releLista(const TOrigemCpfs &origem,
-                       std::vector<std::tuple<std::int64_t, std::uint64_t, std::string *>> &pedidas)
+std::int64_t releLista(const TOrigemCpfs &origem, const TPedidas &pedidas)
 {
     QFile lista(origem.caminho);
     if (!lista.open(QIODevice::ReadOnly) || !lista.seek(origem.inicio))
@@ -170,7 +180,7 @@ void TCpfsEntreArquivos::junta()
 
 Feito TCpfsEntreArquivos::releArquivo(std::uint32_t arquivo, const std::vector<std::size_t> &linhas)
 {
-    std::vector<std::tuple<std::int64_t, std::uint64_t, std::string *>> pedidas;
+    TPedidas pedidas;
     for (const std::size_t i : linhas) {
         Linha &l = m_linhas[i];
         pedidas.emplace_back(ChaveCpf::linha(l.chave), ChaveCpf::cpf(l.chave), &l.escolaENome);
@@ -181,9 +191,7 @@ Feito TCpfsEntreArquivos::releArquivo(std::uint32_t arquivo, const std::vector<s
     if (a.origem.inicio >= 0) {
         falhou = releLista(a.origem, pedidas);
     } else {
-        Releitura releitura(pedidas);
-        Utf8LineReader::readFile(a.origem.caminho, releitura);
-        falhou = releitura.falhou();
+        falhou = releRemessa(a.origem.caminho, pedidas);
     }
     if (falhou)
         return mudou(a.origem.inicio >= 0 ? a.origem.caminho : a.caminho, falhou);
