@@ -253,6 +253,29 @@ private slots:
                                             {s("4"), s("BIA LF")}, {s("4"), s("BIA CR")}, {s("4"), s("BIA CRLF")}}));
     }
 
+    // Lines read back across the chunks the file is read in (a megabyte).
+    void crossFile_readsBackAcrossChunks()
+    {
+        QList<LinhaRemessa> grande, pequeno;
+        QList<QStringList> esperadas;
+        for (int i = 1; i <= 3000; ++i) {
+            const QByteArray nome = "ALUNO " + QByteArray::number(i);
+            grande.append(aluno(nome.constData(), LinhaRemessa::cpfComDigitos(10000 + i)));
+            if (i >= 2760 && i <= 2800) { // around byte 1,048,576 of lines of 377 bytes
+                pequeno.append(aluno("OUTRO", LinhaRemessa::cpfComDigitos(10000 + i)));
+                esperadas.append({QString::number(i), QString::fromLatin1(nome)});
+            }
+        }
+        const QString a = escreve(s("G_B_C_0456_E_1.txt"), grande), b = escreve(s("G_B_C_0456_E_2.txt"), pequeno);
+        const Execucao e = executa({s("--entre-arquivos"), s("-"), a, b});
+        QList<QStringList> lidas;
+        for (const QStringList &linha : tabela(e.out).mid(1)) {
+            if (linha[1] == a)
+                lidas.append({linha[2], linha[4]});
+        }
+        QCOMPARE(lidas, esperadas);
+    }
+
     // Two machines (two folders, two processes) each write the list of their files; merged in the
     // order of the files they hold, the lists give the table of one run over all the files.
     void cpfLists_mergedEqualOneRun()

@@ -60,36 +60,63 @@ bool preenche(std::string_view utf8, std::uint64_t cpf, std::string &destino)
     return true;
 }
 
-// The submission read again, mapped, up to the last line asked for (pedidas in line order): only
-// the line ends are looked for, counted as the load counts them (CR, LF and CR LF each end a
-// line; a byte order mark opens the first). The line of the first one not found as it was, or 0.
+// The submission read again in chunks, up to the last line asked for (pedidas in line order):
+// only the line ends are looked for, counted as the load counts them (CR, LF and CR LF each end
+// a line; a byte order mark opens the first), and only the lines asked for are kept. The line of
+// the first one not found as it was, or 0.
 std::int64_t releRemessa(const QString &caminho, const TPedidas &pedidas)
 {
     QFile arquivo(caminho);
-    const qint64 tamanho = arquivo.open(QIODevice::ReadOnly) ? arquivo.size() : -1;
-    const uchar *mapa = tamanho > 0 ? arquivo.map(0, tamanho) : nullptr;
-    if (!mapa)
+    if (!arquivo.open(QIODevice::ReadOnly))
         return std::get<0>(pedidas.front());
-    const char *p = reinterpret_cast<const char *>(mapa);
-    const char *const fim = p + tamanho;
-    if (tamanho >= 3 && std::string_view(p, 3) == "\xEF\xBB\xBF")
-        p += 3;
+    std::vector<char> bloco(std::size_t(1) << 20);
+    std::string atual; // the line asked for, as far as it was read
     std::size_t proxima = 0;
-    for (std::int64_t linha = 1; p < fim && proxima < pedidas.size(); ++linha) {
-        const char *lf = static_cast<const char *>(std::memchr(p, '\n', std::size_t(fim - p)));
-        lf = lf ? lf : fim;
-        const char *cr = static_cast<const char *>(std::memchr(p, '\r', std::size_t(lf - p)));
-        const char *fimDaLinha = cr ? cr : lf;
+    std::int64_t linha = 1;
+    bool primeiro = true;
+    bool depoisDeCr = false;
+    // The current line is complete: the requests for it answered; false when one failed.
+    const auto conclui = [&] {
         for (; proxima < pedidas.size() && std::get<0>(pedidas[proxima]) == linha; ++proxima) {
-            const auto &[n, cpf, destino] = pedidas[proxima];
-            if (!preenche(std::string_view(p, std::size_t(fimDaLinha - p)), cpf, *destino))
-                return n;
+            if (!preenche(atual, std::get<1>(pedidas[proxima]), *std::get<2>(pedidas[proxima])))
+                return false;
         }
-        p = fimDaLinha == fim ? fim : fimDaLinha + 1;
-        if (cr && p == lf && p < fim)
-            ++p; // CR LF: one line end
+        atual.clear();
+        return true;
+    };
+    while (proxima < pedidas.size()) {
+        const qint64 lidos = arquivo.read(bloco.data(), qint64(bloco.size()));
+        if (lidos <= 0) // the last line, without a line end
+            return conclui() && proxima == pedidas.size() ? 0 : std::get<0>(pedidas[proxima]);
+        const char *p = bloco.data();
+        const char *const fim = p + lidos;
+        if (primeiro && lidos >= 3 && std::string_view(p, 3) == "\xEF\xBB\xBF")
+            p += 3;
+        primeiro = false;
+        while (p < fim && proxima < pedidas.size()) {
+            if (depoisDeCr) {
+                depoisDeCr = false;
+                if (*p == '\n') { // CR LF: one line end
+                    ++p;
+                    continue;
+                }
+            }
+            const char *lf = static_cast<const char *>(std::memchr(p, '\n', std::size_t(fim - p)));
+            lf = lf ? lf : fim;
+            const char *cr = static_cast<const char *>(std::memchr(p, '\r', std::size_t(lf - p)));
+            const char *fimDaLinha = cr ? cr : lf;
+            if (std::get<0>(pedidas[proxima]) == linha)
+                atual.append(p, std::size_t(fimDaLinha - p));
+            if (fimDaLinha == fim)
+                break; // the line goes on in the next chunk
+            if (!conclui())
+                return std::get<0>(pedidas[proxima]);
+            depoisDeCr = *fimDaLinha == '\r';
+            ++linha;
+            p = fimDaLinha + 1;
+        }
     }
-    return proxima < pedidas.size() ? std::get<0>(pedidas[proxima]) : 0;
+    return 0;
 }
 
 // The same from a CPF list's section: its rows up to the next section.
