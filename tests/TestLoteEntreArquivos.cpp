@@ -21,7 +21,10 @@
 // summary table (--resumo).
 namespace {
 
-QString s(const char *utf8) { return QString::fromUtf8(utf8); }
+QString s(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 struct Execucao
 {
@@ -161,8 +164,8 @@ private slots:
         QByteArray tabelaPrimeira;
         for (const char *jobs : {"1", "2", "3"}) {
             QFile::remove(saida);
-            const Execucao e = executa(QStringList{s("--json"), s("--jobs"), s(jobs), s("--entre-arquivos"), saida} +
-                                       arquivos());
+            const Execucao e =
+                executa(QStringList{s("--json"), s("--jobs"), s(jobs), s("--entre-arquivos"), saida} + arquivos());
             QCOMPARE(e.status, 2); // the refused and the missing file, as without the option
             const QByteArray bytes = leArquivo(saida);
             QCOMPARE(tabela(bytes), esperada());
@@ -195,8 +198,8 @@ private slots:
         QTest::addColumn<QStringList>("opcoes");
         QTest::addColumn<QString>("contagem");
         QTest::addColumn<int>("quantas");
-        QTest::newRow("json") << QStringList{s("--json"), s("--celulas")}
-                              << s(R"re(,"cpfs_em_outros_arquivos":\d+)re") << 5;
+        QTest::newRow("json") << QStringList{s("--json"), s("--celulas")} << s(R"re(,"cpfs_em_outros_arquivos":\d+)re")
+                              << 5;
         // A missing file's text has no totals, nor this line.
         QTest::newRow("text") << QStringList{} << s(R"re(  CPFs também em outros arquivos: \d+\n)re") << 4;
     }
@@ -206,7 +209,8 @@ private slots:
         QFETCH(QString, contagem);
         QFETCH(int, quantas);
         const Execucao sem = executa(opcoes + arquivos());
-        const Execucao com = executa(opcoes + QStringList{s("--entre-arquivos"), m_dir.filePath(s("e.csv"))} + arquivos());
+        const Execucao com =
+            executa(opcoes + QStringList{s("--entre-arquivos"), m_dir.filePath(s("e.csv"))} + arquivos());
         QCOMPARE(com.status, sem.status);
         QCOMPARE(com.err, sem.err);
         QString texto = QString::fromUtf8(com.out);
@@ -236,8 +240,9 @@ private slots:
         const auto linhas = [&](const char *fim, const char *sufixo, int unico) {
             QByteArray bytes;
             const QList<LinhaRemessa> lista{aluno("JOÃO ÇÃ", LinhaRemessa::cpfComDigitos(unico)),
-                                           LinhaRemessa().colunas(0), aluno((s("ÂNA ") + s(sufixo)).toUtf8().constData(), x),
-                                           aluno((s("BIA ") + s(sufixo)).toUtf8().constData(), y)};
+                                            LinhaRemessa().colunas(0),
+                                            aluno((s("ÂNA ") + s(sufixo)).toUtf8().constData(), x),
+                                            aluno((s("BIA ") + s(sufixo)).toUtf8().constData(), y)};
             for (const LinhaRemessa &l : lista)
                 bytes += l.utf8() + fim;
             return bytes;
@@ -249,8 +254,12 @@ private slots:
         QList<QStringList> nomes;
         for (const QStringList &linha : tabela(e.out).mid(1))
             nomes.append({linha[2], linha[4]});
-        QCOMPARE(nomes, (QList<QStringList>{{s("3"), s("ANA LF")}, {s("3"), s("ANA CR")}, {s("3"), s("ANA CRLF")},
-                                            {s("4"), s("BIA LF")}, {s("4"), s("BIA CR")}, {s("4"), s("BIA CRLF")}}));
+        QCOMPARE(nomes, (QList<QStringList>{{s("3"), s("ANA LF")},
+                                            {s("3"), s("ANA CR")},
+                                            {s("3"), s("ANA CRLF")},
+                                            {s("4"), s("BIA LF")},
+                                            {s("4"), s("BIA CR")},
+                                            {s("4"), s("BIA CRLF")}}));
     }
 
     // Lines read back across the chunks the file is read in (a megabyte).
@@ -326,7 +335,8 @@ private slots:
         const auto codigos = [](const QStringList &linha) { return linha.mid(6, 18).join(u','); };
         // The totals of each file's summary.
         const QJsonObject a = QJsonDocument::fromJson(sem.out.left(sem.out.indexOf('\n'))).object();
-        const QString validos = QString::number(a[u"validos"].toInt()), invalidos = QString::number(a[u"invalidos"].toInt());
+        const QString validos = QString::number(a[u"validos"].toInt()),
+                      invalidos = QString::number(a[u"invalidos"].toInt());
         QCOMPARE(linhas[1].mid(0, 6), (QStringList{m_a, s("0456"), s("1"), s("9"), validos, invalidos}));
         QCOMPARE(codigos(linhas[1]), s("0,2,0,0,0,0,0,0,0,0,0,0,0,0,1,2,1,0"));
         QCOMPARE(linhas[1][24].size(), 49);
@@ -344,9 +354,12 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::newRow("merge without the table") << QStringList{s("--juntar-cpfs"), s("l.txt")};
-        QTest::newRow("merge with json") << QStringList{s("--juntar-cpfs"), s("--json"), s("--entre-arquivos"), s("t.csv"), s("l.txt")};
-        QTest::newRow("merge writing a list") << QStringList{s("--juntar-cpfs"), s("--cpfs"), s("m.txt"), s("--entre-arquivos"), s("t.csv"), s("l.txt")};
-        QTest::newRow("two tables on the standard output") << QStringList{s("--resumo"), s("-"), s("--entre-arquivos"), s("-"), s("a.txt")};
+        QTest::newRow("merge with json") << QStringList{s("--juntar-cpfs"), s("--json"), s("--entre-arquivos"),
+                                                        s("t.csv"), s("l.txt")};
+        QTest::newRow("merge writing a list")
+            << QStringList{s("--juntar-cpfs"), s("--cpfs"), s("m.txt"), s("--entre-arquivos"), s("t.csv"), s("l.txt")};
+        QTest::newRow("two tables on the standard output")
+            << QStringList{s("--resumo"), s("-"), s("--entre-arquivos"), s("-"), s("a.txt")};
         QTest::newRow("list on the standard output") << QStringList{s("--cpfs"), s("-"), s("a.txt")};
     }
     void usage()

@@ -54,8 +54,7 @@ void acrescentaEscapado(std::string &linha, std::string_view utf8)
 
 TColetaArquivo::TColetaArquivo(bool cpfs, bool lista, bool codigos)
     : m_cpfs(cpfs || lista), m_listar(lista), m_codigos(codigos)
-{
-}
+{}
 
 void TColetaArquivo::adiciona(const TNodeEstudante &registro, std::int64_t linha, bool comErro)
 {

@@ -27,8 +27,14 @@ inline std::uint64_t empacota(std::uint64_t cpf, std::int64_t linha)
 {
     return (cpf << kBitsLinha) | std::uint64_t(linha);
 }
-inline std::uint64_t cpf(std::uint64_t chave) { return chave >> kBitsLinha; }
-inline std::int64_t linha(std::uint64_t chave) { return std::int64_t(chave & std::uint64_t(kMaxLinha)); }
+inline std::uint64_t cpf(std::uint64_t chave)
+{
+    return chave >> kBitsLinha;
+}
+inline std::int64_t linha(std::uint64_t chave)
+{
+    return std::int64_t(chave & std::uint64_t(kMaxLinha));
+}
 } // namespace ChaveCpf
 
 // The CPF's number when the field holds a valid CPF that no earlier line of the file used (it

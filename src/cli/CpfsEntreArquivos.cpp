@@ -41,7 +41,8 @@ Falha mudou(const QString &caminho, std::int64_t linha)
                                 "a escola e o nome dessa linha ficaram em branco.")
                      .arg(caminho)
                      .arg(linha),
-                 {}, 0};
+                 {},
+                 0};
 }
 
 using TPedidas = std::vector<std::tuple<std::int64_t, std::uint64_t, std::string *>>;

@@ -120,8 +120,7 @@ struct TEtapasDaExecucao::Csv
 TEtapasDaExecucao::TEtapasDaExecucao(const TOpcoesLote &opcoes, OutputStream &saida, OutputStream *tabela,
                                      std::FILE *err)
     : m_opcoes(opcoes), m_saida(saida), m_tabela(tabela), m_err(err)
-{
-}
+{}
 
 TEtapasDaExecucao::~TEtapasDaExecucao()
 {
@@ -192,7 +191,8 @@ int TEtapasDaExecucao::conclui()
         Contagens contagens{m_saida.file(), &*m_cpfs};
         std::FILE *filtro = abreContagens(contagens);
         if (!filtro || !m_spoolRetido.copyTo(filtro)) {
-            writeLine(m_err, QStringLiteral("Não foi possível ler os resumos guardados: ") + m_spoolRetido.errorString());
+            writeLine(m_err,
+                      QStringLiteral("Não foi possível ler os resumos guardados: ") + m_spoolRetido.errorString());
             m_status = qMax(m_status, int(RelatorioFalhou));
         }
         if (filtro)

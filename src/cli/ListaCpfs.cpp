@@ -31,9 +31,11 @@ bool leNumero(const QByteArray &texto, std::int64_t &valor)
 
 Falha invalida(const QString &lista, std::int64_t linha, const QString &motivo)
 {
-    return Falha{Falha::Codigo::Conteudo,
-                 QStringLiteral("A lista de CPFs %1 não pode ser lida (linha %2): %3").arg(lista).arg(linha).arg(motivo),
-                 {}, 0};
+    return Falha{
+        Falha::Codigo::Conteudo,
+        QStringLiteral("A lista de CPFs %1 não pode ser lida (linha %2): %3").arg(lista).arg(linha).arg(motivo),
+        {},
+        0};
 }
 
 // One list read into the step. Its keys are made as the run that wrote it made them.
@@ -45,10 +47,12 @@ Feito leLista(const QString &caminho, TCpfsEntreArquivos &cpfs)
     if (!lista.open(QIODevice::ReadOnly))
         return Falha{Falha::Codigo::Sistema,
                      QStringLiteral("Não foi possível abrir a lista de CPFs %1: %2").arg(caminho, lista.errorString()),
-                     {}, 0};
+                     {},
+                     0};
     std::int64_t n = 1;
     if (lista.readLine() != QByteArray(kCabecalhoListaCpfs) + '\n')
-        return invalida(caminho, n, QStringLiteral("a primeira linha deve ser %1.").arg(QLatin1String(kCabecalhoListaCpfs)));
+        return invalida(caminho, n,
+                        QStringLiteral("a primeira linha deve ser %1.").arg(QLatin1String(kCabecalhoListaCpfs)));
     QString arquivo;
     std::int64_t remessa = 0, inicio = -1, arquivos = 0, total = 0;
     std::vector<std::uint64_t> chaves;
@@ -100,8 +104,7 @@ Feito leLista(const QString &caminho, TCpfsEntreArquivos &cpfs)
 
 TGravadorListaCpfs::TGravadorListaCpfs(QString caminho)
     : m_caminho(std::move(caminho)), m_arquivo(PathText::folderAsGiven(m_caminho), QStringLiteral(".cpfs_XXXXXX.tmp"))
-{
-}
+{}
 
 TGravadorListaCpfs::~TGravadorListaCpfs()
 {
@@ -112,7 +115,9 @@ TGravadorListaCpfs::~TGravadorListaCpfs()
 Falha TGravadorListaCpfs::falha(const QString &motivo) const
 {
     return Falha{Falha::Codigo::Sistema,
-                 QStringLiteral("Não foi possível gravar a lista de CPFs %1: %2").arg(m_caminho, motivo), {}, 0};
+                 QStringLiteral("Não foi possível gravar a lista de CPFs %1: %2").arg(m_caminho, motivo),
+                 {},
+                 0};
 }
 
 Feito TGravadorListaCpfs::abre()
@@ -155,7 +160,8 @@ Feito TGravadorListaCpfs::conclui()
     m_fluxo = nullptr;
     if (!m_falhou && m_arquivo.commit(m_caminho))
         return {};
-    const Falha f = falha(m_arquivo.errorString().isEmpty() ? QStringLiteral("erro de escrita.") : m_arquivo.errorString());
+    const Falha f =
+        falha(m_arquivo.errorString().isEmpty() ? QStringLiteral("erro de escrita.") : m_arquivo.errorString());
     m_arquivo.discard();
     return f;
 }
