@@ -140,7 +140,9 @@ int processaTodos(const TOpcoesLote &opcoes, OutputStream &saida, OutputStream *
     runOrdered(
         int(opcoes.arquivos.size()), jobs,
         [&](int i, bool sozinha) { return checa(opcoes, i, sozinha, partes[std::size_t(i)], saida, err); },
-        [&](int i) { status = qMax(status, entrega(opcoes, i, std::move(partes[std::size_t(i)]), saida, err, recebe)); });
+        [&](int i) {
+            status = qMax(status, entrega(opcoes, i, std::move(partes[std::size_t(i)]), saida, err, recebe));
+        });
     return status;
 }
 

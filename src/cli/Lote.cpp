@@ -53,8 +53,8 @@ int executa(const QList<QByteArray> &args, std::FILE *out, std::FILE *err)
     TEtapasDaExecucao etapas(opcoes, resumo, opcoes.tabelaNaSaida() ? &saida : nullptr, err);
     if (!etapas.abre())
         return termina(RelatorioFalhou);
-    const int status = processaTodos(opcoes, etapas.resumos(), csv, err,
-                                     [&etapas](TResultadoArquivo &r) { etapas.recebe(r); });
+    const int status =
+        processaTodos(opcoes, etapas.resumos(), csv, err, [&etapas](TResultadoArquivo &r) { etapas.recebe(r); });
     const int etapasStatus = etapas.conclui();
     return termina(qMax(status, etapasStatus));
 }

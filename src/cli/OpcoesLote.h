@@ -75,9 +75,9 @@ struct TOpcoesLote
     // csvDe()) or "-" (standard output, one submission; the summary then goes to the error stream).
     QString csv;
     bool csvNaPasta = false;
-    QString resumo;        // the run's summary table: a file or "-"
-    QString entreArquivos; // the CPFs valid in more than one file: a file or "-"
-    QString cpfs;          // the list of every valid CPF, for --juntar-cpfs elsewhere
+    QString resumo;          // the run's summary table: a file or "-"
+    QString entreArquivos;   // the CPFs valid in more than one file: a file or "-"
+    QString cpfs;            // the list of every valid CPF, for --juntar-cpfs elsewhere
     bool juntarCpfs = false; // arquivos are CPF lists, merged into entreArquivos
     QList<TArgumento> arquivos;
     int jobs = int(std::thread::hardware_concurrency()) > 0 ? int(std::thread::hardware_concurrency()) : 1;
