@@ -34,12 +34,39 @@ std::string digitosCpf(std::uint64_t cpf)
 
 std::string textoUtf8(std::string_view win1252)
 {
-    return Win1252::toUnicode(Txt.AllTrim(win1252)).toStdString();
+    // Without a QString: a CPF list writes two of these for every valid CPF, most of them ASCII.
+    const std::string_view aparado = Txt.AllTrim(win1252);
+    if (std::all_of(aparado.begin(), aparado.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(aparado);
+    std::string texto;
+    texto.reserve(aparado.size() + 8);
+    for (const char c : aparado) {
+        const char32_t u = Win1252::toUnicode(static_cast<unsigned char>(c));
+        if (u < 0x80) {
+            texto.push_back(char(u));
+        } else if (u < 0x800) {
+            texto.push_back(char(0xC0 | (u >> 6)));
+            texto.push_back(char(0x80 | (u & 0x3F)));
+        } else {
+            texto.push_back(char(0xE0 | (u >> 12)));
+            texto.push_back(char(0x80 | ((u >> 6) & 0x3F)));
+            texto.push_back(char(0x80 | (u & 0x3F)));
+        }
+    }
+    return texto;
 }
 
 void acrescentaEscapado(std::string &linha, std::string_view utf8)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto especial = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7F || c == '%' || c == ';';
+    };
+    if (std::none_of(utf8.begin(), utf8.end(), especial)) {
+        linha.append(utf8);
+        return;
+    }
     for (const char c : utf8) {
         const auto b = static_cast<unsigned char>(c);
         if (b < 0x20 || b == 0x7F || c == '%' || c == ';') {

@@ -77,7 +77,7 @@ private:
     bool m_codigos;
     TContextoRegras m_contexto = TContextoRegras::atual();
     std::vector<std::uint64_t> m_chaves;
-    Spool m_lista{256 * 1024};
+    Spool m_lista{std::size_t(4) << 20}; // a file of 25,000 students stays in memory
     std::string m_linha;
     std::array<std::int64_t, kQtdCodigos> m_porCodigo{};
     std::int64_t m_foraDoLimite = 0;
