@@ -370,6 +370,20 @@ private slots:
         QVERIFY(e.err.contains("uso: cartelix-critica-cli"));
     }
 
+    // A table that cannot be written is told before any file is checked: exit 3, nothing written.
+    void unwritableTable_exitsThreeBeforeAnyFile_data() { tableOverAnInput_isBadUsage_data(); }
+    void unwritableTable_exitsThreeBeforeAnyFile()
+    {
+        QFETCH(QString, opcao);
+        const QString relatorio = m_dir.filePath(s("CRITICA_0456_A_B_C_0456_E_1.txt"));
+        QFile::remove(relatorio);
+        const Execucao e = executa({opcao, m_dir.filePath(s("nao-existe/tabela.csv")), m_a, m_b});
+        QCOMPARE(e.status, 3);
+        QVERIFY(QString::fromUtf8(e.err).startsWith(s("Não foi possível gravar")));
+        QVERIFY(e.out.isEmpty());
+        QVERIFY(!QFile::exists(relatorio));
+    }
+
     // A table over a file the run reads is bad usage: nothing is written.
     void tableOverAnInput_isBadUsage_data()
     {

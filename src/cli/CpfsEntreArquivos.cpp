@@ -12,7 +12,6 @@
 #include <charconv>
 #include <cstring>
 #include <optional>
-#include <queue>
 #include <tuple>
 
 namespace Lote {
@@ -173,30 +172,38 @@ void TCpfsEntreArquivos::junta()
 {
     m_repetidos.assign(m_arquivos.size(), 0);
     m_linhas.clear();
-    // The heads of every file's keys, the least CPF first and, for one CPF, the first file.
-    using Cabeca = std::tuple<std::uint64_t, std::uint32_t, std::int64_t, std::size_t>; // cpf, file, line, place
-    std::priority_queue<Cabeca, std::vector<Cabeca>, std::greater<>> cabecas;
+    // The head of every file's keys: its CPF above its file's index, so that one integer orders
+    // the heads by CPF and, for one CPF, by file (a file has one head at a time), and its place.
+    constexpr int kBitsArquivo = 64 - 37;
+    using Cabeca = std::pair<std::uint64_t, std::size_t>;
+    std::vector<Cabeca> cabecas;
+    cabecas.reserve(m_arquivos.size());
     const auto avanca = [&](std::uint32_t arquivo, std::size_t posicao) {
         const std::vector<std::uint64_t> &chaves = m_arquivos[arquivo].chaves;
-        if (posicao < chaves.size())
-            cabecas.emplace(ChaveCpf::cpf(chaves[posicao]), arquivo, ChaveCpf::linha(chaves[posicao]), posicao);
+        if (posicao < chaves.size()) {
+            cabecas.emplace_back((ChaveCpf::cpf(chaves[posicao]) << kBitsArquivo) | arquivo, posicao);
+            std::push_heap(cabecas.begin(), cabecas.end(), std::greater<>());
+        }
     };
     for (std::uint32_t i = 0; i < m_arquivos.size(); ++i)
         avanca(i, 0);
+    constexpr std::uint64_t kArquivo = (std::uint64_t(1) << kBitsArquivo) - 1;
     std::vector<Cabeca> grupo;
     while (!cabecas.empty()) {
         grupo.clear();
-        const std::uint64_t cpf = std::get<0>(cabecas.top());
-        while (!cabecas.empty() && std::get<0>(cabecas.top()) == cpf) {
-            grupo.push_back(cabecas.top());
-            cabecas.pop();
-            avanca(std::get<1>(grupo.back()), std::get<3>(grupo.back()) + 1);
+        const std::uint64_t cpf = cabecas.front().first >> kBitsArquivo;
+        while (!cabecas.empty() && cabecas.front().first >> kBitsArquivo == cpf) {
+            std::pop_heap(cabecas.begin(), cabecas.end(), std::greater<>());
+            grupo.push_back(cabecas.back());
+            cabecas.pop_back();
+            avanca(std::uint32_t(grupo.back().first & kArquivo), grupo.back().second + 1);
         }
-        if (std::get<1>(grupo.front()) == std::get<1>(grupo.back()))
+        if ((grupo.front().first & kArquivo) == (grupo.back().first & kArquivo))
             continue; // one file only: the in-file rule's business
-        std::uint32_t anterior = UINT32_MAX;
-        for (const auto &[c, arquivo, linha, posicao] : grupo) {
-            m_linhas.push_back({ChaveCpf::empacota(c, linha), arquivo, {}});
+        std::uint64_t anterior = UINT64_MAX;
+        for (const auto &[ordem, posicao] : grupo) {
+            const std::uint32_t arquivo = std::uint32_t(ordem & kArquivo);
+            m_linhas.push_back({m_arquivos[arquivo].chaves[posicao], arquivo, {}});
             if (arquivo != anterior)
                 ++m_repetidos[arquivo];
             anterior = arquivo;

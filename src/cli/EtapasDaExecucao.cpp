@@ -147,6 +147,11 @@ bool TEtapasDaExecucao::abre()
         }
     }
     if (!m_opcoes.entreArquivos.isEmpty()) {
+        m_csvEntre = std::make_unique<Csv>(m_opcoes.entreArquivos, m_tabela, "a tabela de CPFs entre arquivos");
+        if (!m_csvEntre->abre()) {
+            writeLine(m_err, m_csvEntre->erro(m_csvEntre->arquivo->errorString()));
+            return false;
+        }
         m_cpfs.emplace();
         m_fluxoRetido = abreSpool(m_spoolRetido);
         if (!m_fluxoRetido) {
@@ -197,18 +202,12 @@ int TEtapasDaExecucao::conclui()
         }
         if (filtro)
             std::fclose(filtro);
-        Csv tabela(m_opcoes.entreArquivos, m_tabela, "a tabela de CPFs entre arquivos");
-        if (!tabela.abre()) {
-            writeLine(m_err, tabela.erro(tabela.arquivo->errorString()));
+        const Feito gravada = m_cpfs->grava(m_csvEntre->escritor(), m_opcoes.jobs);
+        if (!gravada && !gravada.falha().mensagem.isEmpty())
+            writeLine(m_err, gravada.falha().mensagem);
+        const bool escreveu = gravada || !gravada.falha().mensagem.isEmpty();
+        if (!m_csvEntre->conclui(escreveu, m_err) || !gravada)
             m_status = qMax(m_status, int(RelatorioFalhou));
-        } else {
-            const Feito gravada = m_cpfs->grava(tabela.escritor(), m_opcoes.jobs);
-            if (!gravada && !gravada.falha().mensagem.isEmpty())
-                writeLine(m_err, gravada.falha().mensagem);
-            const bool escreveu = gravada || !gravada.falha().mensagem.isEmpty();
-            if (!tabela.conclui(escreveu, m_err) || !gravada)
-                m_status = qMax(m_status, int(RelatorioFalhou));
-        }
     }
     if (m_lista) {
         if (Feito gravada = m_lista->conclui(); !gravada) {

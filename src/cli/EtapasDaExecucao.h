@@ -50,6 +50,7 @@ private:
     OutputStream *m_tabela;
     std::FILE *m_err;
     std::unique_ptr<Csv> m_csvResumo;
+    std::unique_ptr<Csv> m_csvEntre;
     std::optional<TResumoCsv> m_resumo;
     std::optional<TGravadorListaCpfs> m_lista;
     std::optional<TCpfsEntreArquivos> m_cpfs;
