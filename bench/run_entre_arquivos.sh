@@ -3,7 +3,8 @@
 # of RECORDS records, each also holding PLANTED students of the file before it (the same CPF, name
 # and school in two submissions), checked with --jobs 2 without and with the option, then with
 # --cpfs, the runs alternated so that noise on this shared machine hits them alike. Prints the
-# medians, their ratios, the peaks (/usr/bin/time) and the rows of the table.
+# medians of the clock and of the processor time (user + system, steadier when other work shares
+# the machine), their ratios, the peaks (/usr/bin/time) and the rows of the table.
 #   bash bench/run_entre_arquivos.sh [build-dir] [runs] [files] [records] [planted]
 set -euo pipefail
 
@@ -32,18 +33,23 @@ for i in $(seq -w 1 "$FILES"); do
 done
 cat "$WORK"/remessas/*.txt >/dev/null
 
+# command... -> "seconds peakKB processor-seconds" of one run
+mede() {
+    /usr/bin/time -f '%e %M %U %S' -o "$WORK/time" "$@" >/dev/null 2>&1 || true
+    tail -n 1 "$WORK/time" | awk '{printf "%s %s %.2f\n", $1, $2, $3 + $4}'
+}
 : >"$WORK/sem" && : >"$WORK/com" && : >"$WORK/lista"
 for _ in $(seq "$RUNS"); do
-    measure "$CLI" --json --jobs 2 "$WORK"/remessas/QLDO*.txt >>"$WORK/sem"
-    measure "$CLI" --json --jobs 2 --entre-arquivos "$WORK/entre.csv" "$WORK"/remessas/QLDO*.txt >>"$WORK/com"
-    measure "$CLI" --json --jobs 2 --cpfs "$WORK/cpfs.txt" "$WORK"/remessas/QLDO*.txt >>"$WORK/lista"
+    mede "$CLI" --json --jobs 2 "$WORK"/remessas/QLDO*.txt >>"$WORK/sem"
+    mede "$CLI" --json --jobs 2 --entre-arquivos "$WORK/entre.csv" "$WORK"/remessas/QLDO*.txt >>"$WORK/com"
+    mede "$CLI" --json --jobs 2 --cpfs "$WORK/cpfs.txt" "$WORK"/remessas/QLDO*.txt >>"$WORK/lista"
 done
 col() { awk -v c="$1" '{print $c}' "$2" | median; }
-printf '%-8s %9s %8s | %8s %8s | %10s %7s | %9s %7s | %9s %9s %9s\n' arquivos registros plantados "sem s" \
-    "pico MB" "--entre s" razão "--cpfs s" razão "pico MB" "pico MB" "linhas"
-awk -v a="$FILES" -v n="$N" -v p="$PLANTED" -v ts="$(col 1 "$WORK/sem")" -v ms="$(col 2 "$WORK/sem")" \
-    -v tc="$(col 1 "$WORK/com")" -v mc="$(col 2 "$WORK/com")" -v tl="$(col 1 "$WORK/lista")" \
-    -v ml="$(col 2 "$WORK/lista")" -v rows="$(($(wc -l <"$WORK/entre.csv") - 1))" 'BEGIN {
-    printf "%-8d %9d %8d | %8.2f %8.1f | %10.2f %7.2f | %9.2f %7.2f | %9.1f %9.1f %9d\n", a, n, p, ts, ms / 1024,
-        tc, tc / ts, tl, tl / ts, mc / 1024, ml / 1024, rows }'
-echo "(pico MB: sem a opção | com --entre-arquivos | com --cpfs; linhas: da tabela entre arquivos)"
+printf '%-22s %9s %7s %9s %7s %8s\n' "$FILES x $N (+$PLANTED)" "relógio s" razão "proc. s" razão "pico MB"
+for caso in sem com lista; do
+    awk -v c="$caso" -v t="$(col 1 "$WORK/$caso")" -v m="$(col 2 "$WORK/$caso")" -v p="$(col 3 "$WORK/$caso")" \
+        -v t0="$(col 1 "$WORK/sem")" -v p0="$(col 3 "$WORK/sem")" 'BEGIN {
+        nome = c == "sem" ? "sem a opção" : c == "com" ? "--entre-arquivos" : "--cpfs"
+        printf "%-22s %9.2f %7.2f %9.2f %7.2f %8.1f\n", nome, t, t / t0, p, p / p0, m / 1024 }'
+done
+echo "linhas da tabela entre arquivos: $(($(wc -l <"$WORK/entre.csv") - 1)); carga da máquina: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -10,10 +10,11 @@
 
 namespace Lote {
 
-std::optional<std::uint64_t> cpfValido(const TNodeEstudante &registro)
+std::optional<std::uint64_t> cpfValido(const TNodeEstudante &registro, bool semFalha)
 {
+    // A record without any marker has a valid CPF used by no earlier line: the rule need not run again.
     const std::string_view cpf = registro.str_cpf.view();
-    if (cpf.size() != 11 || codigoMarcadorCpf(cpf, registro.boo_cpf_duplicado) != -1)
+    if (cpf.size() != 11 || (!semFalha && codigoMarcadorCpf(cpf, registro.boo_cpf_duplicado) != -1))
         return std::nullopt;
     std::uint64_t numero = 0;
     for (const char c : cpf) {
@@ -92,7 +93,7 @@ void TColetaArquivo::adiciona(const TNodeEstudante &registro, std::int64_t linha
     }
     if (!m_cpfs)
         return;
-    const std::optional<std::uint64_t> cpf = cpfValido(registro);
+    const std::optional<std::uint64_t> cpf = cpfValido(registro, !comErro);
     if (!cpf)
         return;
     if (linha > ChaveCpf::kMaxLinha) {

@@ -39,7 +39,8 @@ inline std::int64_t linha(std::uint64_t chave)
 
 // The CPF's number when the field holds a valid CPF that no earlier line of the file used (it
 // carries no error code: not 14, 15 nor 16); otherwise none. A blank CPF is never valid.
-std::optional<std::uint64_t> cpfValido(const TNodeEstudante &registro);
+// semFalha: the critique found no marker on the record (so none on its CPF).
+std::optional<std::uint64_t> cpfValido(const TNodeEstudante &registro, bool semFalha = false);
 
 // The eleven digits of a CPF's number.
 std::string digitosCpf(std::uint64_t cpf);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <tuple>
 
@@ -168,26 +169,33 @@ void TCpfsEntreArquivos::adiciona(QString arquivo, std::int32_t remessa, std::ve
     m_arquivos.push_back({std::move(arquivo), remessa, std::move(chaves), std::move(origem)});
 }
 
-void TCpfsEntreArquivos::junta()
+namespace {
+
+// The head of every file's keys: its CPF above its file's index, so that one integer orders the
+// heads by CPF and, for one CPF, by file (a file has one head at a time), and its place.
+constexpr int kBitsArquivo = 64 - 37;
+constexpr std::uint64_t kArquivo = (std::uint64_t(1) << kBitsArquivo) - 1;
+using Cabeca = std::pair<std::uint64_t, std::size_t>;
+
+} // namespace
+
+void TCpfsEntreArquivos::juntaFaixa(std::uint64_t de, std::uint64_t ate, Faixa &faixa) const
 {
-    m_repetidos.assign(m_arquivos.size(), 0);
-    m_linhas.clear();
-    // The head of every file's keys: its CPF above its file's index, so that one integer orders
-    // the heads by CPF and, for one CPF, by file (a file has one head at a time), and its place.
-    constexpr int kBitsArquivo = 64 - 37;
-    using Cabeca = std::pair<std::uint64_t, std::size_t>;
+    faixa.repetidos.assign(m_arquivos.size(), 0);
     std::vector<Cabeca> cabecas;
     cabecas.reserve(m_arquivos.size());
     const auto avanca = [&](std::uint32_t arquivo, std::size_t posicao) {
         const std::vector<std::uint64_t> &chaves = m_arquivos[arquivo].chaves;
-        if (posicao < chaves.size()) {
+        if (posicao < chaves.size() && ChaveCpf::cpf(chaves[posicao]) < ate) {
             cabecas.emplace_back((ChaveCpf::cpf(chaves[posicao]) << kBitsArquivo) | arquivo, posicao);
             std::push_heap(cabecas.begin(), cabecas.end(), std::greater<>());
         }
     };
-    for (std::uint32_t i = 0; i < m_arquivos.size(); ++i)
-        avanca(i, 0);
-    constexpr std::uint64_t kArquivo = (std::uint64_t(1) << kBitsArquivo) - 1;
+    for (std::uint32_t i = 0; i < m_arquivos.size(); ++i) {
+        const std::vector<std::uint64_t> &chaves = m_arquivos[i].chaves;
+        avanca(i, std::size_t(std::lower_bound(chaves.begin(), chaves.end(), ChaveCpf::empacota(de, 0)) -
+                              chaves.begin()));
+    }
     std::vector<Cabeca> grupo;
     while (!cabecas.empty()) {
         grupo.clear();
@@ -203,11 +211,36 @@ void TCpfsEntreArquivos::junta()
         std::uint64_t anterior = UINT64_MAX;
         for (const auto &[ordem, posicao] : grupo) {
             const std::uint32_t arquivo = std::uint32_t(ordem & kArquivo);
-            m_linhas.push_back({m_arquivos[arquivo].chaves[posicao], arquivo, {}});
+            faixa.linhas.push_back({m_arquivos[arquivo].chaves[posicao], arquivo, {}});
             if (arquivo != anterior)
-                ++m_repetidos[arquivo];
+                ++faixa.repetidos[arquivo];
             anterior = arquivo;
         }
+    }
+}
+
+void TCpfsEntreArquivos::junta(int jobs)
+{
+    // The CPFs cut into jobs ranges of the same width, merged side by side and put back in order.
+    constexpr std::uint64_t kCpfs = 100'000'000'000ULL;
+    const int partes = qBound(1, jobs, 64);
+    std::vector<Faixa> faixas(std::size_t(partes), Faixa{});
+    runOrdered(
+        partes, partes,
+        [&](int k, bool) {
+            juntaFaixa(kCpfs / std::uint64_t(partes) * std::uint64_t(k),
+                       k + 1 == partes ? kCpfs : kCpfs / std::uint64_t(partes) * std::uint64_t(k + 1),
+                       faixas[std::size_t(k)]);
+            return true;
+        },
+        [](int) {});
+    m_repetidos.assign(m_arquivos.size(), 0);
+    m_linhas.clear();
+    for (Faixa &f : faixas) {
+        for (std::size_t i = 0; i < m_repetidos.size(); ++i)
+            m_repetidos[i] += f.repetidos[i];
+        std::move(f.linhas.begin(), f.linhas.end(), std::back_inserter(m_linhas));
+        f = {};
     }
     for (Arquivo &a : m_arquivos)
         a.chaves = {};

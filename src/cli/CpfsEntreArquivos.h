@@ -29,8 +29,8 @@ public:
     // The next file of the run, in order: its path as shown, its submission number, its keys
     // sorted (taken over).
     void adiciona(QString arquivo, std::int32_t remessa, std::vector<std::uint64_t> chaves, TOrigemCpfs origem);
-    // Merges every file's keys (and frees them); then repetidos() holds.
-    void junta();
+    // Merges every file's keys (and frees them), jobs ranges of CPFs at once; then repetidos() holds.
+    void junta(int jobs = 1);
     // How many CPFs of file i are also in other files.
     std::int64_t repetidos(std::size_t i) const { return i < m_repetidos.size() ? m_repetidos[i] : 0; }
     std::size_t quantos() const { return m_arquivos.size(); }
@@ -57,6 +57,13 @@ private:
         std::uint32_t arquivo;
         std::string escolaENome; // the two cells, once read back
     };
+    struct Faixa
+    {
+        std::vector<Linha> linhas;
+        std::vector<std::int64_t> repetidos;
+    };
+    // The CPFs from de up to ate (excluded), merged into faixa.
+    void juntaFaixa(std::uint64_t de, std::uint64_t ate, Faixa &faixa) const;
     Feito releArquivo(std::uint32_t arquivo, const std::vector<std::size_t> &linhas);
 
     std::vector<Arquivo> m_arquivos;

@@ -189,7 +189,7 @@ void TEtapasDaExecucao::recebe(TResultadoArquivo &r)
 int TEtapasDaExecucao::conclui()
 {
     if (m_cpfs) {
-        m_cpfs->junta();
+        m_cpfs->junta(m_opcoes.jobs);
         m_retidos.reset();
         std::fclose(m_fluxoRetido); // the summaries are all in the spool
         m_fluxoRetido = nullptr;
@@ -230,7 +230,7 @@ int TEtapasDaExecucao::juntaListas(const TOpcoesLote &opcoes, OutputStream &said
         writeLine(err, lidas.falha().mensagem + QStringLiteral(" Nada foi gravado."));
         return Recusado;
     }
-    cpfs.junta();
+    cpfs.junta(opcoes.jobs);
     Csv tabela(opcoes.entreArquivos, &saida, "a tabela de CPFs entre arquivos");
     if (!tabela.abre()) {
         writeLine(err, tabela.erro(tabela.arquivo->errorString()));
