@@ -9,11 +9,15 @@
 #include <QFile>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
-#include <cstring>
 #include <iterator>
 #include <optional>
 #include <tuple>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace Lote {
 
@@ -43,6 +47,24 @@ Falha mudou(const QString &caminho, std::int64_t linha)
                      .arg(linha),
                  {},
                  0};
+}
+
+// The first CR or LF from p, or fim: one pass over the line, sixteen bytes at a time.
+const char *fimDeLinha(const char *p, const char *const fim)
+{
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; fim - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const int achados = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (achados != 0)
+            return p + std::countr_zero(unsigned(achados));
+    }
+#endif
+    while (p < fim && *p != '\r' && *p != '\n')
+        ++p;
+    return p;
 }
 
 using TPedidas = std::vector<std::tuple<std::int64_t, std::uint64_t, std::string *>>;
@@ -102,10 +124,7 @@ std::int64_t releRemessa(const QString &caminho, const TPedidas &pedidas)
                     continue;
                 }
             }
-            const char *lf = static_cast<const char *>(std::memchr(p, '\n', std::size_t(fim - p)));
-            lf = lf ? lf : fim;
-            const char *cr = static_cast<const char *>(std::memchr(p, '\r', std::size_t(lf - p)));
-            const char *fimDaLinha = cr ? cr : lf;
+            const char *fimDaLinha = fimDeLinha(p, fim);
             if (std::get<0>(pedidas[proxima]) == linha)
                 atual.append(p, std::size_t(fimDaLinha - p));
             if (fimDaLinha == fim)
