@@ -190,8 +190,8 @@ void TCpfsEntreArquivos::adiciona(QString arquivo, std::int32_t remessa, std::ve
 
 namespace {
 
-// The head of every file's keys: its CPF above its file's index, so that one integer orders the
-// heads by CPF and, for one CPF, by file (a file has one head at a time), and its place.
+// A key as the merge orders it: its CPF above its file's index, so that one integer orders the
+// keys by CPF and, for one CPF, by file; and its place among its file's keys.
 constexpr int kBitsArquivo = 64 - 37;
 constexpr std::uint64_t kArquivo = (std::uint64_t(1) << kBitsArquivo) - 1;
 using Cabeca = std::pair<std::uint64_t, std::size_t>;
@@ -201,39 +201,46 @@ using Cabeca = std::pair<std::uint64_t, std::size_t>;
 void TCpfsEntreArquivos::juntaFaixa(std::uint64_t de, std::uint64_t ate, Faixa &faixa) const
 {
     faixa.repetidos.assign(m_arquivos.size(), 0);
-    std::vector<Cabeca> cabecas;
-    cabecas.reserve(m_arquivos.size());
-    const auto avanca = [&](std::uint32_t arquivo, std::size_t posicao) {
-        const std::vector<std::uint64_t> &chaves = m_arquivos[arquivo].chaves;
-        if (posicao < chaves.size() && ChaveCpf::cpf(chaves[posicao]) < ate) {
-            cabecas.emplace_back((ChaveCpf::cpf(chaves[posicao]) << kBitsArquivo) | arquivo, posicao);
-            std::push_heap(cabecas.begin(), cabecas.end(), std::greater<>());
-        }
-    };
-    for (std::uint32_t i = 0; i < m_arquivos.size(); ++i) {
+    // Where each file's keys of the range start, and how many keys the range holds.
+    std::vector<std::size_t> posicoes(m_arquivos.size());
+    std::size_t quantas = 0;
+    for (std::size_t i = 0; i < m_arquivos.size(); ++i) {
         const std::vector<std::uint64_t> &chaves = m_arquivos[i].chaves;
-        avanca(i, std::size_t(std::lower_bound(chaves.begin(), chaves.end(), ChaveCpf::empacota(de, 0)) -
-                              chaves.begin()));
+        const auto inicio = std::lower_bound(chaves.begin(), chaves.end(), ChaveCpf::empacota(de, 0));
+        posicoes[i] = std::size_t(inicio - chaves.begin());
+        quantas += std::size_t(std::lower_bound(inicio, chaves.end(), ChaveCpf::empacota(ate, 0)) - inicio);
     }
-    std::vector<Cabeca> grupo;
-    while (!cabecas.empty()) {
-        grupo.clear();
-        const std::uint64_t cpf = cabecas.front().first >> kBitsArquivo;
-        while (!cabecas.empty() && cabecas.front().first >> kBitsArquivo == cpf) {
-            std::pop_heap(cabecas.begin(), cabecas.end(), std::greater<>());
-            grupo.push_back(cabecas.back());
-            cabecas.pop_back();
-            avanca(std::uint32_t(grupo.back().first & kArquivo), grupo.back().second + 1);
+    // In slices of about a thousand keys from every file at once, each sorted by CPF, then file,
+    // then place: a CPF never spans two slices, so each group is whole in one.
+    const std::uint64_t passo = std::max<std::uint64_t>(1, (ate - de) / std::max<std::uint64_t>(1, quantas / 1024));
+    std::vector<Cabeca> fatia;
+    for (std::uint64_t inicio = de; inicio < ate; inicio = ate - inicio > passo ? inicio + passo : ate) {
+        const std::uint64_t limite = ate - inicio > passo ? inicio + passo : ate;
+        fatia.clear();
+        for (std::uint32_t i = 0; i < m_arquivos.size(); ++i) {
+            const std::vector<std::uint64_t> &chaves = m_arquivos[i].chaves;
+            std::size_t &p = posicoes[i];
+            for (; p < chaves.size() && ChaveCpf::cpf(chaves[p]) < limite; ++p)
+                fatia.emplace_back((ChaveCpf::cpf(chaves[p]) << kBitsArquivo) | i, p);
         }
-        if ((grupo.front().first & kArquivo) == (grupo.back().first & kArquivo))
-            continue; // one file only: the in-file rule's business
-        std::uint64_t anterior = UINT64_MAX;
-        for (const auto &[ordem, posicao] : grupo) {
-            const std::uint32_t arquivo = std::uint32_t(ordem & kArquivo);
-            faixa.linhas.push_back({m_arquivos[arquivo].chaves[posicao], arquivo, {}});
-            if (arquivo != anterior)
-                ++faixa.repetidos[arquivo];
-            anterior = arquivo;
+        std::sort(fatia.begin(), fatia.end());
+        for (std::size_t g = 0; g < fatia.size();) {
+            const std::uint64_t cpf = fatia[g].first >> kBitsArquivo;
+            std::size_t fimGrupo = g + 1;
+            while (fimGrupo < fatia.size() && fatia[fimGrupo].first >> kBitsArquivo == cpf)
+                ++fimGrupo;
+            // One file only: the in-file rule's business.
+            if ((fatia[g].first & kArquivo) != (fatia[fimGrupo - 1].first & kArquivo)) {
+                std::uint64_t anterior = UINT64_MAX;
+                for (std::size_t k = g; k < fimGrupo; ++k) {
+                    const std::uint32_t arquivo = std::uint32_t(fatia[k].first & kArquivo);
+                    faixa.linhas.push_back({m_arquivos[arquivo].chaves[fatia[k].second], arquivo, {}});
+                    if (arquivo != anterior)
+                        ++faixa.repetidos[arquivo];
+                    anterior = arquivo;
+                }
+            }
+            g = fimGrupo;
         }
     }
 }
