@@ -83,7 +83,7 @@ bool preenche(std::string_view utf8, std::uint64_t cpf, std::string &destino)
     return true;
 }
 
-// The submission read again in chunks, up to the last line asked for (pedidas in line order):
+// The submission read again, up to the last line asked for (pedidas in line order):
 // only the line ends are looked for, counted as the load counts them (CR, LF and CR LF each end
 // a line; a byte order mark opens the first), and only the lines asked for are kept. The line of
 // the first one not found as it was, or 0.
@@ -92,7 +92,11 @@ std::int64_t releRemessa(const QString &caminho, const TPedidas &pedidas)
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly))
         return std::get<0>(pedidas.front());
-    std::vector<char> bloco(std::size_t(1) << 20);
+    // Mapped when the system lets it (the page cache's own bytes, no copy; unmapped with the
+    // file), else read a megabyte at a time.
+    const qint64 tamanho = arquivo.size();
+    const char *mapa = tamanho > 0 ? reinterpret_cast<const char *>(arquivo.map(0, tamanho)) : nullptr;
+    std::vector<char> bloco(mapa ? 0 : std::size_t(1) << 20);
     std::string atual; // the line asked for, as far as it was read
     std::size_t proxima = 0;
     std::int64_t linha = 1;
@@ -108,10 +112,10 @@ std::int64_t releRemessa(const QString &caminho, const TPedidas &pedidas)
         return true;
     };
     while (proxima < pedidas.size()) {
-        const qint64 lidos = arquivo.read(bloco.data(), qint64(bloco.size()));
+        const char *p = mapa ? mapa : bloco.data();
+        const qint64 lidos = mapa ? (primeiro ? tamanho : 0) : arquivo.read(bloco.data(), qint64(bloco.size()));
         if (lidos <= 0) // the last line, without a line end
             return conclui() && proxima == pedidas.size() ? 0 : std::get<0>(pedidas[proxima]);
-        const char *p = bloco.data();
         const char *const fim = p + lidos;
         if (primeiro && lidos >= 3 && std::string_view(p, 3) == "\xEF\xBB\xBF")
             p += 3;
