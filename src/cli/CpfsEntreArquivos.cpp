@@ -218,7 +218,7 @@ void TCpfsEntreArquivos::juntaFaixa(std::uint64_t de, std::uint64_t ate, Faixa &
     // then place: a CPF never spans two slices, so each group is whole in one.
     const std::uint64_t passo = std::max<std::uint64_t>(1, (ate - de) / std::max<std::uint64_t>(1, quantas / 1024));
     std::vector<Cabeca> fatia;
-    for (std::uint64_t inicio = de; inicio < ate; inicio = ate - inicio > passo ? inicio + passo : ate) {
+    for (std::uint64_t inicio = de; inicio<ate; inicio = ate - inicio> passo ? inicio + passo : ate) {
         const std::uint64_t limite = ate - inicio > passo ? inicio + passo : ate;
         fatia.clear();
         for (std::uint32_t i = 0; i < m_arquivos.size(); ++i) {
