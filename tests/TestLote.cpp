@@ -1,4 +1,5 @@
 #include "fixtures/Csv.h"
+#include "fixtures/ExecucaoLote.h"
 #include "fixtures/LinhaRemessa.h"
 
 #include "Lote.h"
@@ -39,46 +40,6 @@ namespace {
 QString s(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // Runs the batch command in-process with its two streams captured.
-struct Execucao
-{
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-
-    QList<QJsonObject> json() const
-    {
-        QList<QJsonObject> objects;
-        for (const QByteArray &line : out.split('\n')) {
-            if (!line.isEmpty())
-                objects.append(QJsonDocument::fromJson(line).object());
-        }
-        return objects;
-    }
-};
-
-QByteArray lerTudo(std::FILE *f)
-{
-    std::rewind(f);
-    QByteArray bytes;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        bytes.append(buffer, qsizetype(n));
-    std::fclose(f);
-    return bytes;
-}
-
-Execucao executa(const QStringList &args)
-{
-    std::FILE *out = std::tmpfile();
-    std::FILE *err = std::tmpfile();
-    Execucao e;
-    e.status = Lote::executa(args, out, err);
-    e.out = lerTudo(out);
-    e.err = lerTudo(err);
-    return e;
-}
-
 } // namespace
 
 class TestLote : public QObject

@@ -108,6 +108,8 @@ private slots:
                 QVERIFY2(executa({QStringLiteral("a.txt"), nome}).status == 64, d.nome);
             if (d.tipo == Lote::TipoOpcao::Sinal || d.tipo == Lote::TipoOpcao::Valor)
                 QVERIFY2(sinopse.contains("[" + nome.toLatin1() + (d.valor ? " " : "]")), d.nome);
+            else if (d.tipo == Lote::TipoOpcao::Modo) // a form of its own, not an optional flag
+                QVERIFY2(sinopse.contains(" " + nome.toLatin1() + " "), d.nome);
         }
     }
 
@@ -121,6 +123,8 @@ private slots:
         for (const Lote::TDefinicaoOpcao &d : Lote::opcoes()) {
             if (d.tipo == Lote::TipoOpcao::Sinal || d.tipo == Lote::TipoOpcao::Valor)
                 QVERIFY2(sinopse.contains(QStringLiteral("[ --") + QLatin1String(d.nome)), d.nome);
+            else if (d.tipo == Lote::TipoOpcao::Modo)
+                QVERIFY2(sinopse.contains(QStringLiteral(" --") + QLatin1String(d.nome) + u' '), d.nome);
         }
         const QList<OpcaoDoManual> manual = opcoesDoManual(pagina);
         const auto &tabela = Lote::opcoes();

@@ -155,6 +155,12 @@ void carregaECritica(TResultadoArquivo &r, const TOpcoesLote &opcoes, OutputStre
     TCdsDados cds_dados;
     TDestinoLote destino(relatorio, opcoes.json, opcoes.celulas, opcoes.exporta() ? &cds_dados : nullptr, r.estado);
     CsvLote csv(opcoes, r.arquivo, destino);
+    // The steps over every file of the run get what they need of this one.
+    if (!opcoes.entreArquivos.isEmpty() || !opcoes.cpfs.isEmpty() || !opcoes.resumo.isEmpty()) {
+        r.coleta = std::make_shared<TColetaArquivo>(!opcoes.entreArquivos.isEmpty(), !opcoes.cpfs.isEmpty(),
+                                                    !opcoes.resumo.isEmpty());
+        destino.coletaEm(r.coleta.get());
+    }
     const Feito carga = Carrega_Remessa(r.arquivo, r.estado, destino, {}, opcoes.assinatura());
     if (carga) {
         concluiCarga(r, opcoes, relatorio, cds_dados, csv, csvOut, err);
@@ -199,12 +205,14 @@ TResultadoArquivo processa(const TArgumento &arquivo, const TOpcoesLote &opcoes,
     // Absolute, but never cleaned: "link/../f.txt" is not "f.txt".
     r.arquivo = PathText::absoluteAsGiven(arquivo.caminho);
     r.pediuCsv = !opcoes.csv.isEmpty() && !opcoes.csvNaSaida();
+    r.contaCpfs = !opcoes.entreArquivos.isEmpty();
     const auto falhou = [&](const QString &mensagem, bool faltouRecurso) {
         // Nothing of the file is kept; its memory is back and the next file is checked.
         const QString caminho = r.arquivo;
         r = TResultadoArquivo();
         r.arquivo = caminho;
         r.pediuCsv = !opcoes.csv.isEmpty() && !opcoes.csvNaSaida();
+        r.contaCpfs = !opcoes.entreArquivos.isEmpty();
         r.recusado = true;
         r.mensagem = mensagem;
         r.status = RelatorioFalhou;

@@ -38,12 +38,16 @@ void TDestinoLote::registroCarregado(TNodeEstudante &registro, bool valido, std:
         m_csv(m_linha, registro);
     if (m_cds && valido)
         m_cds->Insere(registro, m_estado.int_remessa);
+    if (m_coleta)
+        m_coleta->adiciona(registro, m_linha, comErro);
 }
 
 void TDestinoLote::cargaConcluida()
 {
     if (m_cds)
         m_cds->Ordena();
+    if (m_coleta)
+        m_coleta->conclui();
 }
 
 void TDestinoLote::cargaDesfeita()
@@ -54,6 +58,8 @@ void TDestinoLote::cargaDesfeita()
     m_linhasComErro.clear();
     m_linhasCelulas.clear();
     m_registros.clear();
+    if (m_coleta)
+        m_coleta->descarta();
     m_linha = 0;
     m_temErro = false;
 }

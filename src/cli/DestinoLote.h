@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColetaArquivo.h"
 #include "Spool.h"
 
 #include "critique/CellText.h"
@@ -32,6 +33,8 @@ public:
     Spool &celulas() { return m_linhasCelulas; }
     // Each record with its line number, as it is loaded (the faults table).
     void enviaA(std::function<void(std::int64_t, const TNodeEstudante &)> csv) { m_csv = std::move(csv); }
+    // Each record with its line number and verdict, for the steps over every file of the run.
+    void coletaEm(TColetaArquivo *coleta) { m_coleta = coleta; }
 
 private:
     void guardaCelulas(const TNodeEstudante &registro, bool valido);
@@ -41,6 +44,7 @@ private:
     bool m_celulas;
     TCdsDados *m_cds; // the valid-student table, when a printed output is asked for
     std::function<void(std::int64_t, const TNodeEstudante &)> m_csv;
+    TColetaArquivo *m_coleta = nullptr;
     const TEstadoRemessa &m_estado;
     TRegistros m_registros; // kept only for a printed output: the table's rows point at them
     TNodeEstudante m_atual;

@@ -19,22 +19,6 @@ namespace Lote {
 
 namespace {
 
-// A stream whose bytes go to a spool: memory while small, an unnamed temporary file after; no
-// descriptor is used until then.
-std::FILE *abreSpool(Spool &spool)
-{
-    cookie_io_functions_t funcoes = {};
-    funcoes.write = [](void *cookie, const char *bytes, std::size_t n) -> ssize_t {
-        auto *destino = static_cast<Spool *>(cookie);
-        const Feito guardado = destino->append(std::string_view(bytes, n));
-        if (guardado)
-            return ssize_t(n);
-        errno = guardado.falha().erroSistema;
-        return -1;
-    };
-    return ::fopencookie(&spool, "w", funcoes);
-}
-
 // One file checked apart, its summary and its messages held back until its turn.
 struct Parte
 {
@@ -42,7 +26,7 @@ struct Parte
     Spool err{64 * 1024};
     std::FILE *fout = nullptr;
     std::FILE *ferr = nullptr;
-    int status = SemFalhas;
+    TResultadoArquivo resultado;
     bool direta = false; // checked alone, straight to the real streams
     Parte() = default;
     Parte(const Parte &) = delete;
@@ -91,52 +75,61 @@ bool checa(const TOpcoesLote &opcoes, int i, bool sozinha, std::unique_ptr<Parte
     if (sozinha) { // on this thread, delivered next: straight to the real streams
         p.direta = true;
         // The faults table on the standard output takes a single file, so never comes here.
-        p.status = processa(opcoes.arquivos[i], opcoes, saida, nullptr, err).status;
+        p.resultado = processa(opcoes.arquivos[i], opcoes, saida, nullptr, err);
         return true;
     }
-    p.fout = abreSpool(p.out);
-    p.ferr = p.fout ? abreSpool(p.err) : nullptr;
+    p.fout = p.out.openStream();
+    p.ferr = p.fout ? p.err.openStream() : nullptr;
     if (!p.ferr)
         return false;
     OutputStream fluxo(p.fout);
-    const TResultadoArquivo r = processa(opcoes.arquivos[i], opcoes, fluxo, nullptr, p.ferr);
-    p.status = r.status;
-    return p.fecha() && !r.faltouRecurso;
+    p.resultado = processa(opcoes.arquivos[i], opcoes, fluxo, nullptr, p.ferr);
+    return p.fecha() && !p.resultado.faltouRecurso;
 }
 
-// A Parte's held-back output to the real streams, in its turn; returns its status.
-int entrega(const TOpcoesLote &opcoes, int i, std::unique_ptr<Parte> parte, OutputStream &saida, std::FILE *err)
+// A Parte's held-back output to the real streams, in its turn, and its result to recebe; returns
+// its status.
+int entrega(const TOpcoesLote &opcoes, int i, std::unique_ptr<Parte> parte, OutputStream &saida, std::FILE *err,
+            const std::function<void(TResultadoArquivo &)> &recebe)
 {
+    recebe(parte->resultado);
+    const int status = parte->resultado.status;
     if (parte->direta)
-        return parte->status;
+        return status;
     Feito entregue = parte->err.copyTo(err);
     if (entregue)
         entregue = parte->out.copyTo(saida.file());
     if (entregue)
-        return parte->status;
+        return status;
     writeLine(err, QStringLiteral("Não foi possível ler a saída guardada de %1: %2")
                        .arg(PathText::absoluteAsGiven(opcoes.arquivos[i].caminho), entregue.falha().mensagem));
-    return qMax(parte->status, int(RelatorioFalhou));
+    return qMax(status, int(RelatorioFalhou));
 }
 
 } // namespace
 
-int processaTodos(const TOpcoesLote &opcoes, OutputStream &saida, OutputStream *csvOut, std::FILE *err)
+int processaTodos(const TOpcoesLote &opcoes, OutputStream &saida, OutputStream *csvOut, std::FILE *err,
+                  const std::function<void(TResultadoArquivo &)> &recebe)
 {
     int status = SemFalhas;
     const int jobs = opcoes.arquivos.size() <= 1
                          ? 1
                          : jobsNoLimiteDeArquivos(int(qMin(qsizetype(opcoes.jobs), opcoes.arquivos.size())));
     if (jobs <= 1) {
-        for (const TArgumento &arquivo : opcoes.arquivos)
-            status = qMax(status, processa(arquivo, opcoes, saida, csvOut, err).status);
+        for (const TArgumento &arquivo : opcoes.arquivos) {
+            TResultadoArquivo r = processa(arquivo, opcoes, saida, csvOut, err);
+            status = qMax(status, r.status);
+            recebe(r);
+        }
         return status;
     }
     std::vector<std::unique_ptr<Parte>> partes(std::size_t(opcoes.arquivos.size()));
     runOrdered(
         int(opcoes.arquivos.size()), jobs,
         [&](int i, bool sozinha) { return checa(opcoes, i, sozinha, partes[std::size_t(i)], saida, err); },
-        [&](int i) { status = qMax(status, entrega(opcoes, i, std::move(partes[std::size_t(i)]), saida, err)); });
+        [&](int i) {
+            status = qMax(status, entrega(opcoes, i, std::move(partes[std::size_t(i)]), saida, err, recebe));
+        });
     return status;
 }
 

@@ -1,5 +1,6 @@
 #include "Lote.h"
 
+#include "EtapasDaExecucao.h"
 #include "ExecutorLote.h"
 #include "OpcoesLote.h"
 #include "OutputStream.h"
@@ -44,11 +45,19 @@ int executa(const QList<QByteArray> &args, std::FILE *out, std::FILE *err)
     }
     if (!validaSaidas(opcoes, err))
         return UsoIncorreto;
-    // With the faults table on the standard output, the summary goes to the error stream.
+    if (opcoes.juntarCpfs)
+        return termina(TEtapasDaExecucao::juntaListas(opcoes, saida, err));
+    // With a table on the standard output, the summary goes to the error stream.
     OutputStream erros(err);
-    OutputStream &resumo = opcoes.csvNaSaida() ? erros : saida;
+    OutputStream &resumo = opcoes.tabelaNaSaida() ? erros : saida;
     OutputStream *csv = opcoes.csvNaSaida() ? &saida : nullptr;
-    return termina(processaTodos(opcoes, resumo, csv, err));
+    TEtapasDaExecucao etapas(opcoes, resumo, opcoes.tabelaNaSaida() ? &saida : nullptr, err);
+    if (!etapas.abre())
+        return termina(RelatorioFalhou);
+    const int status =
+        processaTodos(opcoes, etapas.resumos(), csv, err, [&etapas](TResultadoArquivo &r) { etapas.recebe(r); });
+    const int etapasStatus = etapas.conclui();
+    return termina(qMax(status, etapasStatus));
 }
 
 } // namespace Lote

@@ -32,6 +32,25 @@ constexpr std::array<TDefinicaoOpcao, std::size_t(Opcao::Quantas)> kOpcoes{{
      "por arquivo de remessa; com -, na saída padrão (um só arquivo de remessa; o\n"
      "resumo vai então para a saída de erros)",
      TipoOpcao::Valor, false},
+    {"resumo", 0, "SAIDA.csv",
+     "grava o resumo da execução em CSV: uma linha por arquivo (totais, registros\n"
+     "por código de erro, assinatura, relatório) e uma linha de totais; com -, na\n"
+     "saída padrão (o resumo de cada arquivo vai então para a saída de erros)",
+     TipoOpcao::Valor, false},
+    {"entre-arquivos", 0, "TABELA",
+     "grava em CSV os CPFs válidos que aparecem em mais de um arquivo, uma linha\n"
+     "por ocorrência (cpf;arquivo;linha;escola;nome;remessa), agrupadas por CPF;\n"
+     "o resumo de cada arquivo conta os seus; com -, na saída padrão (o resumo de\n"
+     "cada arquivo vai então para a saída de erros)",
+     TipoOpcao::Valor, false},
+    {"cpfs", 0, "LISTA",
+     "grava a lista dos CPFs válidos de cada arquivo (com arquivo, linha, escola,\n"
+     "nome e remessa), para juntar com as de outras máquinas por --juntar-cpfs",
+     TipoOpcao::Valor, false},
+    {"juntar-cpfs", 0, nullptr,
+     "os argumentos são LISTAs gravadas por --cpfs: --entre-arquivos grava a tabela\n"
+     "que uma só execução sobre todos os seus arquivos gravaria",
+     TipoOpcao::Modo, false},
     {"help", 'h', nullptr, "esta ajuda", TipoOpcao::Ajuda, false},
     {"version", 0, nullptr, "a versão", TipoOpcao::Versao, false},
 }};
@@ -41,7 +60,9 @@ constexpr int kMaxJobs = 1024;
 
 constexpr const char *kCabecalho =
     "uso: cartelix-critica-cli [--json] [--celulas] [--jobs N] [--listagem SAIDA.pdf] [--folha-rosto SAIDA.pdf]\n"
-    "                          [--csv SAIDA.csv|PASTA|-] ARQUIVO...\n"
+    "                          [--csv SAIDA.csv|PASTA|-] [--resumo SAIDA.csv|-] [--entre-arquivos TABELA|-]\n"
+    "                          [--cpfs LISTA] ARQUIVO...\n"
+    "       cartelix-critica-cli [--jobs N] --juntar-cpfs --entre-arquivos TABELA|- LISTA...\n"
     "Carrega e critica cada arquivo de remessa, como o programa faz com F8 e F10, e grava o relatório de\n"
     "crítica ao lado do arquivo quando algum registro tem falha.\n";
 
@@ -156,6 +177,26 @@ bool leJobs(const QString &valor, int &jobs, std::FILE *err)
     return false;
 }
 
+// The cross-file options among themselves: --juntar-cpfs takes only the cross-file table (and
+// --jobs), the standard output takes one table, and a CPF list is a file.
+bool combinacaoValida(const TOpcoesLote &opcoes, std::FILE *err)
+{
+    const auto recusa = [err](const QString &motivo) {
+        writeLine(err, motivo);
+        escreveAjuda(err);
+        return false;
+    };
+    if (opcoes.juntarCpfs && (opcoes.entreArquivos.isEmpty() || opcoes.json || opcoes.celulas || opcoes.exporta() ||
+                              !opcoes.csv.isEmpty() || !opcoes.resumo.isEmpty() || !opcoes.cpfs.isEmpty()))
+        return recusa(QStringLiteral("--juntar-cpfs pede --entre-arquivos e aceita só --jobs além dele."));
+    if (opcoes.cpfs == u"-")
+        return recusa(QStringLiteral("--cpfs grava num arquivo, não na saída padrão."));
+    const int naSaida = int(opcoes.csvNaSaida()) + int(opcoes.resumo == u"-") + int(opcoes.entreArquivos == u"-");
+    if (naSaida > 1)
+        return recusa(QStringLiteral("Só uma tabela pode ir para a saída padrão (-)."));
+    return true;
+}
+
 // The values read, once the parser took every argument.
 Pedido leValores(const QCommandLineParser &parser, TOpcoesLote &opcoes, std::FILE *err)
 {
@@ -165,12 +206,18 @@ Pedido leValores(const QCommandLineParser &parser, TOpcoesLote &opcoes, std::FIL
     opcoes.celulas = parser.isSet(nomeDe(Opcao::Celulas));
     const std::tuple<Opcao, const char *, QString *> saidas[] = {{Opcao::Listagem, "PDF", &opcoes.listagem},
                                                                  {Opcao::FolhaRosto, "PDF", &opcoes.folhaRosto},
-                                                                 {Opcao::Csv, "CSV", &opcoes.csv}};
+                                                                 {Opcao::Csv, "CSV", &opcoes.csv},
+                                                                 {Opcao::Resumo, "resumo", &opcoes.resumo},
+                                                                 {Opcao::EntreArquivos, "CSV", &opcoes.entreArquivos},
+                                                                 {Opcao::Cpfs, "arquivo de CPFs", &opcoes.cpfs}};
     for (const auto &[opcao, tipo, nome] : saidas) {
         if (parser.isSet(nomeDe(opcao)) && !nomeDeSaida(parser.value(nomeDe(opcao)), tipo, *nome, err))
             return Pedido::Uso;
     }
     if (parser.isSet(nomeDe(Opcao::Jobs)) && !leJobs(parser.value(nomeDe(Opcao::Jobs)), opcoes.jobs, err))
+        return Pedido::Uso;
+    opcoes.juntarCpfs = parser.isSet(nomeDe(Opcao::JuntarCpfs));
+    if (!combinacaoValida(opcoes, err))
         return Pedido::Uso;
     if (opcoes.arquivos.isEmpty() || (opcoes.celulas && !opcoes.json) ||
         (opcoes.exporta() && opcoes.arquivos.size() > 1)) {
@@ -213,6 +260,13 @@ QString choqueDasSaidas(TOpcoesLote &opcoes)
         choque = arquivos.saida(opcoes.listagem, QStringLiteral("--listagem"));
     if (choque.isEmpty() && !opcoes.folhaRosto.isEmpty())
         choque = arquivos.saida(opcoes.folhaRosto, QStringLiteral("--folha-rosto"));
+    const std::pair<QString, QString> tabelas[] = {{opcoes.resumo, QStringLiteral("--resumo")},
+                                                   {opcoes.entreArquivos, QStringLiteral("--entre-arquivos")},
+                                                   {opcoes.cpfs, QStringLiteral("--cpfs")}};
+    for (const auto &[tabela, opcao] : tabelas) {
+        if (choque.isEmpty() && !tabela.isEmpty() && tabela != u"-")
+            choque = arquivos.saida(tabela, opcao);
+    }
     if (!opcoes.csv.isEmpty() && !opcoes.csvNaSaida()) {
         for (const TArgumento &arquivo : opcoes.arquivos) {
             if (arquivo.perdeBytes || !choque.isEmpty())

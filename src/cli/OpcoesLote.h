@@ -16,7 +16,8 @@
 // text are all built (the manual page is checked against it by a test).
 namespace Lote {
 
-enum class TipoOpcao { Sinal, Valor, Ajuda, Versao };
+// Modo: a flag that changes what the other arguments are (--juntar-cpfs: they are CPF lists).
+enum class TipoOpcao { Sinal, Valor, Modo, Ajuda, Versao };
 
 struct TDefinicaoOpcao
 {
@@ -29,7 +30,21 @@ struct TDefinicaoOpcao
 };
 
 // The table's rows, in the help's order.
-enum class Opcao { Json, Celulas, Listagem, FolhaRosto, Jobs, Csv, Ajuda, Versao, Quantas };
+enum class Opcao {
+    Json,
+    Celulas,
+    Listagem,
+    FolhaRosto,
+    Jobs,
+    Csv,
+    Resumo,
+    EntreArquivos,
+    Cpfs,
+    JuntarCpfs,
+    Ajuda,
+    Versao,
+    Quantas
+};
 
 const std::array<TDefinicaoOpcao, std::size_t(Opcao::Quantas)> &opcoes();
 const TDefinicaoOpcao &definicao(Opcao opcao);
@@ -60,6 +75,10 @@ struct TOpcoesLote
     // csvDe()) or "-" (standard output, one submission; the summary then goes to the error stream).
     QString csv;
     bool csvNaPasta = false;
+    QString resumo;          // the run's summary table: a file or "-"
+    QString entreArquivos;   // the CPFs valid in more than one file: a file or "-"
+    QString cpfs;            // the list of every valid CPF, for --juntar-cpfs elsewhere
+    bool juntarCpfs = false; // arquivos are CPF lists, merged into entreArquivos
     QList<TArgumento> arquivos;
     int jobs = int(std::thread::hardware_concurrency()) > 0 ? int(std::thread::hardware_concurrency()) : 1;
     // What the run reads and writes, as the system finds them: a report is checked against them
@@ -74,6 +93,8 @@ struct TOpcoesLote
     }
     bool exporta() const { return !listagem.isEmpty() || !folhaRosto.isEmpty(); }
     bool csvNaSaida() const { return csv == u"-"; }
+    // Some table goes to the standard output; the summaries then go to the error stream.
+    bool tabelaNaSaida() const { return csvNaSaida() || resumo == u"-" || entreArquivos == u"-"; }
 };
 
 enum class Pedido { Critica, Ajuda, Versao, Uso };

@@ -46,6 +46,11 @@ void imprimeJson(OutputStream &out, const TResultadoArquivo &r, Spool *linhasCom
         j += ",\"csv\":";
         jsonTextoOuNulo(j, r.csv);
     }
+    if (r.contaCpfs) {
+        j += ",\"cpfs_em_outros_arquivos\":";
+        j += kMarcaCpfs;
+        j += kCpfsJson;
+    }
     j += ",\"linhas_com_erro\":[";
     out.write(j);
     // A spool that cannot be read back keeps its failure; the caller reports it after the summary.

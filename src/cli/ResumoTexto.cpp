@@ -31,6 +31,8 @@ void imprimeTexto(OutputStream &out, const TResultadoArquivo &r)
         linha(QStringLiteral("  Falhas em CSV: ") + r.csv);
     else if (!r.erroCsv.isEmpty())
         linha(QStringLiteral("  ") + r.erroCsv);
+    if (r.contaCpfs) // the line "  CPFs também em outros arquivos: n", once n is known
+        out.write(std::string{kMarcaCpfs, r.ausente ? kCpfsNenhum : kCpfsTexto});
 }
 
 } // namespace Lote

@@ -102,6 +102,19 @@ void Spool::clear()
     m_failure.reset();
 }
 
+std::FILE *Spool::openStream()
+{
+    cookie_io_functions_t functions = {};
+    functions.write = [](void *cookie, const char *bytes, std::size_t n) -> ssize_t {
+        const Feito kept = static_cast<Spool *>(cookie)->append(std::string_view(bytes, n));
+        if (kept)
+            return ssize_t(n);
+        errno = kept.falha().erroSistema;
+        return -1;
+    };
+    return ::fopencookie(this, "w", functions);
+}
+
 Falha Spool::fail(int error)
 {
     m_failure = Falha{Falha::Codigo::Sistema, QString::fromLocal8Bit(std::strerror(error)), {}, error};

@@ -28,6 +28,10 @@ public:
     Feito copyTo(std::FILE *out);
     // Forgets everything (a refused file).
     void clear();
+    // A stream whose bytes are appended here (memory while small, the temporary file after; no
+    // descriptor is used until then); a failed append fails the write with the errno taken. Null
+    // when the stream cannot be made. The caller closes it before this spool goes.
+    std::FILE *openStream();
     bool failed() const { return m_failure.has_value(); }
     // The failure (the system's reason and error number, taken on the thread that failed); only
     // when failed().

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kCabecalho = "linha;escola;nome;campo;colunas;codigo;descricao;valor\r\n";
 constexpr std::size_t kLimiteBuffer = 64 * 1024;
 
@@ -49,6 +48,29 @@ QString colunasDoCampo(Coluna coluna)
     return QString::fromStdString(colunas(coluna));
 }
 
+// RFC 4180: a field holding the separator, a quote or a line end goes in quotes, its quotes doubled.
+// A text that a spreadsheet would take for a formula (it starts with =, +, -, @, a tab or a CR)
+// goes in quotes after an apostrophe, which the spreadsheet shows as text.
+void acrescentaCampoCsv(std::string &linha, std::string_view utf8, bool ultimo, bool texto)
+{
+    const bool formula =
+        texto && !utf8.empty() && std::string_view("=+-@\t\r").find(utf8.front()) != std::string_view::npos;
+    if (!formula && utf8.find_first_of(";\"\r\n") == std::string_view::npos) {
+        linha.append(utf8);
+    } else {
+        linha.push_back('"');
+        if (formula)
+            linha.push_back('\'');
+        for (const char c : utf8) {
+            if (c == '"')
+                linha.push_back('"');
+            linha.push_back(c);
+        }
+        linha.push_back('"');
+    }
+    linha.append(ultimo ? std::string_view("\r\n") : std::string_view(";"));
+}
+
 std::string_view descricaoCodigo(int codigo)
 {
     if (codigo < 0 || codigo >= kQtdCodigos)
@@ -68,31 +90,13 @@ void TEscritorCsvFalhas::comeca()
     if (m_comecou)
         return;
     m_comecou = true;
-    m_pendente.append(kBom);
+    m_pendente.append(kBomCsv);
     m_pendente.append(kCabecalho);
 }
 
-// RFC 4180: a field holding the separator, a quote or a line end goes in quotes, its quotes doubled.
-// A text that a spreadsheet would take for a formula (it starts with =, +, -, @, a tab or a CR)
-// goes in quotes after an apostrophe, which the spreadsheet shows as text.
 void TEscritorCsvFalhas::campo(std::string_view utf8, bool ultimo, bool texto)
 {
-    const bool formula =
-        texto && !utf8.empty() && std::string_view("=+-@\t\r").find(utf8.front()) != std::string_view::npos;
-    if (!formula && utf8.find_first_of(";\"\r\n") == std::string_view::npos) {
-        m_pendente.append(utf8);
-    } else {
-        m_pendente.push_back('"');
-        if (formula)
-            m_pendente.push_back('\'');
-        for (const char c : utf8) {
-            if (c == '"')
-                m_pendente.push_back('"');
-            m_pendente.push_back(c);
-        }
-        m_pendente.push_back('"');
-    }
-    m_pendente.append(ultimo ? std::string_view("\r\n") : std::string_view(";"));
+    acrescentaCampoCsv(m_pendente, utf8, ultimo, texto);
 }
 
 int TEscritorCsvFalhas::adicionar(std::int64_t linha, const TNodeEstudante &registro)

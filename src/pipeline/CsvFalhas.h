@@ -88,6 +88,12 @@ private:
 Feito GravaCsvFalhas(const TRegistros &registros, const QString &caminho,
                        const TContextoRegras &contexto = TContextoRegras::atual());
 
+// One field of such a table appended to linha, then ";" or, when ultimo, CR LF. texto: a text cell,
+// neutralised when a spreadsheet would take it for a formula.
+void acrescentaCampoCsv(std::string &linha, std::string_view utf8, bool ultimo = false, bool texto = false);
+// The byte order mark that opens every such table.
+inline constexpr std::string_view kBomCsv = "\xEF\xBB\xBF";
+
 // "215–224": the first and last character of a column's field in the line (one number for a
 // one-character field); empty for the line-length column, which has no place in the line.
 QString colunasDoCampo(Coluna coluna);

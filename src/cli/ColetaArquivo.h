@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Spool.h"
+
+#include "critique/ContextoRegras.h"
+#include "submission/Colunas.h"
+#include "submission/TNodeEstudante.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What one file's check keeps for the steps that look at every file of the run at once: its
+// valid CPFs (the cross-file step), their rows for a CPF list, and its records per error code
+// (the run's summary table). Filled on the thread that checks the file, handed over in file order.
+namespace Lote {
+
+// A valid CPF and the line it is on, packed in 64 bits: the CPF's number (under 10^11, 37 bits)
+// above the line (27 bits). A file's keys sorted are its CPFs in order, each with its line.
+namespace ChaveCpf {
+inline constexpr int kBitsLinha = 27;
+inline constexpr std::int64_t kMaxLinha = (std::int64_t(1) << kBitsLinha) - 1;
+inline std::uint64_t empacota(std::uint64_t cpf, std::int64_t linha)
+{
+    return (cpf << kBitsLinha) | std::uint64_t(linha);
+}
+inline std::uint64_t cpf(std::uint64_t chave)
+{
+    return chave >> kBitsLinha;
+}
+inline std::int64_t linha(std::uint64_t chave)
+{
+    return std::int64_t(chave & std::uint64_t(kMaxLinha));
+}
+} // namespace ChaveCpf
+
+// The CPF's number when the field holds a valid CPF that no earlier line of the file used (it
+// carries no error code: not 14, 15 nor 16); otherwise none. A blank CPF is never valid.
+// semFalha: the critique found no marker on the record (so none on its CPF).
+std::optional<std::uint64_t> cpfValido(const TNodeEstudante &registro, bool semFalha = false);
+
+// The eleven digits of a CPF's number.
+std::string digitosCpf(std::uint64_t cpf);
+
+// A record's text field for a table: trimmed, in UTF-8.
+std::string textoUtf8(std::string_view win1252);
+
+// A text in a line of a CPF list: '%', ';' and the control characters written as %XX.
+void acrescentaEscapado(std::string &linha, std::string_view utf8);
+
+class TColetaArquivo
+{
+public:
+    // cpfs: keep the valid CPFs; lista: also their rows for a CPF list; codigos: count the
+    // records per error code.
+    TColetaArquivo(bool cpfs, bool lista, bool codigos);
+
+    // A record the load handed over, at its line; comErro: the critique found it faulty.
+    void adiciona(const TNodeEstudante &registro, std::int64_t linha, bool comErro);
+    // The load went through: the keys sorted, their spare room given back.
+    void conclui();
+    // The load was undone: nothing kept.
+    void descarta();
+
+    std::vector<std::uint64_t> &chaves() { return m_chaves; }
+    // "cpf;linha;escola;nome" lines, in line order.
+    Spool &linhasDaLista() { return m_lista; }
+    const std::array<std::int64_t, kQtdCodigos> &porCodigo() const { return m_porCodigo; }
+    // Valid CPFs on lines past what a key holds (a file of over 134 million lines): not kept.
+    std::int64_t foraDoLimite() const { return m_foraDoLimite; }
+
+private:
+    bool m_cpfs;
+    bool m_listar;
+    bool m_codigos;
+    TContextoRegras m_contexto = TContextoRegras::atual();
+    std::vector<std::uint64_t> m_chaves;
+    Spool m_lista{std::size_t(4) << 20}; // a file of 25,000 students stays in memory
+    std::string m_linha;
+    std::array<std::int64_t, kQtdCodigos> m_porCodigo{};
+    std::int64_t m_foraDoLimite = 0;
+};
+
+} // namespace Lote

@@ -1,0 +1,344 @@
+#include "CpfsEntreArquivos.h"
+
+#include "ColetaArquivo.h"
+#include "OrderedJobs.h"
+
+#include "submission/LeitorRemessa.h"
+#include "support/Win1252.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <iterator>
+#include <optional>
+#include <tuple>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace Lote {
+
+namespace {
+
+std::string numero(std::int64_t valor)
+{
+    char digitos[24];
+    return std::string(digitos, std::to_chars(digitos, digitos + sizeof digitos, valor).ptr);
+}
+
+// A row's school and name, as the table's two cells.
+std::string celulas(std::string_view escola, std::string_view nome)
+{
+    std::string texto;
+    acrescentaCampoCsv(texto, escola, false, true);
+    acrescentaCampoCsv(texto, nome, false, true);
+    return texto;
+}
+
+Falha mudou(const QString &caminho, std::int64_t linha)
+{
+    return Falha{Falha::Codigo::Alterado,
+                 QStringLiteral("O arquivo %1 mudou durante a execução: a linha %2 não tem mais o CPF listado; "
+                                "a escola e o nome dessa linha ficaram em branco.")
+                     .arg(caminho)
+                     .arg(linha),
+                 {},
+                 0};
+}
+
+// The first CR or LF from p, or fim: one pass over the line, sixteen bytes at a time.
+const char *fimDeLinha(const char *p, const char *const fim)
+{
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; fim - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const int achados = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (achados != 0)
+            return p + std::countr_zero(unsigned(achados));
+    }
+#endif
+    while (p < fim && *p != '\r' && *p != '\n')
+        ++p;
+    return p;
+}
+
+using TPedidas = std::vector<std::tuple<std::int64_t, std::uint64_t, std::string *>>;
+
+// A line asked for, as the load cut it: its cells when it still has the CPF listed.
+bool preenche(std::string_view utf8, std::uint64_t cpf, std::string &destino)
+{
+    // One byte per character, '?' for one the code page cannot hold, as the load reads it.
+    const QByteArray win1252 = Win1252::fromUnicode(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    TNodeEstudante registro;
+    TLeitorRemessa::Monta_Registro(std::string_view(win1252.constData(), std::size_t(win1252.size())),
+                                   std::int64_t(win1252.size()), registro);
+    if (registro.str_cpf.view() != digitosCpf(cpf))
+        return false;
+    destino = celulas(textoUtf8(registro.str_escola.view()), textoUtf8(registro.str_nome.view()));
+    return true;
+}
+
+// The submission read again, up to the last line asked for (pedidas in line order):
+// only the line ends are looked for, counted as the load counts them (CR, LF and CR LF each end
+// a line; a byte order mark opens the first), and only the lines asked for are kept. The line of
+// the first one not found as it was, or 0.
+std::int64_t releRemessa(const QString &caminho, const TPedidas &pedidas)
+{
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return std::get<0>(pedidas.front());
+    // Mapped when the system lets it (the page cache's own bytes, no copy; unmapped with the
+    // file), else read a megabyte at a time.
+    const qint64 tamanho = arquivo.size();
+    const char *mapa = tamanho > 0 ? reinterpret_cast<const char *>(arquivo.map(0, tamanho)) : nullptr;
+    std::vector<char> bloco(mapa ? 0 : std::size_t(1) << 20);
+    std::string atual; // the line asked for, as far as it was read
+    std::size_t proxima = 0;
+    std::int64_t linha = 1;
+    bool primeiro = true;
+    bool depoisDeCr = false;
+    // The current line is complete: the requests for it answered; false when one failed.
+    const auto conclui = [&] {
+        for (; proxima < pedidas.size() && std::get<0>(pedidas[proxima]) == linha; ++proxima) {
+            if (!preenche(atual, std::get<1>(pedidas[proxima]), *std::get<2>(pedidas[proxima])))
+                return false;
+        }
+        atual.clear();
+        return true;
+    };
+    while (proxima < pedidas.size()) {
+        const char *p = mapa ? mapa : bloco.data();
+        const qint64 lidos = mapa ? (primeiro ? tamanho : 0) : arquivo.read(bloco.data(), qint64(bloco.size()));
+        if (lidos <= 0) // the last line, without a line end
+            return conclui() && proxima == pedidas.size() ? 0 : std::get<0>(pedidas[proxima]);
+        const char *const fim = p + lidos;
+        if (primeiro && lidos >= 3 && std::string_view(p, 3) == "\xEF\xBB\xBF")
+            p += 3;
+        primeiro = false;
+        while (p < fim && proxima < pedidas.size()) {
+            if (depoisDeCr) {
+                depoisDeCr = false;
+                if (*p == '\n') { // CR LF: one line end
+                    ++p;
+                    continue;
+                }
+            }
+            const char *fimDaLinha = fimDeLinha(p, fim);
+            if (std::get<0>(pedidas[proxima]) == linha)
+                atual.append(p, std::size_t(fimDaLinha - p));
+            if (fimDaLinha == fim)
+                break; // the line goes on in the next chunk
+            if (!conclui())
+                return std::get<0>(pedidas[proxima]);
+            depoisDeCr = *fimDaLinha == '\r';
+            ++linha;
+            p = fimDaLinha + 1;
+        }
+    }
+    return 0;
+}
+
+// The same from a CPF list's section: its rows up to the next section.
+std::int64_t releLista(const TOrigemCpfs &origem, const TPedidas &pedidas)
+{
+    QFile lista(origem.caminho);
+    if (!lista.open(QIODevice::ReadOnly) || !lista.seek(origem.inicio))
+        return std::get<0>(pedidas.front());
+    lista.readLine(); // the section's own line
+    std::size_t proxima = 0;
+    while (proxima < pedidas.size() && !lista.atEnd()) {
+        const QByteArray linha = lista.readLine().chopped(1);
+        const QList<QByteArray> campos = linha.split(';');
+        if (campos.size() != 4 || campos[0].size() != 11)
+            break; // the next section, or the end
+        const std::int64_t n = campos[1].toLongLong();
+        if (n != std::get<0>(pedidas[proxima]))
+            continue;
+        const auto &[pedida, cpf, destino] = pedidas[proxima++];
+        if (campos[0].toStdString() != digitosCpf(cpf))
+            return pedida;
+        *destino = celulas(desescapa(campos[2].toStdString()), desescapa(campos[3].toStdString()));
+    }
+    return proxima < pedidas.size() ? std::get<0>(pedidas[proxima]) : 0;
+}
+
+} // namespace
+
+std::string desescapa(std::string_view texto)
+{
+    std::string saida;
+    saida.reserve(texto.size());
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        unsigned valor = 0;
+        if (texto[i] == '%' && i + 2 < texto.size() &&
+            std::from_chars(texto.data() + i + 1, texto.data() + i + 3, valor, 16).ptr == texto.data() + i + 3) {
+            saida.push_back(char(valor));
+            i += 2;
+        } else {
+            saida.push_back(texto[i]);
+        }
+    }
+    return saida;
+}
+
+void TCpfsEntreArquivos::adiciona(QString arquivo, std::int32_t remessa, std::vector<std::uint64_t> chaves,
+                                  TOrigemCpfs origem)
+{
+    m_arquivos.push_back({std::move(arquivo), remessa, std::move(chaves), std::move(origem)});
+}
+
+namespace {
+
+// A key as the merge orders it: its CPF above its file's index, so that one integer orders the
+// keys by CPF and, for one CPF, by file; and its place among its file's keys.
+constexpr int kBitsArquivo = 64 - 37;
+constexpr std::uint64_t kArquivo = (std::uint64_t(1) << kBitsArquivo) - 1;
+using Cabeca = std::pair<std::uint64_t, std::size_t>;
+
+} // namespace
+
+void TCpfsEntreArquivos::juntaFaixa(std::uint64_t de, std::uint64_t ate, Faixa &faixa) const
+{
+    faixa.repetidos.assign(m_arquivos.size(), 0);
+    // Where each file's keys of the range start, and how many keys the range holds.
+    std::vector<std::size_t> posicoes(m_arquivos.size());
+    std::size_t quantas = 0;
+    for (std::size_t i = 0; i < m_arquivos.size(); ++i) {
+        const std::vector<std::uint64_t> &chaves = m_arquivos[i].chaves;
+        const auto inicio = std::lower_bound(chaves.begin(), chaves.end(), ChaveCpf::empacota(de, 0));
+        posicoes[i] = std::size_t(inicio - chaves.begin());
+        quantas += std::size_t(std::lower_bound(inicio, chaves.end(), ChaveCpf::empacota(ate, 0)) - inicio);
+    }
+    // In slices of about a thousand keys from every file at once, each sorted by CPF, then file,
+    // then place: a CPF never spans two slices, so each group is whole in one.
+    const std::uint64_t passo = std::max<std::uint64_t>(1, (ate - de) / std::max<std::uint64_t>(1, quantas / 1024));
+    std::vector<Cabeca> fatia;
+    for (std::uint64_t inicio = de; inicio<ate; inicio = ate - inicio> passo ? inicio + passo : ate) {
+        const std::uint64_t limite = ate - inicio > passo ? inicio + passo : ate;
+        fatia.clear();
+        for (std::uint32_t i = 0; i < m_arquivos.size(); ++i) {
+            const std::vector<std::uint64_t> &chaves = m_arquivos[i].chaves;
+            std::size_t &p = posicoes[i];
+            for (; p < chaves.size() && ChaveCpf::cpf(chaves[p]) < limite; ++p)
+                fatia.emplace_back((ChaveCpf::cpf(chaves[p]) << kBitsArquivo) | i, p);
+        }
+        std::sort(fatia.begin(), fatia.end());
+        for (std::size_t g = 0; g < fatia.size();) {
+            const std::uint64_t cpf = fatia[g].first >> kBitsArquivo;
+            std::size_t fimGrupo = g + 1;
+            while (fimGrupo < fatia.size() && fatia[fimGrupo].first >> kBitsArquivo == cpf)
+                ++fimGrupo;
+            // One file only: the in-file rule's business.
+            if ((fatia[g].first & kArquivo) != (fatia[fimGrupo - 1].first & kArquivo)) {
+                std::uint64_t anterior = UINT64_MAX;
+                for (std::size_t k = g; k < fimGrupo; ++k) {
+                    const std::uint32_t arquivo = std::uint32_t(fatia[k].first & kArquivo);
+                    faixa.linhas.push_back({m_arquivos[arquivo].chaves[fatia[k].second], arquivo, {}});
+                    if (arquivo != anterior)
+                        ++faixa.repetidos[arquivo];
+                    anterior = arquivo;
+                }
+            }
+            g = fimGrupo;
+        }
+    }
+}
+
+void TCpfsEntreArquivos::junta(int jobs)
+{
+    // The CPFs cut into jobs ranges of the same width, merged side by side and put back in order.
+    constexpr std::uint64_t kCpfs = 100'000'000'000ULL;
+    const int partes = qBound(1, jobs, 64);
+    std::vector<Faixa> faixas(std::size_t(partes), Faixa{});
+    runOrdered(
+        partes, partes,
+        [&](int k, bool) {
+            juntaFaixa(kCpfs / std::uint64_t(partes) * std::uint64_t(k),
+                       k + 1 == partes ? kCpfs : kCpfs / std::uint64_t(partes) * std::uint64_t(k + 1),
+                       faixas[std::size_t(k)]);
+            return true;
+        },
+        [](int) {});
+    m_repetidos.assign(m_arquivos.size(), 0);
+    m_linhas.clear();
+    for (Faixa &f : faixas) {
+        for (std::size_t i = 0; i < m_repetidos.size(); ++i)
+            m_repetidos[i] += f.repetidos[i];
+        std::move(f.linhas.begin(), f.linhas.end(), std::back_inserter(m_linhas));
+        f = {};
+    }
+    for (Arquivo &a : m_arquivos)
+        a.chaves = {};
+}
+
+Feito TCpfsEntreArquivos::releArquivo(std::uint32_t arquivo, const std::vector<std::size_t> &linhas)
+{
+    TPedidas pedidas;
+    for (const std::size_t i : linhas) {
+        Linha &l = m_linhas[i];
+        pedidas.emplace_back(ChaveCpf::linha(l.chave), ChaveCpf::cpf(l.chave), &l.escolaENome);
+    }
+    std::sort(pedidas.begin(), pedidas.end());
+    const Arquivo &a = m_arquivos[arquivo];
+    std::int64_t falhou = 0;
+    if (a.origem.inicio >= 0) {
+        falhou = releLista(a.origem, pedidas);
+    } else {
+        falhou = releRemessa(a.origem.caminho, pedidas);
+    }
+    if (falhou)
+        return mudou(a.origem.inicio >= 0 ? a.origem.caminho : a.caminho, falhou);
+    return {};
+}
+
+Feito TCpfsEntreArquivos::grava(const TSaidaCsv &saida, int jobs)
+{
+    std::vector<std::vector<std::size_t>> porArquivo(m_arquivos.size());
+    for (std::size_t i = 0; i < m_linhas.size(); ++i)
+        porArquivo[m_linhas[i].arquivo].push_back(i);
+    std::vector<std::uint32_t> aReler;
+    for (std::uint32_t i = 0; i < porArquivo.size(); ++i) {
+        if (!porArquivo[i].empty())
+            aReler.push_back(i);
+    }
+    std::vector<std::optional<Falha>> falhas(aReler.size());
+    runOrdered(
+        int(aReler.size()), qMax(1, jobs),
+        [&](int k, bool) {
+            Feito feito = releArquivo(aReler[std::size_t(k)], porArquivo[aReler[std::size_t(k)]]);
+            if (!feito)
+                falhas[std::size_t(k)] = std::move(feito).falha();
+            return true;
+        },
+        [](int) {});
+
+    std::string texto(kBomCsv);
+    texto += "cpf;arquivo;linha;escola;nome;remessa\r\n";
+    bool escreveu = true;
+    for (const Linha &l : m_linhas) {
+        acrescentaCampoCsv(texto, digitosCpf(ChaveCpf::cpf(l.chave)));
+        acrescentaCampoCsv(texto, m_arquivos[l.arquivo].caminho.toStdString(), false, true);
+        acrescentaCampoCsv(texto, numero(ChaveCpf::linha(l.chave)));
+        texto += l.escolaENome.empty() ? std::string(";;") : l.escolaENome;
+        acrescentaCampoCsv(texto, numero(m_arquivos[l.arquivo].remessa), true);
+        if (texto.size() >= 64 * 1024) {
+            escreveu = saida(texto) && escreveu;
+            texto.clear();
+        }
+    }
+    escreveu = saida(texto) && escreveu;
+    if (!escreveu)
+        return Falha{Falha::Codigo::Sistema, QString(), {}, 0}; // the caller names the output
+    for (std::optional<Falha> &f : falhas) {
+        if (f)
+            return std::move(*f);
+    }
+    return {};
+}
+
+} // namespace Lote

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "pipeline/CsvFalhas.h"
+#include "support/Resultado.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The cross-file step: the CPFs found valid in more than one file of the run. Each file hands
+// over its sorted keys (ColetaArquivo.h: 8 bytes a valid CPF); a k-way merge after the last file
+// finds the CPFs in two files or more; only their rows get a school and a name, read back from
+// where the file's rows are (the submission itself, or a CPF list's section of it).
+namespace Lote {
+
+// Where a file's rows are read back from: the submission at caminho, or the section of a CPF
+// list at caminho that starts at byte inicio.
+struct TOrigemCpfs
+{
+    QString caminho;
+    std::int64_t inicio = -1; // -1: the submission itself
+};
+
+class TCpfsEntreArquivos
+{
+public:
+    // The next file of the run, in order: its path as shown, its submission number, its keys
+    // sorted (taken over).
+    void adiciona(QString arquivo, std::int32_t remessa, std::vector<std::uint64_t> chaves, TOrigemCpfs origem);
+    // Merges every file's keys (and frees them), jobs ranges of CPFs at once; then repetidos() holds.
+    void junta(int jobs = 1);
+    // How many CPFs of file i are also in other files.
+    std::int64_t repetidos(std::size_t i) const { return i < m_repetidos.size() ? m_repetidos[i] : 0; }
+    std::size_t quantos() const { return m_arquivos.size(); }
+    // Rows of the table (after junta()).
+    std::size_t linhas() const { return m_linhas.size(); }
+
+    // The table: cpf;arquivo;linha;escola;nome;remessa, grouped by CPF (in ascending order), each
+    // group in the files' order; UTF-8 with BOM, ';', CR LF, as --csv writes. The school and the
+    // name of each row are read back first, jobs files at once. A file that no longer has the CPF
+    // on that line leaves those two cells empty and is the Falha; the table is written all the same.
+    Feito grava(const TSaidaCsv &saida, int jobs);
+
+private:
+    struct Arquivo
+    {
+        QString caminho;
+        std::int32_t remessa = 0;
+        std::vector<std::uint64_t> chaves;
+        TOrigemCpfs origem;
+    };
+    struct Linha
+    {
+        std::uint64_t chave; // CPF and line
+        std::uint32_t arquivo;
+        std::string escolaENome; // the two cells, once read back
+    };
+    struct Faixa
+    {
+        std::vector<Linha> linhas;
+        std::vector<std::int64_t> repetidos;
+    };
+    // The CPFs from de up to ate (excluded), merged into faixa.
+    void juntaFaixa(std::uint64_t de, std::uint64_t ate, Faixa &faixa) const;
+    Feito releArquivo(std::uint32_t arquivo, const std::vector<std::size_t> &linhas);
+
+    std::vector<Arquivo> m_arquivos;
+    std::vector<std::int64_t> m_repetidos;
+    std::vector<Linha> m_linhas;
+};
+
+// A text in a line of a CPF list back from its %XX escapes.
+std::string desescapa(std::string_view texto);
+
+} // namespace Lote

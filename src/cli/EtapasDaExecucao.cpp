@@ -1,0 +1,245 @@
+#include "EtapasDaExecucao.h"
+
+#include "ColetaArquivo.h"
+
+#include "support/PathText.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include <stdio.h>
+
+namespace Lote {
+
+namespace {
+
+// The held summaries on their way out: the k-th mark becomes the k-th file's count.
+struct Contagens
+{
+    std::FILE *destino;
+    const TCpfsEntreArquivos *cpfs;
+    std::size_t proximo = 0;
+    bool depoisDaMarca = false;
+
+    void escreve(std::string_view texto) { std::fwrite(texto.data(), 1, texto.size(), destino); }
+
+    void marca(char tipo)
+    {
+        const std::string n = std::to_string(cpfs->repetidos(proximo++));
+        if (tipo == kCpfsJson)
+            escreve(n);
+        else if (tipo == kCpfsTexto)
+            escreve("  CPFs também em outros arquivos: " + n + "\n");
+    }
+};
+
+std::FILE *abreContagens(Contagens &contagens)
+{
+    cookie_io_functions_t funcoes = {};
+    funcoes.write = [](void *cookie, const char *bytes, std::size_t n) -> ssize_t {
+        auto *c = static_cast<Contagens *>(cookie);
+        std::size_t inicio = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (c->depoisDaMarca) {
+                c->depoisDaMarca = false;
+                c->marca(bytes[i]);
+                inicio = i + 1;
+            } else if (bytes[i] == kMarcaCpfs) {
+                c->escreve(std::string_view(bytes + inicio, i - inicio));
+                c->depoisDaMarca = true;
+            }
+        }
+        if (!c->depoisDaMarca && inicio < n)
+            c->escreve(std::string_view(bytes + inicio, n - inicio));
+        return ssize_t(n);
+    };
+    return ::fopencookie(&contagens, "w", funcoes);
+}
+
+} // namespace
+
+// A table of the run: to its file, put in place whole at the end, or to the standard output.
+struct TEtapasDaExecucao::Csv
+{
+    Csv(const QString &destino, OutputStream *tabela, const char *qual)
+        : caminho(PathText::absoluteAsGiven(destino)), tipo(QString::fromLatin1(qual))
+    {
+        if (destino == u"-")
+            saida = tabela;
+        else
+            arquivo.emplace(PathText::folderAsGiven(caminho), QStringLiteral(".tabela_XXXXXX.tmp"));
+    }
+
+    QString erro(const QString &motivo) const
+    {
+        return QStringLiteral("Não foi possível gravar %1 %2: %3").arg(tipo, caminho, motivo);
+    }
+    // Fails with the whole message (which table, where, why).
+    Feito abre()
+    {
+        if (!arquivo)
+            return {};
+        Feito aberto = arquivo->open();
+        if (!aberto)
+            return Falha{Falha::Codigo::Sistema, erro(aberto.falha().mensagem), {}, aberto.falha().erroSistema};
+        return {};
+    }
+    TSaidaCsv escritor()
+    {
+        return [this](std::string_view bytes) -> Feito {
+            if (saida) {
+                saida->write(bytes);
+                return {};
+            }
+            return arquivo->write(bytes);
+        };
+    }
+    // False: told on err, the older file kept.
+    bool conclui(bool escreveu, std::FILE *err)
+    {
+        if (!arquivo)
+            return true;
+        const Feito posto = escreveu ? arquivo->commit(caminho)
+                                     : Feito(Falha{Falha::Codigo::Sistema, QString::fromLocal8Bit(std::strerror(EIO)), {}, EIO});
+        if (posto)
+            return true;
+        writeLine(err, erro(posto.falha().mensagem));
+        arquivo->discard();
+        return false;
+    }
+
+    QString caminho;
+    QString tipo;
+    OutputStream *saida = nullptr;
+    std::optional<AtomicFile> arquivo;
+};
+
+TEtapasDaExecucao::TEtapasDaExecucao(const TOpcoesLote &opcoes, OutputStream &saida, OutputStream *tabela,
+                                     std::FILE *err)
+    : m_opcoes(opcoes), m_saida(saida), m_tabela(tabela), m_err(err)
+{}
+
+TEtapasDaExecucao::~TEtapasDaExecucao()
+{
+    m_retidos.reset();
+    if (m_fluxoRetido)
+        std::fclose(m_fluxoRetido);
+}
+
+bool TEtapasDaExecucao::abre()
+{
+    if (!m_opcoes.resumo.isEmpty()) {
+        m_csvResumo = std::make_unique<Csv>(m_opcoes.resumo, m_tabela, "o resumo");
+        if (Feito aberto = m_csvResumo->abre(); !aberto) {
+            writeLine(m_err, aberto.falha().mensagem);
+            return false;
+        }
+        m_resumo.emplace(m_csvResumo->escritor());
+    }
+    if (!m_opcoes.cpfs.isEmpty()) {
+        m_lista.emplace(PathText::absoluteAsGiven(m_opcoes.cpfs));
+        if (Feito aberta = m_lista->abre(); !aberta) {
+            writeLine(m_err, aberta.falha().mensagem);
+            return false;
+        }
+    }
+    if (!m_opcoes.entreArquivos.isEmpty()) {
+        m_csvEntre = std::make_unique<Csv>(m_opcoes.entreArquivos, m_tabela, "a tabela de CPFs entre arquivos");
+        if (Feito aberto = m_csvEntre->abre(); !aberto) {
+            writeLine(m_err, aberto.falha().mensagem);
+            return false;
+        }
+        m_cpfs.emplace();
+        m_fluxoRetido = m_spoolRetido.openStream();
+        if (!m_fluxoRetido) {
+            writeLine(m_err, QStringLiteral("Não foi possível guardar os resumos: ") +
+                                 QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        m_retidos.emplace(m_fluxoRetido);
+    }
+    return true;
+}
+
+void TEtapasDaExecucao::recebe(TResultadoArquivo &r)
+{
+    const std::shared_ptr<TColetaArquivo> coleta = std::move(r.coleta);
+    // Only a file that loaded and whose outputs were kept hands its CPFs over.
+    const bool carregou = coleta && !r.ausente && !r.recusado && r.status != UsoIncorreto;
+    if (m_resumo)
+        m_resumo->adiciona(r, coleta ? coleta->porCodigo() : std::array<std::int64_t, kQtdCodigos>{});
+    if (carregou && coleta->foraDoLimite() > 0)
+        writeLine(m_err, QStringLiteral("O arquivo %1 passa de %2 linhas: os CPFs das linhas seguintes ficaram "
+                                        "fora da comparação entre arquivos.")
+                             .arg(r.arquivo)
+                             .arg(ChaveCpf::kMaxLinha));
+    if (m_lista && carregou)
+        m_lista->adiciona(r.arquivo, r.estado.int_remessa, std::int64_t(coleta->chaves().size()),
+                          coleta->linhasDaLista());
+    // Every file, even one without CPFs, so that the k-th summary reads the k-th count.
+    if (m_cpfs)
+        m_cpfs->adiciona(r.arquivo, r.estado.int_remessa,
+                         carregou ? std::move(coleta->chaves()) : std::vector<std::uint64_t>{},
+                         TOrigemCpfs{r.arquivo, -1});
+}
+
+int TEtapasDaExecucao::conclui()
+{
+    if (m_cpfs) {
+        m_cpfs->junta(m_opcoes.jobs);
+        m_retidos.reset();
+        std::fclose(m_fluxoRetido); // the summaries are all in the spool
+        m_fluxoRetido = nullptr;
+        Contagens contagens{m_saida.file(), &*m_cpfs};
+        std::FILE *filtro = abreContagens(contagens);
+        const Feito lidos = filtro ? m_spoolRetido.copyTo(filtro)
+                                   : Feito(Falha{Falha::Codigo::Sistema, QString::fromLocal8Bit(std::strerror(errno)), {}, errno});
+        if (!lidos) {
+            writeLine(m_err, QStringLiteral("Não foi possível ler os resumos guardados: ") + lidos.falha().mensagem);
+            m_status = qMax(m_status, int(RelatorioFalhou));
+        }
+        if (filtro)
+            std::fclose(filtro);
+        const Feito gravada = m_cpfs->grava(m_csvEntre->escritor(), m_opcoes.jobs);
+        if (!gravada && !gravada.falha().mensagem.isEmpty())
+            writeLine(m_err, gravada.falha().mensagem);
+        const bool escreveu = gravada || !gravada.falha().mensagem.isEmpty();
+        if (!m_csvEntre->conclui(escreveu, m_err) || !gravada)
+            m_status = qMax(m_status, int(RelatorioFalhou));
+    }
+    if (m_lista) {
+        if (Feito gravada = m_lista->conclui(); !gravada) {
+            writeLine(m_err, gravada.falha().mensagem);
+            m_status = qMax(m_status, int(RelatorioFalhou));
+        }
+    }
+    if (m_resumo && !m_csvResumo->conclui(m_resumo->conclui(), m_err))
+        m_status = qMax(m_status, int(RelatorioFalhou));
+    return m_status;
+}
+
+int TEtapasDaExecucao::juntaListas(const TOpcoesLote &opcoes, OutputStream &saida, std::FILE *err)
+{
+    TCpfsEntreArquivos cpfs;
+    QStringList listas;
+    for (const TArgumento &lista : opcoes.arquivos)
+        listas.append(PathText::absoluteAsGiven(lista.caminho));
+    if (Feito lidas = leListasCpfs(listas, cpfs); !lidas) {
+        writeLine(err, lidas.falha().mensagem + QStringLiteral(" Nada foi gravado."));
+        return Recusado;
+    }
+    cpfs.junta(opcoes.jobs);
+    Csv tabela(opcoes.entreArquivos, &saida, "a tabela de CPFs entre arquivos");
+    if (Feito aberto = tabela.abre(); !aberto) {
+        writeLine(err, aberto.falha().mensagem);
+        return RelatorioFalhou;
+    }
+    const Feito gravada = cpfs.grava(tabela.escritor(), opcoes.jobs);
+    if (!gravada && !gravada.falha().mensagem.isEmpty())
+        writeLine(err, gravada.falha().mensagem);
+    const bool escreveu = gravada || !gravada.falha().mensagem.isEmpty();
+    return tabela.conclui(escreveu, err) && gravada ? SemFalhas : int(RelatorioFalhou);
+}
+
+} // namespace Lote

@@ -1,0 +1,377 @@
+#include "fixtures/Csv.h"
+#include "fixtures/ExecucaoLote.h"
+#include "fixtures/LinhaRemessa.h"
+
+#include "Lote.h"
+#include "support/Clock.h"
+#include "support/Txt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+// The steps over every file of a run: the CPFs valid in more than one file (--entre-arquivos),
+// the lists that carry them from one machine to another (--cpfs, --juntar-cpfs) and the run's
+// summary table (--resumo).
+namespace {
+
+QString s(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// The command as its own process, as another machine would run it.
+int executaProcesso(const QStringList &args)
+{
+    QProcess processo;
+    processo.start(QStringLiteral(CARTELIX_CLI), args);
+    if (!processo.waitForFinished(60000) || processo.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return processo.exitCode();
+}
+
+QByteArray leArquivo(const QString &caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A table as a spreadsheet reads it, after its byte order mark.
+QList<QStringList> tabela(const QByteArray &bytes)
+{
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return {{s("(sem BOM)")}};
+    return Csv::parse(QString::fromUtf8(bytes.mid(3)), u';');
+}
+
+QString cpfErrado(int base)
+{
+    QString cpf = LinhaRemessa::cpfComDigitos(base);
+    cpf[10] = QChar(u'0' + (cpf[10].unicode() - u'0' + 1) % 10);
+    return cpf;
+}
+
+} // namespace
+
+class TestLoteEntreArquivos : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_a, m_b, m_c, m_recusado, m_ausente;
+
+    QString escreve(const QString &nome, const QList<LinhaRemessa> &linhas, const QByteArray &extra = {})
+    {
+        return escreveArquivo(m_dir, nome, juntaLinhas(linhas) + extra);
+    }
+
+    static LinhaRemessa aluno(const char *nome, const QString &cpf, const char *escola = "0456")
+    {
+        return LinhaRemessa().nome(nome).cpf(cpf.toUtf8().constData()).escola(escola);
+    }
+
+    // CPF X in three files, Y, V and Q in two (V on a record refused for its name, Q also twice in
+    // one file), Z twice in one file only; a wrong and a blank CPF in two files; X again in a
+    // refused file.
+    QList<QStringList> esperada() const
+    {
+        const auto linha = [](int base, const QString &arquivo, const char *n, const char *escola, const char *nome,
+                              const char *remessa) {
+            return QStringList{LinhaRemessa::cpfComDigitos(base), arquivo, s(n), s(escola), s(nome), s(remessa)};
+        };
+        return {
+            {s("cpf"), s("arquivo"), s("linha"), s("escola"), s("nome"), s("remessa")},
+            linha(101, m_a, "1", "0456", "ANA UM", "1"),
+            linha(101, m_b, "1", "0457", "ANA DOIS", "2"),
+            linha(101, m_c, "2", "0458", "ANA TRES", "3"),
+            linha(102, m_a, "2", "0456", "BRUNO;UM", "1"),
+            linha(102, m_b, "2", "0457", "BRUNO DOIS", "2"),
+            linha(105, m_a, "7", "0456", "", "1"),
+            linha(105, m_b, "5", "0457", "'=VERA DOIS", "2"), // a formula neutralised
+            linha(106, m_a, "8", "0456", "FABIO UM", "1"),
+            linha(106, m_b, "6", "0457", "FABIO DOIS", "2"),
+        };
+    }
+
+    QStringList arquivos() const { return {m_a, m_b, m_c, m_recusado, m_ausente}; }
+
+private slots:
+    void initTestCase()
+    {
+        Clock::setNowForTests(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+        Txt.SetRegionalDateSeparator(u'/');
+        const QString x = LinhaRemessa::cpfComDigitos(101), y = LinhaRemessa::cpfComDigitos(102),
+                      z = LinhaRemessa::cpfComDigitos(103), v = LinhaRemessa::cpfComDigitos(105),
+                      q = LinhaRemessa::cpfComDigitos(106);
+        m_a = escreve(s("A_B_C_0456_E_1.txt"),
+                      {aluno("ANA UM", x), aluno("BRUNO;UM", y), aluno("CARLA UM", z), aluno("CARLA DE NOVO", z),
+                       aluno("DIEGO UM", cpfErrado(104)), aluno("EVA UM", {}), aluno("", v), aluno("FABIO UM", q),
+                       aluno("FABIO DE NOVO", q)});
+        m_b = escreve(s("A_B_C_0457_E_2.txt"),
+                      {aluno("ANA DOIS", x, "0457"), aluno("BRUNO DOIS", y, "0457"),
+                       aluno("DIEGO DOIS", cpfErrado(104), "0457"), aluno("EVA DOIS", {}, "0457"),
+                       aluno("=VERA DOIS", v, "0457"), aluno("FABIO DOIS", q, "0457"),
+                       aluno("ZECA DOIS", s("00000000000"), "0457")});
+        m_c = escreve(s("A_B_C_0458_E_3.txt"),
+                      {aluno("GIL TRES", LinhaRemessa::cpfComDigitos(107), "0458"), aluno("ANA TRES", x, "0458")});
+        m_recusado = escreve(s("A_B_C_0459_E_4.txt"), {aluno("ANA QUATRO", x, "0459")}, QByteArray("JOS\xC9\r\n"));
+        m_ausente = m_dir.filePath(s("A_B_C_0460_E_5.txt"));
+    }
+
+    // One row per occurrence, grouped by CPF, each group in the files' order; the in-file
+    // duplicate, wrong and blank CPFs and the refused file never listed; the same table, summaries
+    // and status whatever --jobs.
+    void crossFile_listsTheCpfsInMoreThanOneFile()
+    {
+        const QString saida = m_dir.filePath(s("entre.csv"));
+        Execucao primeira;
+        QByteArray tabelaPrimeira;
+        for (const char *jobs : {"1", "2", "3"}) {
+            QFile::remove(saida);
+            const Execucao e =
+                executa(QStringList{s("--json"), s("--jobs"), s(jobs), s("--entre-arquivos"), saida} + arquivos());
+            QCOMPARE(e.status, 2); // the refused and the missing file, as without the option
+            const QByteArray bytes = leArquivo(saida);
+            QCOMPARE(tabela(bytes), esperada());
+            if (primeira.status < 0) {
+                primeira = e;
+                tabelaPrimeira = bytes;
+                continue;
+            }
+            QCOMPARE(e.out, primeira.out);
+            QCOMPARE(e.err, primeira.err);
+            QCOMPARE(bytes, tabelaPrimeira);
+        }
+        QList<int> contagens;
+        QList<bool> recusados;
+        for (const QByteArray &linha : primeira.out.split('\n')) {
+            if (linha.isEmpty())
+                continue;
+            const QJsonObject o = QJsonDocument::fromJson(linha).object();
+            contagens.append(o[u"cpfs_em_outros_arquivos"].toInt(-1));
+            recusados.append(o[u"recusado"].toBool());
+        }
+        QCOMPARE(contagens, (QList<int>{4, 4, 1, 0, 0}));
+        QCOMPARE(recusados, (QList<bool>{false, false, false, true, true}));
+        QVERIFY(QString::fromUtf8(primeira.err).contains(s("Arquivo não encontrado: ") + m_ausente));
+    }
+
+    // Without the count, each summary is byte for byte what the run without the option prints.
+    void crossFile_summariesGainOnlyTheCount_data()
+    {
+        QTest::addColumn<QStringList>("opcoes");
+        QTest::addColumn<QString>("contagem");
+        QTest::addColumn<int>("quantas");
+        QTest::newRow("json") << QStringList{s("--json"), s("--celulas")} << s(R"re(,"cpfs_em_outros_arquivos":\d+)re")
+                              << 5;
+        // A missing file's text has no totals, nor this line.
+        QTest::newRow("text") << QStringList{} << s(R"re(  CPFs também em outros arquivos: \d+\n)re") << 4;
+    }
+    void crossFile_summariesGainOnlyTheCount()
+    {
+        QFETCH(QStringList, opcoes);
+        QFETCH(QString, contagem);
+        QFETCH(int, quantas);
+        const Execucao sem = executa(opcoes + arquivos());
+        const Execucao com =
+            executa(opcoes + QStringList{s("--entre-arquivos"), m_dir.filePath(s("e.csv"))} + arquivos());
+        QCOMPARE(com.status, sem.status);
+        QCOMPARE(com.err, sem.err);
+        QString texto = QString::fromUtf8(com.out);
+        QCOMPARE(texto.count(QRegularExpression(contagem)), quantas);
+        texto.remove(QRegularExpression(contagem));
+        if (opcoes.isEmpty())
+            QCOMPARE(texto, QString::fromUtf8(sem.out));
+        else
+            QCOMPARE(texto.toUtf8(), sem.out);
+    }
+
+    // With "-" the table takes the standard output and the summaries go to the error stream.
+    void crossFile_onTheStandardOutput()
+    {
+        const Execucao e = executa({s("--entre-arquivos"), s("-"), m_a, m_b, m_c});
+        QCOMPARE(e.status, 1);
+        QList<QStringList> esperadas = esperada();
+        QCOMPARE(tabela(e.out), esperadas);
+        QVERIFY(QString::fromUtf8(e.err).contains(s("  CPFs também em outros arquivos: 4\n")));
+    }
+
+    // The school and the name are read back from the line the load numbered, whatever ends the
+    // lines (LF, a lone CR, CR LF), after a byte order mark, past characters of several bytes.
+    void crossFile_readsBackTheLineTheLoadNumbered()
+    {
+        const QString x = LinhaRemessa::cpfComDigitos(201), y = LinhaRemessa::cpfComDigitos(202);
+        const auto linhas = [&](const char *fim, const char *sufixo, int unico) {
+            QByteArray bytes;
+            const QList<LinhaRemessa> lista{aluno("JOÃO ÇÃ", LinhaRemessa::cpfComDigitos(unico)),
+                                            LinhaRemessa().colunas(0),
+                                            aluno((s("ÂNA ") + s(sufixo)).toUtf8().constData(), x),
+                                            aluno((s("BIA ") + s(sufixo)).toUtf8().constData(), y)};
+            for (const LinhaRemessa &l : lista)
+                bytes += l.utf8() + fim;
+            return bytes;
+        };
+        const QString lf = escreveArquivo(m_dir, s("F_B_C_0456_E_6.txt"), "\xEF\xBB\xBF" + linhas("\n", "LF", 203));
+        const QString cr = escreveArquivo(m_dir, s("F_B_C_0456_E_7.txt"), linhas("\r", "CR", 204));
+        const QString crlf = escreveArquivo(m_dir, s("F_B_C_0456_E_8.txt"), linhas("\r\n", "CRLF", 205).chopped(2));
+        const Execucao e = executa({s("--entre-arquivos"), s("-"), lf, cr, crlf});
+        QList<QStringList> nomes;
+        for (const QStringList &linha : tabela(e.out).mid(1))
+            nomes.append({linha[2], linha[4]});
+        QCOMPARE(nomes, (QList<QStringList>{{s("3"), s("ANA LF")},
+                                            {s("3"), s("ANA CR")},
+                                            {s("3"), s("ANA CRLF")},
+                                            {s("4"), s("BIA LF")},
+                                            {s("4"), s("BIA CR")},
+                                            {s("4"), s("BIA CRLF")}}));
+    }
+
+    // Lines read back across the chunks the file is read in (a megabyte).
+    void crossFile_readsBackAcrossChunks()
+    {
+        QList<LinhaRemessa> grande, pequeno;
+        QList<QStringList> esperadas;
+        for (int i = 1; i <= 3000; ++i) {
+            const QByteArray nome = "ALUNO " + QByteArray::number(i);
+            grande.append(aluno(nome.constData(), LinhaRemessa::cpfComDigitos(10000 + i)));
+            if (i >= 2760 && i <= 2800) { // around byte 1,048,576 of lines of 377 bytes
+                pequeno.append(aluno("OUTRO", LinhaRemessa::cpfComDigitos(10000 + i)));
+                esperadas.append({QString::number(i), QString::fromLatin1(nome)});
+            }
+        }
+        const QString a = escreve(s("G_B_C_0456_E_1.txt"), grande), b = escreve(s("G_B_C_0456_E_2.txt"), pequeno);
+        const Execucao e = executa({s("--entre-arquivos"), s("-"), a, b});
+        QList<QStringList> lidas;
+        for (const QStringList &linha : tabela(e.out).mid(1)) {
+            if (linha[1] == a)
+                lidas.append({linha[2], linha[4]});
+        }
+        QCOMPARE(lidas, esperadas);
+    }
+
+    // Two machines (two folders, two processes) each write the list of their files; merged in the
+    // order of the files they hold, the lists give the table of one run over all the files.
+    void cpfLists_mergedEqualOneRun()
+    {
+        QTemporaryDir maquina1, maquina2;
+        const QString a = maquina1.filePath(s("A_B_C_0456_E_1.txt")), b = maquina1.filePath(s("A_B_C_0457_E_2.txt")),
+                      c = maquina2.filePath(s("A_B_C_0458_E_3.txt"));
+        QVERIFY(QFile::copy(m_a, a) && QFile::copy(m_b, b) && QFile::copy(m_c, c));
+        const QString lista1 = maquina1.filePath(s("cpfs.txt")), lista2 = maquina2.filePath(s("cpfs.txt"));
+        QCOMPARE(executaProcesso({s("--cpfs"), lista1, a, b}), 1);
+        QCOMPARE(executaProcesso({s("--cpfs"), lista2, c}), 0);
+        QVERIFY(leArquivo(lista1).startsWith("cartelix-cpfs;1\n"));
+        QVERIFY(leArquivo(lista1).contains("BRUNO%3BUM\n"));
+
+        const QString juntada = m_dir.filePath(s("juntada.csv")), umaSo = m_dir.filePath(s("uma-so.csv"));
+        QCOMPARE(executaProcesso({s("--juntar-cpfs"), s("--entre-arquivos"), juntada, lista1, lista2}), 0);
+        QCOMPARE(executa({s("--entre-arquivos"), umaSo, a, b, c}).status, 1);
+        QVERIFY(leArquivo(umaSo).size() > 200);
+        QCOMPARE(leArquivo(juntada), leArquivo(umaSo));
+
+        // A list cut short is refused whole: no table.
+        const QByteArray inteira = leArquivo(lista2);
+        escreveArquivo(maquina2, s("cpfs.txt"), inteira.left(inteira.lastIndexOf("fim;")));
+        const QString outra = m_dir.filePath(s("outra.csv"));
+        const Execucao cortada = executa({s("--juntar-cpfs"), s("--entre-arquivos"), outra, lista1, lista2});
+        QCOMPARE(cortada.status, 2);
+        QVERIFY(QString::fromUtf8(cortada.err).contains(lista2));
+        QVERIFY(!QFile::exists(outra));
+    }
+
+    // One row per file in the run's order (a refused and a missing file too), its records per
+    // error code, then the totals; the summaries as without the option.
+    void summaryTable_oneRowPerFileThenTotals()
+    {
+        const QString saida = m_dir.filePath(s("resumo.csv"));
+        const QStringList entradas{m_a, m_recusado, m_ausente, m_c};
+        const Execucao sem = executa(QStringList{s("--json")} + entradas);
+        const Execucao com = executa(QStringList{s("--json"), s("--jobs"), s("2"), s("--resumo"), saida} + entradas);
+        QCOMPARE(com.status, sem.status);
+        QCOMPARE(com.out, sem.out);
+        const QList<QStringList> linhas = tabela(leArquivo(saida));
+        QCOMPARE(linhas.size(), 6);
+        QStringList cabecalho{s("arquivo"), s("escola"), s("remessa"), s("total"), s("validos"), s("invalidos")};
+        for (int c = 0; c < 18; ++c)
+            cabecalho.append(s("codigo_") + QString::number(c));
+        cabecalho << s("assinatura") << s("relatorio");
+        QCOMPARE(linhas[0], cabecalho);
+        const auto codigos = [](const QStringList &linha) { return linha.mid(6, 18).join(u','); };
+        // The totals of each file's summary.
+        const QJsonObject a = QJsonDocument::fromJson(sem.out.left(sem.out.indexOf('\n'))).object();
+        const QString validos = QString::number(a[u"validos"].toInt()),
+                      invalidos = QString::number(a[u"invalidos"].toInt());
+        QCOMPARE(linhas[1].mid(0, 6), (QStringList{m_a, s("0456"), s("1"), s("9"), validos, invalidos}));
+        QCOMPARE(codigos(linhas[1]), s("0,2,0,0,0,0,0,0,0,0,0,0,0,0,1,2,1,0"));
+        QCOMPARE(linhas[1][24].size(), 49);
+        QCOMPARE(linhas[1][25], m_dir.filePath(s("CRITICA_0456_A_B_C_0456_E_1.txt")));
+        QCOMPARE(linhas[2].mid(0, 6), (QStringList{m_recusado, QString(), QString(), s("0"), s("0"), s("0")}));
+        QCOMPARE(linhas[3].mid(0, 6), (QStringList{m_ausente, QString(), QString(), s("0"), s("0"), s("0")}));
+        QCOMPARE(linhas[4].mid(0, 6), (QStringList{m_c, s("0458"), s("3"), s("2"), s("2"), s("0")}));
+        QCOMPARE(linhas[4][25], QString());
+        QCOMPARE(linhas[5].mid(0, 6), (QStringList{s("Total (4 arquivos)"), QString(), QString(), s("11"),
+                                                   QString::number(validos.toInt() + 2), invalidos}));
+        QCOMPARE(codigos(linhas[5]), codigos(linhas[1]));
+    }
+
+    void usage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("merge without the table") << QStringList{s("--juntar-cpfs"), s("l.txt")};
+        QTest::newRow("merge with json") << QStringList{s("--juntar-cpfs"), s("--json"), s("--entre-arquivos"),
+                                                        s("t.csv"), s("l.txt")};
+        QTest::newRow("merge writing a list")
+            << QStringList{s("--juntar-cpfs"), s("--cpfs"), s("m.txt"), s("--entre-arquivos"), s("t.csv"), s("l.txt")};
+        QTest::newRow("two tables on the standard output")
+            << QStringList{s("--resumo"), s("-"), s("--entre-arquivos"), s("-"), s("a.txt")};
+        QTest::newRow("list on the standard output") << QStringList{s("--cpfs"), s("-"), s("a.txt")};
+    }
+    void usage()
+    {
+        QFETCH(QStringList, args);
+        const Execucao e = executa(args);
+        QCOMPARE(e.status, 64);
+        QVERIFY(e.err.contains("uso: cartelix-critica-cli"));
+    }
+
+    // A table that cannot be written is told before any file is checked: exit 3, nothing written.
+    void unwritableTable_exitsThreeBeforeAnyFile_data() { tableOverAnInput_isBadUsage_data(); }
+    void unwritableTable_exitsThreeBeforeAnyFile()
+    {
+        QFETCH(QString, opcao);
+        const QString relatorio = m_dir.filePath(s("CRITICA_0456_A_B_C_0456_E_1.txt"));
+        QFile::remove(relatorio);
+        const Execucao e = executa({opcao, m_dir.filePath(s("nao-existe/tabela.csv")), m_a, m_b});
+        QCOMPARE(e.status, 3);
+        QVERIFY(QString::fromUtf8(e.err).startsWith(s("Não foi possível gravar")));
+        QVERIFY(e.out.isEmpty());
+        QVERIFY(!QFile::exists(relatorio));
+    }
+
+    // A table over a file the run reads is bad usage: nothing is written.
+    void tableOverAnInput_isBadUsage_data()
+    {
+        QTest::addColumn<QString>("opcao");
+        QTest::newRow("cross-file") << s("--entre-arquivos");
+        QTest::newRow("summary") << s("--resumo");
+        QTest::newRow("list") << s("--cpfs");
+    }
+    void tableOverAnInput_isBadUsage()
+    {
+        QFETCH(QString, opcao);
+        const QByteArray antes = leArquivo(m_c);
+        const Execucao e = executa({opcao, m_c, m_a, m_c});
+        QCOMPARE(e.status, 64);
+        QCOMPARE(leArquivo(m_c), antes);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLoteEntreArquivos)
+#include "TestLoteEntreArquivos.moc"
