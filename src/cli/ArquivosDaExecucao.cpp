@@ -4,16 +4,21 @@ namespace {
 
 constexpr std::size_t kNenhuma = std::size_t(-1);
 
+Falha conflito(QString mensagem)
+{
+    return Falha{Falha::Codigo::Conflito, std::move(mensagem), {}, 0};
+}
+
 } // namespace
 
-QString TArquivosDaExecucao::entrada(const QString &caminho)
+Feito TArquivosDaExecucao::entrada(const QString &caminho)
 {
     TDestino entrada(caminho);
     const QString pastaENome = entrada.entradaVizinha(entrada.nome());
     if (!pastaENome.isEmpty()) {
         if (const QString outra = m_pastaENome.value(pastaENome); !outra.isEmpty())
-            return QStringLiteral("Os arquivos %1 e %2 gravariam o mesmo relatório de crítica.")
-                .arg(outra, entrada.caminho());
+            return conflito(QStringLiteral("Os arquivos %1 e %2 gravariam o mesmo relatório de crítica.")
+                .arg(outra, entrada.caminho()));
         m_pastaENome.insert(pastaENome, entrada.caminho());
     }
     for (const QString &chave : entrada.chaves())
@@ -22,15 +27,15 @@ QString TArquivosDaExecucao::entrada(const QString &caminho)
     return {};
 }
 
-QString TArquivosDaExecucao::saida(const QString &caminho, const QString &opcao)
+Feito TArquivosDaExecucao::saida(const QString &caminho, const QString &opcao)
 {
     TDestino destino(caminho);
     for (const QString &chave : destino.chaves()) {
         if (const QString entrada = m_chavesDeEntradas.value(chave); !entrada.isEmpty())
-            return QStringLiteral("%1 gravaria sobre o arquivo de remessa %2.").arg(opcao, entrada);
+            return conflito(QStringLiteral("%1 gravaria sobre o arquivo de remessa %2.").arg(opcao, entrada));
         if (const std::size_t outra = m_chavesDeSaidas.value(chave, kNenhuma); outra != kNenhuma)
-            return QStringLiteral("%1 e %2 gravariam o mesmo arquivo %3.")
-                .arg(m_saidas[outra].opcao, opcao, destino.caminho());
+            return conflito(QStringLiteral("%1 e %2 gravariam o mesmo arquivo %3.")
+                .arg(m_saidas[outra].opcao, opcao, destino.caminho()));
     }
     for (const QString &chave : destino.chaves())
         m_chavesDeSaidas.insert(chave, m_saidas.size());
@@ -53,21 +58,21 @@ QString TArquivosDaExecucao::relatorioQuePodeSer(const TDestino &destino) const
     return {};
 }
 
-QString TArquivosDaExecucao::conclui() const
+Feito TArquivosDaExecucao::conclui() const
 {
     for (const TDestino &entrada : m_entradas) {
         if (const QString dono = relatorioQuePodeSer(entrada); !dono.isEmpty())
-            return QStringLiteral("O relatório de crítica de %1 pode ser gravado sobre o arquivo de remessa %2.")
-                .arg(dono, entrada.caminho());
+            return conflito(QStringLiteral("O relatório de crítica de %1 pode ser gravado sobre o arquivo de remessa %2.")
+                .arg(dono, entrada.caminho()));
     }
     for (const Saida &saida : m_saidas) {
         if (const QString dono = relatorioQuePodeSer(saida.destino); !dono.isEmpty())
-            return QStringLiteral("%1 pode gravar sobre o relatório de crítica de %2.").arg(saida.opcao, dono);
+            return conflito(QStringLiteral("%1 pode gravar sobre o relatório de crítica de %2.").arg(saida.opcao, dono));
     }
     return {};
 }
 
-QString TArquivosDaExecucao::choqueDoRelatorio(const QString &nome) const
+Feito TArquivosDaExecucao::relatorio(const QString &nome) const
 {
     const TDestino relatorio(nome);
     for (const QString &chave : relatorio.chaves()) {
@@ -75,9 +80,9 @@ QString TArquivosDaExecucao::choqueDoRelatorio(const QString &nome) const
         if (const std::size_t saida = m_chavesDeSaidas.value(chave, kNenhuma); usado.isEmpty() && saida != kNenhuma)
             usado = m_saidas[saida].destino.caminho();
         if (!usado.isEmpty())
-            return QStringLiteral("O relatório de crítica %1 seria gravado sobre %2, usado nesta execução; "
+            return conflito(QStringLiteral("O relatório de crítica %1 seria gravado sobre %2, usado nesta execução; "
                                   "nada deste arquivo foi gravado.")
-                .arg(nome, usado);
+                .arg(nome, usado));
     }
     return {};
 }

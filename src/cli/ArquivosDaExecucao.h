@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/Destino.h"
+#include "support/Resultado.h"
 
 #include <QHash>
 #include <QString>
@@ -8,20 +9,20 @@
 #include <vector>
 
 // The files one run of the batch command reads and writes, as the system finds them: no output
-// may replace a file the run reads nor another of its outputs. Each call answers an empty text,
-// or what the user is told. Hashed, so thousands of files cost no more than reading their names.
+// may replace a file the run reads nor another of its outputs. Each call fails (Conflito) with
+// what the user is told. Hashed, so thousands of files cost no more than reading their names.
 class TArquivosDaExecucao
 {
 public:
     // A submission. Two given by one folder entry would write one report.
-    QString entrada(const QString &caminho);
+    Feito entrada(const QString &caminho);
     // An output, named by the option that asked for it; every input comes first.
-    QString saida(const QString &caminho, const QString &opcao);
+    Feito saida(const QString &caminho, const QString &opcao);
     // Once all are in: a report is named CRITICA_<school code>_<its file's name> beside its file,
     // from a code read only with the file, so any name a report could take there counts.
-    QString conclui() const;
+    Feito conclui() const;
     // The report's real name, once known: checked against every file of the run.
-    QString choqueDoRelatorio(const QString &nome) const;
+    Feito relatorio(const QString &nome) const;
 
 private:
     QString relatorioQuePodeSer(const TDestino &destino) const;

@@ -123,10 +123,10 @@ void concluiCarga(TResultadoArquivo &r, const TOpcoesLote &opcoes, TRelatorioCri
     const QString nome = NomeRelatorioCritica(r.arquivo, r.estado.Str_CodEsc);
     // The name comes from the file's school code: known only now, checked only now.
     if (relatorio.registrosComErro() > 0) {
-        if (const QString choque = opcoes.arquivosDaExecucao.choqueDoRelatorio(nome); !choque.isEmpty()) {
-            r.erroRelatorio = choque;
+        if (const Feito livre = opcoes.arquivosDaExecucao.relatorio(nome); !livre) {
+            r.erroRelatorio = livre.falha().mensagem;
             r.status = UsoIncorreto;
-            writeLine(err, choque);
+            writeLine(err, r.erroRelatorio);
             return; // nothing of this file written: its report, table and PDFs are dropped
         }
     }

@@ -247,38 +247,40 @@ bool csvValido(TOpcoesLote &opcoes, std::FILE *err)
     return true;
 }
 
-// The first clash between what the run reads and writes, or an empty text.
-QString choqueDasSaidas(TOpcoesLote &opcoes)
+// Fails with the first clash between what the run reads and writes.
+Feito semChoques(TOpcoesLote &opcoes)
 {
     TArquivosDaExecucao &arquivos = opcoes.arquivosDaExecucao;
-    QString choque;
     for (const TArgumento &arquivo : opcoes.arquivos) {
-        if (!arquivo.perdeBytes && choque.isEmpty()) // such a name is refused unopened, nothing written
-            choque = arquivos.entrada(arquivo.caminho);
+        if (arquivo.perdeBytes) // such a name is refused unopened, nothing written
+            continue;
+        if (Feito livre = arquivos.entrada(arquivo.caminho); !livre)
+            return livre;
     }
-    if (choque.isEmpty() && !opcoes.listagem.isEmpty())
-        choque = arquivos.saida(opcoes.listagem, QStringLiteral("--listagem"));
-    if (choque.isEmpty() && !opcoes.folhaRosto.isEmpty())
-        choque = arquivos.saida(opcoes.folhaRosto, QStringLiteral("--folha-rosto"));
-    const std::pair<QString, QString> tabelas[] = {{opcoes.resumo, QStringLiteral("--resumo")},
-                                                   {opcoes.entreArquivos, QStringLiteral("--entre-arquivos")},
-                                                   {opcoes.cpfs, QStringLiteral("--cpfs")}};
-    for (const auto &[tabela, opcao] : tabelas) {
-        if (choque.isEmpty() && !tabela.isEmpty() && tabela != u"-")
-            choque = arquivos.saida(tabela, opcao);
+    const std::pair<QString, QString> saidas[] = {{opcoes.listagem, QStringLiteral("--listagem")},
+                                                  {opcoes.folhaRosto, QStringLiteral("--folha-rosto")},
+                                                  {opcoes.resumo, QStringLiteral("--resumo")},
+                                                  {opcoes.entreArquivos, QStringLiteral("--entre-arquivos")},
+                                                  {opcoes.cpfs, QStringLiteral("--cpfs")}};
+    for (const auto &[saida, opcao] : saidas) {
+        if (saida.isEmpty() || saida == u"-")
+            continue;
+        if (Feito livre = arquivos.saida(saida, opcao); !livre)
+            return livre;
     }
     if (!opcoes.csv.isEmpty() && !opcoes.csvNaSaida()) {
         for (const TArgumento &arquivo : opcoes.arquivos) {
-            if (arquivo.perdeBytes || !choque.isEmpty())
+            if (arquivo.perdeBytes)
                 continue;
             const QString opcao =
                 opcoes.csvNaPasta
                     ? QStringLiteral("--csv (falhas de %1)").arg(PathText::absoluteAsGiven(arquivo.caminho))
                     : QStringLiteral("--csv");
-            choque = arquivos.saida(csvDe(opcoes, arquivo.caminho), opcao);
+            if (Feito livre = arquivos.saida(csvDe(opcoes, arquivo.caminho), opcao); !livre)
+                return livre;
         }
     }
-    return choque.isEmpty() ? arquivos.conclui() : choque;
+    return arquivos.conclui();
 }
 
 } // namespace
@@ -358,10 +360,10 @@ bool validaSaidas(TOpcoesLote &opcoes, std::FILE *err)
 {
     if (!csvValido(opcoes, err))
         return false;
-    const QString choque = choqueDasSaidas(opcoes);
-    if (choque.isEmpty())
+    const Feito livres = semChoques(opcoes);
+    if (livres)
         return true;
-    writeLine(err, choque + QStringLiteral(" Nada foi gravado."));
+    writeLine(err, livres.falha().mensagem + QStringLiteral(" Nada foi gravado."));
     escreveAjuda(err);
     return false;
 }

@@ -18,6 +18,7 @@ struct Falha
         Sistema,       // refused or failed by the system (permissions, disk full, descriptors...)
         Alterado,      // the input changed while it was read
         Conteudo,      // the bytes are not what they must be (not UTF-8, a bad definition...)
+        Conflito,      // an output would write over an input or another output
         Cancelada,     // the user asked to stop
         Memoria,       // memory ran out
     };
