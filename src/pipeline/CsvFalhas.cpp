@@ -75,24 +75,29 @@ void TEscritorCsvFalhas::comeca()
 // RFC 4180: a field holding the separator, a quote or a line end goes in quotes, its quotes doubled.
 // A text that a spreadsheet would take for a formula (it starts with =, +, -, @, a tab or a CR)
 // goes in quotes after an apostrophe, which the spreadsheet shows as text.
-void TEscritorCsvFalhas::campo(std::string_view utf8, bool ultimo, bool texto)
+void campoCsv(std::string &saida, std::string_view utf8, bool ultimo, bool texto)
 {
     const bool formula =
         texto && !utf8.empty() && std::string_view("=+-@\t\r").find(utf8.front()) != std::string_view::npos;
     if (!formula && utf8.find_first_of(";\"\r\n") == std::string_view::npos) {
-        m_pendente.append(utf8);
+        saida.append(utf8);
     } else {
-        m_pendente.push_back('"');
+        saida.push_back('"');
         if (formula)
-            m_pendente.push_back('\'');
+            saida.push_back('\'');
         for (const char c : utf8) {
             if (c == '"')
-                m_pendente.push_back('"');
-            m_pendente.push_back(c);
+                saida.push_back('"');
+            saida.push_back(c);
         }
-        m_pendente.push_back('"');
+        saida.push_back('"');
     }
-    m_pendente.append(ultimo ? std::string_view("\r\n") : std::string_view(";"));
+    saida.append(ultimo ? std::string_view("\r\n") : std::string_view(";"));
+}
+
+void TEscritorCsvFalhas::campo(std::string_view utf8, bool ultimo, bool texto)
+{
+    campoCsv(m_pendente, utf8, ultimo, texto);
 }
 
 int TEscritorCsvFalhas::adicionar(std::int64_t linha, const TNodeEstudante &registro)

@@ -85,6 +85,10 @@ private:
 QString GravaCsvFalhas(const TRegistros &registros, const QString &caminho,
                        const TContextoRegras &contexto = TContextoRegras::atual());
 
+// Appends one field of the table's form to saida, then ";" or (ultimo) CR LF. texto: a text cell,
+// neutralised when a spreadsheet would take it for a formula.
+void campoCsv(std::string &saida, std::string_view utf8, bool ultimo, bool texto);
+
 // "215–224": the first and last character of a column's field in the line (one number for a
 // one-character field); empty for the line-length column, which has no place in the line.
 QString colunasDoCampo(Coluna coluna);
