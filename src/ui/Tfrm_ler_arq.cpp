@@ -3,6 +3,7 @@
 #include "BusyScope.h"
 #include "Command.h"
 #include "DlgSistema.h"
+#include "EdicaoGrade.h"
 #include "ElidedLabel.h"
 #include "FerramentasGrade.h"
 #include "GradeEstudantes.h"
@@ -107,6 +108,17 @@ Tfrm_ler_arq::Tfrm_ler_arq(QWidget *parent) : TForm(parent)
     lb_Relatorio->setObjectName(QStringLiteral("lb_Relatorio"));
     sb_Legenda->addWidget(lb_Relatorio, 1);
     m_ferramentas = new TFerramentasGrade(this, vt_estudante, m_remessa, sb_Legenda);
+    m_edicao = new TEdicaoGrade(this, vt_estudante, m_remessa, m_ferramentas, sb_Legenda);
+    m_ferramentas->setAjustaTamanho(m_edicao->acaoAjustaTamanho());
+    // The copy just saved opens as F8 opens a file: what is shown is what will be sent.
+    m_edicao->setAbreCopia([this](const QString &caminho) {
+        esvaziaJanela();
+        carregaArquivo(caminho);
+    });
+    connect(m_edicao, &TEdicaoGrade::alteradaMudou, this, [this](bool alterada) {
+        bt_SalvarCopia->setEnabled(alterada);
+        atualizaTitulo();
+    });
     // The fault counts open below the grid; the user can drag the divider, and its place is kept.
     m_divisor = new QSplitter(Qt::Vertical, this);
     m_divisor->setObjectName(QStringLiteral("sp_GradeFalhas"));
@@ -131,7 +143,8 @@ Tfrm_ler_arq::Tfrm_ler_arq(QWidget *parent) : TForm(parent)
     vt_estudante->setFocus();
 
     m_version = Sis.Info(QString()).FileVersion;
-    setWindowTitle(QStringLiteral(" QLDO - Quildovar - Módulo Crítica - v") + m_version);
+    m_titulo = QStringLiteral(" QLDO - Quildovar - Módulo Crítica - v") + m_version;
+    atualizaTitulo();
     Sis.Intercept();
     m_visualizador = [](Tfrm_ler_arq &, const QString &caminho) { TView::open(caminho); };
     // The shell's codes above 32 mean the document was handed to a program.
@@ -198,6 +211,11 @@ void Tfrm_ler_arq::montaBarraSuperior()
     bt_View = novoBotao("bt_View", QStringLiteral("F9"),
                         QStringLiteral("Clique aqui para visualizar o arquivo texto da sua remessa"),
                         Pictures::viewFile(26), QSize(58, 37));
+    bt_SalvarCopia = novoBotao("bt_SalvarCopia", QString(),
+                               QStringLiteral("Clique aqui para gravar a cópia corrigida da sua remessa (Ctrl+S)"),
+                               Pictures::saveCopy(26), QSize(58, 37));
+    bt_SalvarCopia->CaptionKey()->setCaptionText(QStringLiteral("Ctrl+S"));
+    bt_SalvarCopia->setEnabled(false);
     auto *linha = new QHBoxLayout(pl_1);
     linha->setContentsMargins(8, 2, 4, 2);
     linha->setSpacing(6);
@@ -205,8 +223,10 @@ void Tfrm_ler_arq::montaBarraSuperior()
     linha->addWidget(lb_File_b, 1);
     linha->addWidget(bt_AbrirArquivo);
     linha->addWidget(bt_View);
+    linha->addWidget(bt_SalvarCopia);
     connectCommand(bt_AbrirArquivo, &QToolButton::clicked, this, [this] { bt_AbrirArquivoClick(); });
     connectCommand(bt_View, &QToolButton::clicked, this, [this] { bt_ViewClick(); });
+    connectCommand(bt_SalvarCopia, &QToolButton::clicked, this, [this] { m_edicao->salvaCopia(); });
 }
 
 void Tfrm_ler_arq::montaBarraInferior()
@@ -277,8 +297,9 @@ void Tfrm_ler_arq::showEvent(QShowEvent *event)
     if (const QScreen *tela = screen())
         move(tela->availableGeometry().center() - rect().center());
     Limpar();
-    setWindowTitle(QStringLiteral(" QLDO - Quildovar - Módulo Crítica - Versão: ") + m_version +
-                   QStringLiteral(" - Atualizado: ") + Sis.Info(QString()).Date);
+    m_titulo = QStringLiteral(" QLDO - Quildovar - Módulo Crítica - Versão: ") + m_version +
+               QStringLiteral(" - Atualizado: ") + Sis.Info(QString()).Date;
+    atualizaTitulo();
 }
 
 void Tfrm_ler_arq::resizeEvent(QResizeEvent *event)
@@ -291,6 +312,10 @@ void Tfrm_ler_arq::closeEvent(QCloseEvent *event)
 {
     if (m_ocupado) {
         event->ignore(); // the load or the scan would go on in a window that is gone
+        return;
+    }
+    if (!m_edicao->podeDescartar()) {
+        event->ignore();
         return;
     }
     TForm::closeEvent(event);
@@ -325,6 +350,7 @@ bool Tfrm_ler_arq::eventFilter(QObject *watched, QEvent *event)
 // The grid's rows and their records go together; so does the valid-student table.
 void Tfrm_ler_arq::limpaGrade()
 {
+    m_edicao->esquece();
     vt_estudante->clearSelection();
     m_ferramentas->limpa();
     vt_estudante->modelo()->limpa();
@@ -345,9 +371,14 @@ void Tfrm_ler_arq::novoComando()
     pBar->setValue(0);
 }
 
+void Tfrm_ler_arq::atualizaTitulo()
+{
+    setWindowTitle(m_edicao && m_edicao->alterada() ? QStringLiteral("*") + m_titulo : m_titulo);
+}
+
 void Tfrm_ler_arq::Limpar()
 {
-    if (m_ocupado)
+    if (m_ocupado || !m_edicao->podeDescartar())
         return;
     novoComando();
     limpaGrade();
@@ -377,7 +408,7 @@ void Tfrm_ler_arq::esvaziaJanela()
 
 void Tfrm_ler_arq::bt_AbrirArquivoClick()
 {
-    if (m_ocupado)
+    if (m_ocupado || !m_edicao->podeDescartar())
         return;
     esvaziaJanela();
 
@@ -393,7 +424,7 @@ void Tfrm_ler_arq::bt_AbrirArquivoClick()
 
 void Tfrm_ler_arq::abreArquivo(const QString &caminho)
 {
-    if (m_ocupado)
+    if (m_ocupado || !m_edicao->podeDescartar())
         return;
     esvaziaJanela();
     carregaArquivo(QFileInfo(caminho).absoluteFilePath());
