@@ -14,6 +14,7 @@
 #include "SisApplication.h"
 #include "Tfrm_ler_arq.h"
 
+#include "pipeline/ConverteUtf8.h"
 #include "pipeline/CopiaCorrigida.h"
 
 #include <QUndoStack>
@@ -226,6 +227,27 @@ private slots:
         }
         QVERIFY(!pedido);
         QCOMPARE(OpenFileDialog::askedCount(), 1);
+    }
+
+    // A file refused as Windows-1252: the box offers the conversion; the copy opens, the file stays.
+    void converteArquivoRecusado()
+    {
+        QByteArray bytes = LinhaRemessa().nome("JOSE LIMA").utf8() + "\r\n";
+        bytes.replace("JOSE", "JOS\xC9");
+        const QString win1252 = escreveArquivo(*m_dir, QStringLiteral("A_B_C_0456_8.txt"), bytes);
+        for (const bool converte : {false, true}) {
+            SisMessageBox::setNextAnswer(converte ? QMessageBox::Yes : QMessageBox::Ok);
+            OpenFileDialog::setNextAnswer(win1252);
+            QTest::keyClick(m_janela->grade(), Qt::Key_F8);
+            const QList<TCaixaRegistro> caixas = SisMessageBox::takeRecorded();
+            QCOMPARE(caixas.size(), 1);
+            QVERIFY(caixas.first().Texto.contains(s("A_B_C_0456_8_UTF8.txt")));
+            QVERIFY(caixas.first().Detalhe.contains(s("Windows-1252")));
+            QCOMPARE(m_janela->grade()->model()->rowCount(), converte ? 1 : 0);
+        }
+        QCOMPARE(m_janela->caminhoArquivo(), NomeCopiaUtf8(win1252));
+        QCOMPARE(celula(0, Coluna::Nome), s("JOSE LIMA"));
+        QCOMPARE(leArquivo(win1252), bytes);
     }
 
     // Ctrl+S: the copy beside the file, its changes table, then the copy is what the window holds;

@@ -2,6 +2,7 @@
 #include "fixtures/LinhaRemessa.h"
 
 #include "critique/CellText.h"
+#include "pipeline/ConverteUtf8.h"
 #include "pipeline/CopiaCorrigida.h"
 #include "pipeline/EdicaoLinha.h"
 #include "pipeline/RemessaCarregada.h"
@@ -298,6 +299,28 @@ private slots:
         }
         QCOMPARE(NomeCopiaCorrigida(caminho), TrocaExtensao(caminho, QStringLiteral("_CORRIGIDO.txt")));
         QCOMPARE(TLeitorRemessa::Le_Numero_Remessa(NomeCopiaCorrigida(caminho)), TLeitorRemessa::Le_Numero_Remessa(caminho));
+    }
+
+    // A Windows-1252 file: every byte decoded as Windows-1252, written in UTF-8 beside it; the copy
+    // loads, the file itself stays as it was.
+    void conversaoWin1252()
+    {
+        QByteArray bytes = LinhaRemessa().nome("JOSE").mae("MARIA").utf8() + "\r\n" + LinhaRemessa().cpfValido(2).utf8() + "\n";
+        bytes.replace("JOSE", "JOS\xC9").replace("MARIA", "M\x80RIA");
+        const QString caminho = escreve(bytes);
+        TRemessaCarregada remessa;
+        const TResultadoCarga recusa = remessa.carrega(caminho);
+        QCOMPARE(recusa.situacao, TResultadoCarga::Situacao::Recusado);
+        QVERIFY(RecusaPareceWin1252(recusa.detalhe));
+        const QString copia = NomeCopiaUtf8(caminho);
+        QCOMPARE(QFileInfo(copia).fileName(), QFileInfo(caminho).completeBaseName() + QStringLiteral("_UTF8.txt"));
+        QVERIFY(ConverteWin1252ParaUtf8(caminho, copia).ok());
+        QCOMPARE(leArquivo(copia), QByteArray(bytes).replace("JOS\xC9", "JOS\xC3\x89").replace("M\x80RIA", "M\xE2\x82\xACRIA"));
+        QCOMPARE(leArquivo(caminho), bytes);
+        QCOMPARE(remessa.carrega(copia).situacao, TResultadoCarga::Situacao::Carregado);
+        QCOMPARE(remessa.quantidade(), std::size_t(2));
+        QVERIFY(!ConverteWin1252ParaUtf8(caminho, caminho).ok());
+        QCOMPARE(leArquivo(caminho), bytes);
     }
 
     // A file that changed on disk after its load is never edited nor copied.

@@ -1,5 +1,6 @@
 #include "OpcoesLote.h"
 
+#include "ConversaoLote.h"
 #include "OutputStream.h"
 
 #include "support/PathText.h"
@@ -32,6 +33,11 @@ constexpr std::array<TDefinicaoOpcao, std::size_t(Opcao::Quantas)> kOpcoes{{
      "por arquivo de remessa; com -, na saída padrão (um só arquivo de remessa; o\n"
      "resumo vai então para a saída de erros)",
      TipoOpcao::Valor, false},
+    {"converter-utf8", 0, "SAIDA",
+     "converte cada arquivo de Windows-1252 para UTF-8 e critica a cópia convertida:\n"
+     "grava o arquivo SAIDA (um só arquivo de remessa) ou, com uma PASTA existente,\n"
+     "um <nome da remessa>_UTF8.txt por arquivo de remessa; o arquivo dado não muda",
+     TipoOpcao::Valor, false},
     {"help", 'h', nullptr, "esta ajuda", TipoOpcao::Ajuda, false},
     {"version", 0, nullptr, "a versão", TipoOpcao::Versao, false},
 }};
@@ -41,7 +47,7 @@ constexpr int kMaxJobs = 1024;
 
 constexpr const char *kCabecalho =
     "uso: cartelix-critica-cli [--json] [--celulas] [--jobs N] [--listagem SAIDA.pdf] [--folha-rosto SAIDA.pdf]\n"
-    "                          [--csv SAIDA.csv|PASTA|-] ARQUIVO...\n"
+    "                          [--csv SAIDA.csv|PASTA|-] [--converter-utf8 SAIDA.txt|PASTA] ARQUIVO...\n"
     "Carrega e critica cada arquivo de remessa, como o programa faz com F8 e F10, e grava o relatório de\n"
     "crítica ao lado do arquivo quando algum registro tem falha.\n";
 
@@ -165,7 +171,8 @@ Pedido leValores(const QCommandLineParser &parser, TOpcoesLote &opcoes, std::FIL
     opcoes.celulas = parser.isSet(nomeDe(Opcao::Celulas));
     const std::tuple<Opcao, const char *, QString *> saidas[] = {{Opcao::Listagem, "PDF", &opcoes.listagem},
                                                                  {Opcao::FolhaRosto, "PDF", &opcoes.folhaRosto},
-                                                                 {Opcao::Csv, "CSV", &opcoes.csv}};
+                                                                 {Opcao::Csv, "CSV", &opcoes.csv},
+                                                                 {Opcao::ConverterUtf8, "TXT", &opcoes.converterUtf8}};
     for (const auto &[opcao, tipo, nome] : saidas) {
         if (parser.isSet(nomeDe(opcao)) && !nomeDeSaida(parser.value(nomeDe(opcao)), tipo, *nome, err))
             return Pedido::Uso;
@@ -213,6 +220,8 @@ QString choqueDasSaidas(TOpcoesLote &opcoes)
         choque = arquivos.saida(opcoes.listagem, QStringLiteral("--listagem"));
     if (choque.isEmpty() && !opcoes.folhaRosto.isEmpty())
         choque = arquivos.saida(opcoes.folhaRosto, QStringLiteral("--folha-rosto"));
+    if (choque.isEmpty())
+        choque = choqueDaConversao(opcoes);
     if (!opcoes.csv.isEmpty() && !opcoes.csvNaSaida()) {
         for (const TArgumento &arquivo : opcoes.arquivos) {
             if (arquivo.perdeBytes || !choque.isEmpty())
@@ -304,6 +313,11 @@ bool validaSaidas(TOpcoesLote &opcoes, std::FILE *err)
 {
     if (!csvValido(opcoes, err))
         return false;
+    if (const QString recusa = conversaoRecusada(opcoes); !recusa.isEmpty()) {
+        writeLine(err, recusa);
+        escreveAjuda(err);
+        return false;
+    }
     const QString choque = choqueDasSaidas(opcoes);
     if (choque.isEmpty())
         return true;

@@ -29,7 +29,7 @@ struct TDefinicaoOpcao
 };
 
 // The table's rows, in the help's order.
-enum class Opcao { Json, Celulas, Listagem, FolhaRosto, Jobs, Csv, Ajuda, Versao, Quantas };
+enum class Opcao { Json, Celulas, Listagem, FolhaRosto, Jobs, Csv, ConverterUtf8, Ajuda, Versao, Quantas };
 
 const std::array<TDefinicaoOpcao, std::size_t(Opcao::Quantas)> &opcoes();
 const TDefinicaoOpcao &definicao(Opcao opcao);
@@ -60,6 +60,10 @@ struct TOpcoesLote
     // csvDe()) or "-" (standard output, one submission; the summary then goes to the error stream).
     QString csv;
     bool csvNaPasta = false;
+    // Each file converted from Windows-1252 to UTF-8 first, the copy checked in its place: a file
+    // (one submission) or a folder (one <name>_UTF8.txt per submission, named by convertidoDe()).
+    QString converterUtf8;
+    bool converterNaPasta = false;
     QList<TArgumento> arquivos;
     int jobs = int(std::thread::hardware_concurrency()) > 0 ? int(std::thread::hardware_concurrency()) : 1;
     // What the run reads and writes, as the system finds them: a report is checked against them

@@ -16,11 +16,13 @@
 #include "Pictures.h"
 #include "PngSpeedButtonKeyLabel.h"
 #include "ProgressPacer.h"
+#include "SisApplication.h"
 #include "SoltaArquivo.h"
 #include "UserSettings.h"
 #include "view_u.h"
 
 #include "critique/ResumoCritica.h"
+#include "pipeline/ConverteUtf8.h"
 #include "support/Sis.h"
 #include "support/SisException.h"
 #include "support/Txt.h"
@@ -432,28 +434,39 @@ void Tfrm_ler_arq::abreArquivo(const QString &caminho)
 
 void Tfrm_ler_arq::carregaArquivo(const QString &caminho)
 {
-    // Whatever way the load ends: the indicator goes and the pointer comes back.
-    struct Limpeza
+    std::optional<ESisErro> win1252; // a refusal that offers to convert the file
     {
-        TIndicadorCarga *indicador;
-        ~Limpeza()
+        // Whatever way the load ends: the indicator goes and the pointer comes back.
+        struct Limpeza
         {
-            indicador->hide();
-            indicador->setTexto(QString());
-            Sis.MouseDefault();
-        }
-    } limpeza{lb_Carreg};
+            TIndicadorCarga *indicador;
+            ~Limpeza()
+            {
+                indicador->hide();
+                indicador->setTexto(QString());
+                Sis.MouseDefault();
+            }
+        } limpeza{lb_Carreg};
 
-    lb_File->setText(QStringLiteral(" ") + caminho);
-    if (Txt.IsEmpty(lb_File->text())) {
-        Dlg.Aviso(QStringLiteral("Selecione um arquivo texto colunado para continuar!"), 16);
-        return;
+        lb_File->setText(QStringLiteral(" ") + caminho);
+        if (Txt.IsEmpty(lb_File->text())) {
+            Dlg.Aviso(QStringLiteral("Selecione um arquivo texto colunado para continuar!"), 16);
+            return;
+        }
+        lb_R1->setText(QStringLiteral("Registros ( "));
+        lb_Quantidade->setText(QStringLiteral("0"));
+        lb_R2->setText(QStringLiteral(")::"));
+        lb_NomeAluno->clear();
+        try {
+            Carrega_Remessa();
+        } catch (const ESisErro &e) {
+            if (!RecusaPareceWin1252(e.detalhe()))
+                throw;
+            win1252 = e;
+        }
     }
-    lb_R1->setText(QStringLiteral("Registros ( "));
-    lb_Quantidade->setText(QStringLiteral("0"));
-    lb_R2->setText(QStringLiteral(")::"));
-    lb_NomeAluno->clear();
-    Carrega_Remessa();
+    if (win1252)
+        ofereceConversao(caminhoArquivo(), *win1252);
 }
 
 void Tfrm_ler_arq::Carrega_Remessa()
@@ -500,6 +513,27 @@ void Tfrm_ler_arq::Carrega_Remessa()
             sb_Legenda->showMessage(resultado.detalhe);
         throw ESisErro(resultado.mensagem, resultado.detalhe);
     }
+}
+
+// A file saved in Windows-1252: the refusal box offers to convert it. The copy goes beside it
+// and opens as F8 would; the file itself stays as it is.
+void Tfrm_ler_arq::ofereceConversao(const QString &caminho, const ESisErro &recusa)
+{
+    const QString copia = NomeCopiaUtf8(caminho);
+    const QString texto = recusa.mensagem() + QStringLiteral("\n\nO arquivo parece estar em Windows-1252/Latin-1. "
+                                                              "\"Converter para UTF-8 e abrir\" grava uma cópia "
+                                                              "convertida ao lado dele, %1, e a abre; o arquivo "
+                                                              "original não muda.")
+                                                   .arg(QFileInfo(copia).fileName());
+    if (!SisMessageBox::showWithAction(QMessageBox::Critical, TSisApplication::title(), texto, recusa.detalhe(),
+                                       QStringLiteral("Converter para UTF-8 e abrir")))
+        return;
+    if (Feito convertido = ConverteWin1252ParaUtf8(caminho, copia); !convertido)
+        throw ESisErro(convertido.falha().mensagem, convertido.falha().detalhe);
+    esvaziaJanela();
+    carregaArquivo(copia);
+    if (m_remessa.carregada())
+        sb_Legenda->showMessage(QStringLiteral("Cópia convertida para UTF-8 aberta: %1").arg(QDir::toNativeSeparators(copia)));
 }
 
 void Tfrm_ler_arq::concluiCarga()

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class ESisErro;
 class ElidedLabel;
 class QFrame;
 class QLabel;
@@ -96,6 +97,7 @@ private:
     void esvaziaJanela();
     void carregaArquivo(const QString &caminho);
     void concluiCarga();
+    void ofereceConversao(const QString &caminho, const ESisErro &recusa);
     void fimDaCritica(bool escrito);
     void ajustaPainel();
     void setImpressao(bool habilitada);
