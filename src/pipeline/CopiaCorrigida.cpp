@@ -10,12 +10,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <string>
-#include <vector>
 
 namespace {
-
-constexpr qint64 kBloco = qint64(1) << 20;
 
 Falha falhaDeGravacao(const QString &destino, const QString &motivo)
 {
@@ -50,20 +48,12 @@ Feito GravaCopiaCorrigida(const QString &original, const InputFile::Stamp &marca
     AtomicFile saida(QFileInfo(destino).absolutePath());
     if (!saida.open())
         return falhaDeGravacao(destino, saida.errorString());
-    std::vector<char> bloco(static_cast<std::size_t>(kBloco));
-    // Copies the file's bytes up to ate; the file is read in order, skipping only edited text.
+    // The untouched bytes are copied by the system, never through this process's memory.
     qint64 posicao = 0;
     const auto copiaAte = [&](qint64 ate) -> Feito {
-        while (posicao < ate) {
-            const qint64 lidos = arquivo.read(bloco.data(), std::min(kBloco, ate - posicao));
-            if (lidos <= 0)
-                return Falha{Falha::Codigo::Sistema,
-                             QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(original, arquivo.errorString()),
-                             {}, 0};
-            if (!saida.write(std::string_view(bloco.data(), std::size_t(lidos))))
-                return falhaDeGravacao(destino, saida.errorString());
-            posicao += lidos;
-        }
+        if (ate > posicao && !saida.copyFrom(arquivo, posicao, ate - posicao))
+            return falhaDeGravacao(destino, saida.errorString());
+        posicao = std::max(posicao, ate);
         return {};
     };
     for (const auto &[linha, corrigida] : linhas) {
@@ -72,10 +62,6 @@ Feito GravaCopiaCorrigida(const QString &original, const InputFile::Stamp &marca
         if (!saida.write(corrigida.texto))
             return falhaDeGravacao(destino, saida.errorString());
         posicao += qint64(corrigida.bytesOriginais);
-        if (!arquivo.seek(posicao))
-            return Falha{Falha::Codigo::Sistema,
-                         QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(original, arquivo.errorString()),
-                         {}, 0};
     }
     if (Feito copiado = copiaAte(arquivo.sizeAtOpen()); !copiado)
         return copiado;
