@@ -22,6 +22,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -241,11 +242,13 @@ private slots:
             QTest::keyClick(m_janela->grade(), Qt::Key_F8);
             const QList<TCaixaRegistro> caixas = SisMessageBox::takeRecorded();
             QCOMPARE(caixas.size(), 1);
-            QVERIFY(caixas.first().Texto.contains(s("A_B_C_0456_8_UTF8.txt")));
+            QVERIFY(caixas.first().Texto.startsWith(s("Este sistema suporta apenas arquivo no formato UTF8")));
             QVERIFY(caixas.first().Detalhe.contains(s("Windows-1252")));
             QCOMPARE(m_janela->grade()->model()->rowCount(), converte ? 1 : 0);
         }
         QCOMPARE(m_janela->caminhoArquivo(), NomeCopiaUtf8(win1252));
+        QVERIFY(NomeCopiaUtf8(win1252).endsWith(s("/A_B_C_0456_8_UTF8.txt")));
+        QVERIFY(m_janela->findChild<QStatusBar *>()->currentMessage().contains(s("A_B_C_0456_8_UTF8.txt")));
         QCOMPARE(celula(0, Coluna::Nome), s("JOSE LIMA"));
         QCOMPARE(leArquivo(win1252), bytes);
     }

@@ -71,6 +71,7 @@ private:
         std::uint32_t linha; // in the padding beside num_remessa: the row costs no more
         Chave chave;
     };
+    static_assert(sizeof(Linha) <= sizeof(void *) + 8 + sizeof(Chave), "a row must stay as compact as before");
     static Chave chaveDe(const TNodeEstudante &registro);
     static void intercala(const std::vector<Linha> &origem, std::size_t de, std::size_t meio, std::size_t fim,
                           std::vector<Linha> &destino, const std::function<void()> &avisa);

@@ -131,7 +131,15 @@ void TFerramentasGrade::linhasJulgadasDeNovo(const std::vector<TLinhaMudada> &li
             ++m_contagem.registrosComFalha;
         }
     }
+    if (m_contagem.registrosComFalha == 0) {
+        // Nothing left to find: as after a critique without faults.
+        m_painel->hide();
+        m_grade->filtro()->mostraTodas();
+        m_grade->mostraNumerosDasLinhas(false);
+        return;
+    }
     // The list is filled again; the code chosen stays chosen, so the rows shown follow too.
+    const bool estavaOculto = m_painel->isHidden();
     const int codigo = m_painel->codigo();
     const bool soComFalha = m_painel->soComFalha();
     const bool filtrada = m_grade->filtro()->filtrada();
@@ -143,6 +151,8 @@ void TFerramentasGrade::linhasJulgadasDeNovo(const std::vector<TLinhaMudada> &li
         m_painel->escolhe(-1);
     if (filtrada)
         aplicaFiltro(m_painel->codigo(), m_painel->soComFalha());
+    if (estavaOculto)
+        m_grade->mostraNumerosDasLinhas(true);
 }
 
 QMenu *TFerramentasGrade::menuDaGrade(QWidget *pai)

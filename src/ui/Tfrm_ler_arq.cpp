@@ -520,12 +520,9 @@ void Tfrm_ler_arq::Carrega_Remessa()
 void Tfrm_ler_arq::ofereceConversao(const QString &caminho, const ESisErro &recusa)
 {
     const QString copia = NomeCopiaUtf8(caminho);
-    const QString texto = recusa.mensagem() + QStringLiteral("\n\nO arquivo parece estar em Windows-1252/Latin-1. "
-                                                              "\"Converter para UTF-8 e abrir\" grava uma cópia "
-                                                              "convertida ao lado dele, %1, e a abre; o arquivo "
-                                                              "original não muda.")
-                                                   .arg(QFileInfo(copia).fileName());
-    if (!SisMessageBox::showWithAction(QMessageBox::Critical, TSisApplication::title(), texto, recusa.detalhe(),
+    // The refusal's box as ever (its message, the detail beside it), with one more button.
+    const QString titulo = TSisApplication::isIntercepting() ? QStringLiteral("Exceção: ") : TSisApplication::title();
+    if (!SisMessageBox::showWithAction(QMessageBox::Critical, titulo, recusa.mensagem(), recusa.detalhe(),
                                        QStringLiteral("Converter para UTF-8 e abrir")))
         return;
     if (Feito convertido = ConverteWin1252ParaUtf8(caminho, copia); !convertido)
