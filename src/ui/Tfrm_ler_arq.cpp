@@ -215,7 +215,7 @@ void Tfrm_ler_arq::montaBarraSuperior()
                         Pictures::viewFile(26), QSize(58, 37));
     bt_SalvarCopia = novoBotao("bt_SalvarCopia", QString(),
                                QStringLiteral("Clique aqui para gravar a cópia corrigida da sua remessa (Ctrl+S)"),
-                               Pictures::saveCopy(26), QSize(58, 37));
+                               Pictures::saveCopy(26), QSize(92, 37)); // room for its longer label
     bt_SalvarCopia->CaptionKey()->setCaptionText(QStringLiteral("Ctrl+S"));
     bt_SalvarCopia->setEnabled(false);
     auto *linha = new QHBoxLayout(pl_1);
