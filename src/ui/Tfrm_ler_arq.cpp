@@ -435,7 +435,9 @@ void Tfrm_ler_arq::abreArquivo(const QString &caminho)
 void Tfrm_ler_arq::carregaArquivo(const QString &caminho)
 {
     std::optional<ESisErro> win1252; // a refusal that offers to convert the file
-    {
+    // Caught outside the load's scope, so its cleanup runs while the error is still on its way,
+    // as for any other failed load.
+    try {
         // Whatever way the load ends: the indicator goes and the pointer comes back.
         struct Limpeza
         {
@@ -457,13 +459,11 @@ void Tfrm_ler_arq::carregaArquivo(const QString &caminho)
         lb_Quantidade->setText(QStringLiteral("0"));
         lb_R2->setText(QStringLiteral(")::"));
         lb_NomeAluno->clear();
-        try {
-            Carrega_Remessa();
-        } catch (const ESisErro &e) {
-            if (!RecusaPareceWin1252(e.detalhe()))
-                throw;
-            win1252 = e;
-        }
+        Carrega_Remessa();
+    } catch (const ESisErro &e) {
+        if (!RecusaPareceWin1252(e.detalhe()))
+            throw;
+        win1252 = e;
     }
     if (win1252)
         ofereceConversao(caminhoArquivo(), *win1252);
