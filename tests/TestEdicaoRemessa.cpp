@@ -282,6 +282,21 @@ private slots:
         QCOMPARE(leArquivo(copia), original);
     }
 
+    // The first line after a byte-order mark: the mark stays, the line is edited after it.
+    void copia_primeiraLinhaDepoisDaMarca()
+    {
+        const QByteArray linha = LinhaRemessa().nome("").utf8();
+        const QString caminho = escreve("\xEF\xBB\xBF" + linha + "\n");
+        TRemessaCarregada remessa;
+        QCOMPARE(remessa.carrega(caminho).situacao, TResultadoCarga::Situacao::Carregado);
+        QCOMPARE(QByteArray::fromStdString(*remessa.textoDaLinha(0)), linha);
+        QVERIFY(editaCampo(remessa, 0, Coluna::Nome, s("ÍRIS LUZ")).ok());
+        const QString copia = m_dir.filePath(QStringLiteral("bom.txt"));
+        QVERIFY(remessa.gravaCopia(copia).ok());
+        QCOMPARE(leArquivo(copia), "\xEF\xBB\xBF" + LinhaRemessa().nome("ÍRIS LUZ").utf8() + "\n");
+        confereComACopia(remessa);
+    }
+
     void copia_nuncaSobreOOriginal()
     {
         const QByteArray bytes = juntaLinhas({LinhaRemessa().cpf("1")});
