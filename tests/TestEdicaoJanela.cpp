@@ -189,6 +189,35 @@ private slots:
         QVERIFY(!painel->escolhe(17));
     }
 
+    // A file changed on disk after its load: no edit, no undo, no copy; everything stays.
+    void arquivoMudouNoDisco()
+    {
+        edita(1, Coluna::Nome, s("BIA LUZ"));
+        QTest::qWait(20);
+        {
+            QFile f(m_caminho);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write("\r\n");
+        }
+        SisMessageBox::setNextAnswer(QMessageBox::Ok);
+        edita(0, Coluna::Nome, s("OUTRO NOME"));
+        SisMessageBox::setNextAnswer(QMessageBox::Ok);
+        QTest::keyClick(m_janela->grade(), Qt::Key_Z, Qt::ControlModifier);
+        const QString copia = NomeCopiaCorrigida(m_caminho);
+        OpenFileDialog::setNextAnswer(copia);
+        SisMessageBox::setNextAnswer(QMessageBox::Ok);
+        QTest::keyClick(m_janela->grade(), Qt::Key_S, Qt::ControlModifier);
+        const QList<TCaixaRegistro> caixas = SisMessageBox::takeRecorded();
+        QCOMPARE(caixas.size(), 3);
+        for (const TCaixaRegistro &caixa : caixas)
+            QVERIFY(caixa.Texto.contains(s("mudou no disco depois de carregado")));
+        QCOMPARE(celula(0, Coluna::Nome), QStringLiteral("ANA DIAS"));
+        QCOMPARE(celula(1, Coluna::Nome), QStringLiteral("BIA LUZ"));
+        QCOMPARE(m_janela->edicao()->pilha()->index(), 1);
+        QVERIFY(marcada());
+        QVERIFY(!QFile::exists(copia));
+    }
+
     // Opening another file, clearing and closing ask first; "Não" keeps everything.
     void perguntaAntesDeDescartar()
     {

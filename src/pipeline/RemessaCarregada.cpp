@@ -133,11 +133,8 @@ Resultado<std::vector<TLinhaMudada>> TRemessaCarregada::trocaLinha(std::size_t l
     if (!atual)
         return std::move(atual).falha();
     // The file itself must still be the one loaded: the copy is made from its bytes.
-    {
-        InputFile arquivo(m_caminho);
-        if (arquivo.openForReading() != InputFile::Opened::Ok || !(arquivo.stamp() == m_estado.marcaArquivo))
-            return Falha{Falha::Codigo::Alterado, changedOnDiskMessage(m_caminho), {}, 0};
-    }
+    if (Feito mesmo = confereArquivo(); !mesmo)
+        return std::move(mesmo).falha();
     if (!m_cpfs.built()) {
         TNodeEstudante local;
         m_cpfs.build(m_registros.size(), [this, &local](std::size_t i) { return m_registros.ler(i, local).str_cpf.view(); });
@@ -228,6 +225,14 @@ void TRemessaCarregada::recalculaCodEscola()
     for (std::size_t i = 0; i < m_registros.size() && Txt.IsEmpty(leitor.Str_CodEsc.view()); ++i)
         leitor.guardaCodEscola(m_registros.ler(i, local));
     m_estado.Str_CodEsc = Win1252::toUnicode(Txt.AllTrim(leitor.Str_CodEsc.view()));
+}
+
+Feito TRemessaCarregada::confereArquivo() const
+{
+    InputFile arquivo(m_caminho);
+    if (arquivo.openForReading() != InputFile::Opened::Ok || !(arquivo.stamp() == m_estado.marcaArquivo))
+        return Falha{Falha::Codigo::Alterado, changedOnDiskMessage(m_caminho), {}, 0};
+    return {};
 }
 
 bool TRemessaCarregada::editada() const

@@ -82,6 +82,8 @@ public:
     // lines judged again, the edited one first. Nothing changes on a Falha.
     Resultado<std::vector<TLinhaMudada>> trocaLinha(std::size_t linha, std::string utf8,
                                                     const TContextoRegras &contexto);
+    // The file is still the one loaded (else Falha::Alterado): an edit may be made.
+    Feito confereArquivo() const;
     // Some line differs from the file.
     bool editada() const;
     // Every change, line by line, field by field.

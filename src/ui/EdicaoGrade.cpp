@@ -213,6 +213,9 @@ void TEdicaoGrade::desfaz()
 {
     if (!m_pilha->canUndo())
         return;
+    // Checked before the stack moves, so a refused undo leaves it where it was.
+    if (Feito mesmo = m_remessa.confereArquivo(); !mesmo)
+        lancaFalha(mesmo.falha());
     const QString texto = m_pilha->undoText();
     m_pilha->undo();
     m_barra->showMessage(QStringLiteral("Desfeito: %1.").arg(texto));
@@ -222,6 +225,8 @@ void TEdicaoGrade::refaz()
 {
     if (!m_pilha->canRedo())
         return;
+    if (Feito mesmo = m_remessa.confereArquivo(); !mesmo)
+        lancaFalha(mesmo.falha());
     const QString texto = m_pilha->redoText();
     m_pilha->redo();
     m_barra->showMessage(QStringLiteral("Refeito: %1.").arg(texto));
