@@ -125,8 +125,8 @@ int main(int argc, char **argv)
     const QString repetido = janela.grade()->model()->index(1, int(Coluna::Cpf)).data().toString().left(11);
     std::vector<double> cpf;
     for (int n = 1; n <= vezes; ++n) {
-        cpf.push_back(edita(janela, alvo, Coluna::Cpf, n % 2 ? repetido : QStringLiteral("%1").arg(52998224725LL + n),
-                            comandos));
+        cpf.push_back(
+            edita(janela, alvo, Coluna::Cpf, n % 2 ? repetido : QStringLiteral("%1").arg(52998224725LL + n), comandos));
     }
     const double campoMs = mediana(campo);
     const double cpfMs = mediana(cpf);

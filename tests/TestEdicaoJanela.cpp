@@ -73,7 +73,10 @@ class TestEdicaoJanela : public QObject
     {
         return m_janela->grade()->model()->index(linha, int(coluna)).data().toString();
     }
-    bool salvarLigado() const { return m_janela->findChild<QToolButton *>(QStringLiteral("bt_SalvarCopia"))->isEnabled(); }
+    bool salvarLigado() const
+    {
+        return m_janela->findChild<QToolButton *>(QStringLiteral("bt_SalvarCopia"))->isEnabled();
+    }
     bool marcada() const { return m_janela->windowTitle().startsWith(u'*'); }
     void vaiPara(int linha, Coluna coluna)
     {
@@ -132,12 +135,14 @@ private slots:
         // The editor shows the text as stored, before the load's upper-casing.
         QCOMPARE(edita(1, Coluna::Nome, s("Bia Luz Ção"), Qt::Key_Return).section(u'|', 0, 0), s("Bia Luz"));
         QCOMPARE(celula(1, Coluna::Nome), QStringLiteral("BIA LUZ CAO"));
-        QCOMPARE(edita(1, Coluna::Sexo, s("F"), Qt::Key_Enter), s("M|Restam 0 caractere(s); o resto do campo fica em branco."));
+        QCOMPARE(edita(1, Coluna::Sexo, s("F"), Qt::Key_Enter),
+                 s("M|Restam 0 caractere(s); o resto do campo fica em branco."));
 
         vaiPara(0, Coluna::Mae);
         TEditorCampo::setNextAnswer([](TEditorCampo &) { return std::optional<QString>(s("MAE NOVA")); });
-        QTest::mouseDClick(m_janela->grade()->viewport(), Qt::LeftButton, {},
-                           m_janela->grade()->visualRect(m_janela->grade()->model()->index(2, int(Coluna::Mae))).center());
+        QTest::mouseDClick(
+            m_janela->grade()->viewport(), Qt::LeftButton, {},
+            m_janela->grade()->visualRect(m_janela->grade()->model()->index(2, int(Coluna::Mae))).center());
         QCOMPARE(celula(2, Coluna::Mae), QStringLiteral("MAE NOVA"));
 
         for (int i = 0; i < 4; ++i)

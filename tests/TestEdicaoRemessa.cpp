@@ -37,7 +37,11 @@ QStringList retrato(const TRemessaCarregada &remessa)
     CellText buffer;
     for (std::size_t i = 0; i < remessa.quantidade(); ++i) {
         const TNodeEstudante &r = remessa.registro(i, local);
-        QString linha = QStringLiteral("%1|%2|%3|%4|").arg(i).arg(r.boo_cpf_duplicado).arg(r.boo_qtd_colunas).arg(remessa.valido(i));
+        QString linha = QStringLiteral("%1|%2|%3|%4|")
+                            .arg(i)
+                            .arg(r.boo_cpf_duplicado)
+                            .arg(r.boo_qtd_colunas)
+                            .arg(remessa.valido(i));
         for (const Coluna coluna : kTodasColunas)
             linha += Win1252::toUnicode(textoCelula(r, coluna, buffer)) + u'|';
         partes.append(linha);
@@ -45,7 +49,8 @@ QStringList retrato(const TRemessaCarregada &remessa)
     for (std::size_t i = 0; i < remessa.cds_dados().RecordCount(); ++i)
         partes.append(remessa.cds_dados().Valor(i, QStringLiteral("str_nome")) + u'/' +
                       remessa.cds_dados().Valor(i, QStringLiteral("str_cpf")));
-    partes.append(QStringLiteral("validos=%1 escola=%2").arg(remessa.estado().QtdValidos).arg(remessa.estado().Str_CodEsc));
+    partes.append(
+        QStringLiteral("validos=%1 escola=%2").arg(remessa.estado().QtdValidos).arg(remessa.estado().Str_CodEsc));
     return partes;
 }
 
@@ -132,7 +137,8 @@ private slots:
         QFETCH(int, codigo);
         const Coluna c = Coluna(coluna);
         const LinhaRemessa original = LinhaRemessa().nome("MARIA JOSÉ").cpfValido(7);
-        const QString caminho = escreve(juntaLinhas({LinhaRemessa().cpfValido(1), original, LinhaRemessa().cpfValido(3)}));
+        const QString caminho =
+            escreve(juntaLinhas({LinhaRemessa().cpfValido(1), original, LinhaRemessa().cpfValido(3)}));
         TRemessaCarregada remessa;
         QCOMPARE(remessa.carrega(caminho).situacao, TResultadoCarga::Situacao::Carregado);
         const Resultado<std::vector<TLinhaMudada>> mudou = editaCampo(remessa, 1, c, valor);
@@ -160,9 +166,9 @@ private slots:
         const QString a = LinhaRemessa::cpfComDigitos(10);
         const QString b = LinhaRemessa::cpfComDigitos(20);
         const QString c = LinhaRemessa::cpfComDigitos(30);
-        const QString caminho = escreve(juntaLinhas({LinhaRemessa().nome("UM").cpfValido(10),
-                                                     LinhaRemessa().nome("DOIS").cpfValido(20),
-                                                     LinhaRemessa().nome("TRES").cpfValido(10)}));
+        const QString caminho =
+            escreve(juntaLinhas({LinhaRemessa().nome("UM").cpfValido(10), LinhaRemessa().nome("DOIS").cpfValido(20),
+                                 LinhaRemessa().nome("TRES").cpfValido(10)}));
         TRemessaCarregada remessa;
         QCOMPARE(remessa.carrega(caminho).situacao, TResultadoCarga::Situacao::Carregado);
         QVERIFY(temMarcador(remessa, 2, Coluna::Cpf, 15));
@@ -173,11 +179,10 @@ private slots:
             std::array<bool, 3> duplicados;
         };
         const Passo passos[] = {
-            {0, c, {false, false, false}}, // line 2 is now the first of its CPF
-            {1, c, {false, true, false}},  // line 1 repeats line 0
-            {0, a, {false, false, true}},  // line 2 repeats line 0 again
-            {2, b, {false, false, false}},
-            {1, b, {false, false, true}},  // b now first at line 1, line 2 repeats it
+            {0, c, {false, false, false}},                               // line 2 is now the first of its CPF
+            {1, c, {false, true, false}},                                // line 1 repeats line 0
+            {0, a, {false, false, true}},                                // line 2 repeats line 0 again
+            {2, b, {false, false, false}}, {1, b, {false, false, true}}, // b now first at line 1, line 2 repeats it
             {1, a, {false, true, false}},
         };
         for (const Passo &passo : passos) {
@@ -306,21 +311,24 @@ private slots:
         QVERIFY(editaCampo(remessa, 0, Coluna::Cpf, LinhaRemessa::cpfComDigitos(9)).ok());
         const QString link = m_dir.filePath(QStringLiteral("atalho.txt"));
         QVERIFY(QFile::link(caminho, link));
-        for (const QString &destino : {caminho, m_dir.path() + QStringLiteral("/./") + QFileInfo(caminho).fileName(), link}) {
+        for (const QString &destino :
+             {caminho, m_dir.path() + QStringLiteral("/./") + QFileInfo(caminho).fileName(), link}) {
             const Feito gravada = remessa.gravaCopia(destino);
             QVERIFY(!gravada.ok());
             QVERIFY(gravada.falha().mensagem.contains(s("não pode ser gravada sobre o arquivo aberto")));
             QCOMPARE(leArquivo(caminho), bytes);
         }
         QCOMPARE(NomeCopiaCorrigida(caminho), TrocaExtensao(caminho, QStringLiteral("_CORRIGIDO.txt")));
-        QCOMPARE(TLeitorRemessa::Le_Numero_Remessa(NomeCopiaCorrigida(caminho)), TLeitorRemessa::Le_Numero_Remessa(caminho));
+        QCOMPARE(TLeitorRemessa::Le_Numero_Remessa(NomeCopiaCorrigida(caminho)),
+                 TLeitorRemessa::Le_Numero_Remessa(caminho));
     }
 
     // A Windows-1252 file: every byte decoded as Windows-1252, written in UTF-8 beside it; the copy
     // loads, the file itself stays as it was.
     void conversaoWin1252()
     {
-        QByteArray bytes = LinhaRemessa().nome("JOSE").mae("MARIA").utf8() + "\r\n" + LinhaRemessa().cpfValido(2).utf8() + "\n";
+        QByteArray bytes =
+            LinhaRemessa().nome("JOSE").mae("MARIA").utf8() + "\r\n" + LinhaRemessa().cpfValido(2).utf8() + "\n";
         bytes.replace("JOSE", "JOS\xC9").replace("MARIA", "M\x80RIA");
         const QString caminho = escreve(bytes);
         TRemessaCarregada remessa;
@@ -330,7 +338,8 @@ private slots:
         const QString copia = NomeCopiaUtf8(caminho);
         QCOMPARE(QFileInfo(copia).fileName(), QFileInfo(caminho).completeBaseName() + QStringLiteral("_UTF8.txt"));
         QVERIFY(ConverteWin1252ParaUtf8(caminho, copia).ok());
-        QCOMPARE(leArquivo(copia), QByteArray(bytes).replace("JOS\xC9", "JOS\xC3\x89").replace("M\x80RIA", "M\xE2\x82\xACRIA"));
+        QCOMPARE(leArquivo(copia),
+                 QByteArray(bytes).replace("JOS\xC9", "JOS\xC3\x89").replace("M\x80RIA", "M\xE2\x82\xACRIA"));
         QCOMPARE(leArquivo(caminho), bytes);
         QCOMPARE(remessa.carrega(copia).situacao, TResultadoCarga::Situacao::Carregado);
         QCOMPARE(remessa.quantidade(), std::size_t(2));
@@ -354,7 +363,8 @@ private slots:
                 QVERIFY(f.open(QIODevice::Append));
                 f.write(LinhaRemessa().cpfValido(4).utf8() + "\r\n");
             }
-            const Resultado<std::vector<TLinhaMudada>> mudou = editaCampo(remessa, 0, Coluna::Cpf, LinhaRemessa::cpfComDigitos(9));
+            const Resultado<std::vector<TLinhaMudada>> mudou =
+                editaCampo(remessa, 0, Coluna::Cpf, LinhaRemessa::cpfComDigitos(9));
             QVERIFY(!mudou.ok());
             QCOMPARE(mudou.falha().codigo, Falha::Codigo::Alterado);
             QVERIFY(mudou.falha().mensagem.contains(s("mudou no disco")));

@@ -47,7 +47,8 @@ Feito ConverteWin1252ParaUtf8(const QString &origem, const QString &destino)
     if (TDestino(destino).mesmoQue(TDestino(origem)))
         return Falha{Falha::Codigo::Conteudo,
                      QStringLiteral("A cópia em UTF-8 não pode ser gravada sobre o próprio arquivo (%1).").arg(destino),
-                     {}, 0};
+                     {},
+                     0};
     InputFile arquivo(origem);
     switch (arquivo.openForReading()) {
     case InputFile::Opened::Ok:
@@ -58,13 +59,16 @@ Feito ConverteWin1252ParaUtf8(const QString &origem, const QString &destino)
         return Falha{Falha::Codigo::NaoRegular, QStringLiteral("%1 não é um arquivo comum.").arg(origem), {}, 0};
     case InputFile::Opened::Failed:
         return Falha{Falha::Codigo::Sistema,
-                     QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(origem, arquivo.errorString()), {},
+                     QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(origem, arquivo.errorString()),
+                     {},
                      arquivo.openError()};
     }
     AtomicFile saida(QFileInfo(destino).absolutePath());
     const auto falhaGravacao = [&] {
         return Falha{Falha::Codigo::Sistema,
-                     QStringLiteral("Não foi possível gravar %1: %2").arg(destino, saida.errorString()), {}, 0};
+                     QStringLiteral("Não foi possível gravar %1: %2").arg(destino, saida.errorString()),
+                     {},
+                     0};
     };
     if (!saida.open())
         return falhaGravacao();
@@ -75,7 +79,8 @@ Feito ConverteWin1252ParaUtf8(const QString &origem, const QString &destino)
         const qint64 lidos = arquivo.read(bloco.data(), qint64(bloco.size()));
         if (lidos < 0)
             return Falha{Falha::Codigo::Sistema,
-                         QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(origem, arquivo.errorString()), {},
+                         QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(origem, arquivo.errorString()),
+                         {},
                          0};
         if (lidos == 0)
             break;

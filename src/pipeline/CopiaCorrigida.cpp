@@ -41,7 +41,8 @@ Feito GravaCopiaCorrigida(const QString &original, const InputFile::Stamp &marca
                      QStringLiteral("A cópia corrigida não pode ser gravada sobre o arquivo aberto (%1). "
                                     "Escolha outro nome.")
                          .arg(destino),
-                     {}, 0};
+                     {},
+                     0};
     InputFile arquivo(original);
     if (arquivo.openForReading() != InputFile::Opened::Ok || !(arquivo.stamp() == marca))
         return Falha{Falha::Codigo::Alterado, changedOnDiskMessage(original), {}, 0};

@@ -61,8 +61,10 @@ Resultado<std::string> comTamanhoDoLayout(std::string_view utf8)
 {
     const std::int64_t colunas = colunasDaLinha(utf8);
     if (colunas == kColunasLayout)
-        return Falha{Falha::Codigo::Conteudo, QStringLiteral("A linha já tem as %1 colunas do layout.").arg(kColunasLayout),
-                     {}, 0};
+        return Falha{Falha::Codigo::Conteudo,
+                     QStringLiteral("A linha já tem as %1 colunas do layout.").arg(kColunasLayout),
+                     {},
+                     0};
     std::string linha(utf8);
     if (colunas < kColunasLayout) {
         linha.append(std::size_t(kColunasLayout - colunas), ' ');
@@ -83,7 +85,8 @@ Resultado<std::string> comTamanhoDoLayout(std::string_view utf8)
                      .arg(kColunasLayout + 1)
                      .arg(QString::fromUtf8(sobra))
                      .arg(kColunasLayout),
-                 {}, 0};
+                 {},
+                 0};
 }
 
 std::vector<TAlteracao> alteracoesDaLinha(std::int64_t linha, std::string_view original, std::string_view editada)

@@ -137,7 +137,8 @@ Resultado<std::vector<TLinhaMudada>> TRemessaCarregada::trocaLinha(std::size_t l
         return std::move(mesmo).falha();
     if (!m_cpfs.built()) {
         TNodeEstudante local;
-        m_cpfs.build(m_registros.size(), [this, &local](std::size_t i) { return m_registros.ler(i, local).str_cpf.view(); });
+        m_cpfs.build(m_registros.size(),
+                     [this, &local](std::size_t i) { return m_registros.ler(i, local).str_cpf.view(); });
     }
     const TLinhaLida lida = leLinhaComoACarga(utf8);
     TNodeEstudante novo;
@@ -192,8 +193,8 @@ TLinhaMudada TRemessaCarregada::julgaDeNovo(std::size_t linha, TNodeEstudante no
     const TNodeEstudante &antes = m_registros.ler(linha, local);
     TLinhaMudada mudada{linha, codigosDoRegistro(antes, contexto), 0, antes.boo_criticado, false};
     const bool eraValido = m_validos[linha];
-    const bool mesmaChave = eraValido && antes.str_escola.view() == novo.str_escola.view() &&
-                            antes.str_nome.view() == novo.str_nome.view();
+    const bool mesmaChave =
+        eraValido && antes.str_escola.view() == novo.str_escola.view() && antes.str_nome.view() == novo.str_nome.view();
     novo.boo_criticado = m_criticada && registroComErro(novo, contexto);
     const bool valido = registroValido(novo, contexto);
     const bool fica = eraValido && valido && mesmaChave;

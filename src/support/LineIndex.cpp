@@ -64,7 +64,9 @@ Resultado<LineIndex> LineIndex::build(const QString &path, const InputFile::Stam
         const qint64 got = file.read(buffer.data(), kBlock);
         if (got < 0)
             return Falha{Falha::Codigo::Sistema,
-                         QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(path, file.errorString()), {}, 0};
+                         QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(path, file.errorString()),
+                         {},
+                         0};
         if (got == 0)
             break;
         std::int64_t i = 0;
@@ -117,7 +119,9 @@ Resultado<std::string> LineIndex::read(const QString &path, std::size_t i) const
     std::string line(std::size_t(next(i) - from), '\0');
     if (!file.seek(from) || file.read(line.data(), qint64(line.size())) != qint64(line.size()))
         return Falha{Falha::Codigo::Sistema,
-                     QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(path, file.errorString()), {}, 0};
+                     QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(path, file.errorString()),
+                     {},
+                     0};
     line.resize(line.size() - lineEndLength(line));
     return line;
 }

@@ -42,8 +42,7 @@ class TEdicaoGrade::TComandoLinha final : public QUndoCommand
 public:
     TComandoLinha(TEdicaoGrade &edicao, std::size_t linha, std::string antes, std::string depois, const QString &texto)
         : QUndoCommand(texto), m_edicao(edicao), m_linha(linha), m_antes(std::move(antes)), m_depois(std::move(depois))
-    {
-    }
+    {}
 
     void undo() override { poe(m_antes); }
     void redo() override
@@ -74,14 +73,15 @@ private:
 
 TEdicaoGrade::TEdicaoGrade(QWidget *janela, TGradeEstudantes *grade, TRemessaCarregada &remessa,
                            TFerramentasGrade *ferramentas, QStatusBar *barra)
-    : QObject(janela), m_janela(janela), m_grade(grade), m_remessa(remessa), m_ferramentas(ferramentas),
-      m_barra(barra), m_pilha(new QUndoStack(this)), m_ajusta(new QAction(this))
+    : QObject(janela), m_janela(janela), m_grade(grade), m_remessa(remessa), m_ferramentas(ferramentas), m_barra(barra),
+      m_pilha(new QUndoStack(this)), m_ajusta(new QAction(this))
 {
     connect(m_pilha, &QUndoStack::cleanChanged, this, [this](bool limpa) { emit alteradaMudou(!limpa); });
     const auto tecla = [this](QKeySequence sequencia, void (TEdicaoGrade::*comando)()) {
         auto *atalho = new QShortcut(sequencia, m_janela);
         atalho->setContext(Qt::WindowShortcut);
-        connect(atalho, &QShortcut::activated, this, [this, comando] { runCommand("QShortcut", [&] { (this->*comando)(); }); });
+        connect(atalho, &QShortcut::activated, this,
+                [this, comando] { runCommand("QShortcut", [&] { (this->*comando)(); }); });
     };
     tecla(QKeySequence(Qt::CTRL | Qt::Key_Z), &TEdicaoGrade::desfaz);
     tecla(QKeySequence(Qt::CTRL | Qt::Key_Y), &TEdicaoGrade::refaz);
@@ -162,8 +162,7 @@ void TEdicaoGrade::editaCampoAtual()
     Resultado<std::string> texto = m_remessa.textoDaLinha(std::size_t(linha));
     if (!texto)
         lancaFalha(texto.falha());
-    const std::optional<QString> valor =
-        TEditorCampo::pede(m_janela, linha + 1, coluna, valorNaLinha(*texto, coluna));
+    const std::optional<QString> valor = TEditorCampo::pede(m_janela, linha + 1, coluna, valorNaLinha(*texto, coluna));
     if (!valor)
         return;
     std::string depois = comValor(*texto, coluna, *valor);
@@ -196,7 +195,8 @@ void TEdicaoGrade::troca(std::size_t linha, std::string antes, std::string depoi
     }
     aplica(linha, depois);
     m_pilha->push(new TComandoLinha(*this, linha, std::move(antes), std::move(depois), descricao));
-    m_barra->showMessage(QStringLiteral("Corrigido: %1. Ctrl+Z desfaz; Ctrl+S grava a cópia corrigida.").arg(descricao));
+    m_barra->showMessage(
+        QStringLiteral("Corrigido: %1. Ctrl+Z desfaz; Ctrl+S grava a cópia corrigida.").arg(descricao));
 }
 
 void TEdicaoGrade::aplica(std::size_t linha, const std::string &texto)

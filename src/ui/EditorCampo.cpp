@@ -33,7 +33,8 @@ QString textoParaCampo(const QString &texto, std::size_t largura)
     std::size_t n = 0;
     for (qsizetype i = 0; i < texto.size() && n < largura; ++i) {
         const QChar c = texto[i];
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.unicode() == 0xFEFF || (c.unicode() >= 0x80 && c.unicode() < 0xA0))
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.unicode() == 0xFEFF ||
+            (c.unicode() >= 0x80 && c.unicode() < 0xA0))
             continue;
         limpo += c;
         if (c.isHighSurrogate() && i + 1 < texto.size())
@@ -58,7 +59,8 @@ TEditorCampo::TEditorCampo(QWidget *parent, int linha, Coluna coluna, const QStr
     QFont fixa(QStringLiteral("Courier New"));
     fixa.setStyleHint(QFont::TypeWriter);
     m_campo->setFont(fixa);
-    m_campo->setMinimumWidth(QFontMetrics(fixa).horizontalAdvance(QString(int(qMin<std::size_t>(d.posicao.width, 50)) + 2, u'M')));
+    m_campo->setMinimumWidth(
+        QFontMetrics(fixa).horizontalAdvance(QString(int(qMin<std::size_t>(d.posicao.width, 50)) + 2, u'M')));
     // The blanks that pad the field come back on their own: the value ends at its last character.
     QString mostrado = valor;
     while (mostrado.endsWith(u' '))

@@ -165,9 +165,8 @@ QMenu *TFerramentasGrade::menuDaGrade(QWidget *pai)
     connect(exportar, &QAction::triggered, this, [this] { runCommand("QAction", [this] { exportaCsv(); }); });
     if (m_ajustaTamanho) {
         // Only on a row whose line has the wrong length.
-        const int linha = m_grade->currentIndex().isValid()
-                              ? m_grade->filtro()->linhaDoModelo(m_grade->currentIndex().row())
-                              : -1;
+        const int linha =
+            m_grade->currentIndex().isValid() ? m_grade->filtro()->linhaDoModelo(m_grade->currentIndex().row()) : -1;
         m_ajustaTamanho->setEnabled(linha >= 0 && std::size_t(linha) < m_remessa.quantidade() &&
                                     m_remessa.registro(std::size_t(linha), m_cortado).boo_qtd_colunas);
         menu->addAction(m_ajustaTamanho);

@@ -530,7 +530,8 @@ void Tfrm_ler_arq::ofereceConversao(const QString &caminho, const ESisErro &recu
     esvaziaJanela();
     carregaArquivo(copia);
     if (m_remessa.carregada())
-        sb_Legenda->showMessage(QStringLiteral("Cópia convertida para UTF-8 aberta: %1").arg(QDir::toNativeSeparators(copia)));
+        sb_Legenda->showMessage(
+            QStringLiteral("Cópia convertida para UTF-8 aberta: %1").arg(QDir::toNativeSeparators(copia)));
 }
 
 void Tfrm_ler_arq::concluiCarga()

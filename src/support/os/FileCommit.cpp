@@ -147,7 +147,8 @@ bool copyRange(int in, std::int64_t offset, int out, std::int64_t length)
 #endif
     char buffer[1 << 16];
     while (length > 0) {
-        const ssize_t n = ::pread(in, buffer, std::size_t(std::min<std::int64_t>(length, sizeof buffer)), off_t(offset));
+        const ssize_t n =
+            ::pread(in, buffer, std::size_t(std::min<std::int64_t>(length, sizeof buffer)), off_t(offset));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -176,7 +177,8 @@ bool copyRange(int in, std::int64_t offset, int out, std::int64_t length)
         onde.Offset = DWORD(offset & 0xFFFFFFFF);
         onde.OffsetHigh = DWORD(offset >> 32);
         DWORD lidos = 0;
-        if (!ReadFile(entrada, buffer, DWORD(std::min<std::int64_t>(length, sizeof buffer)), &lidos, &onde) || lidos == 0)
+        if (!ReadFile(entrada, buffer, DWORD(std::min<std::int64_t>(length, sizeof buffer)), &lidos, &onde) ||
+            lidos == 0)
             return false;
         DWORD escritos = 0;
         if (!WriteFile(saida, buffer, lidos, &escritos, nullptr) || escritos != lidos)
