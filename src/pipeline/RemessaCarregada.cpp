@@ -9,6 +9,7 @@
 #include "support/Txt.h"
 
 #include <new>
+#include <utility>
 
 TRemessaCarregada::~TRemessaCarregada()
 {
@@ -135,39 +136,15 @@ Resultado<std::vector<TLinhaMudada>> TRemessaCarregada::trocaLinha(std::size_t l
     // The file itself must still be the one loaded: the copy is made from its bytes.
     if (Feito mesmo = confereArquivo(); !mesmo)
         return std::move(mesmo).falha();
-    if (!m_cpfs.built()) {
-        TNodeEstudante local;
-        m_cpfs.build(m_registros.size(),
-                     [this, &local](std::size_t i) { return m_registros.ler(i, local).str_cpf.view(); });
-    }
     const TLinhaLida lida = leLinhaComoACarga(utf8);
     TNodeEstudante novo;
     TLeitorRemessa::Monta_Registro(lida.win1252, lida.colunas, novo);
-
-    TNodeEstudante local;
-    const std::optional<CpfLines::Key> chaveAntes = CpfLines::keyOf(m_registros.ler(linha, local).str_cpf.view());
-    const std::optional<CpfLines::Key> chaveDepois = CpfLines::keyOf(novo.str_cpf.view());
-    std::vector<std::size_t> vizinhas; // lines of the two CPFs, whose first may change
-    if (chaveAntes != chaveDepois) {
-        if (chaveAntes) {
-            m_cpfs.remove(*chaveAntes, std::uint32_t(linha));
-            for (const CpfLines::Entry &e : m_cpfs.lines(*chaveAntes))
-                vizinhas.push_back(e.line);
-        }
-        if (chaveDepois) {
-            m_cpfs.add(*chaveDepois, std::uint32_t(linha));
-            for (const CpfLines::Entry &e : m_cpfs.lines(*chaveDepois)) {
-                if (e.line != linha)
-                    vizinhas.push_back(e.line);
-            }
-        }
-    }
-    novo.boo_cpf_duplicado = chaveDepois && m_cpfs.lines(*chaveDepois).front().line != linha;
+    const std::vector<std::size_t> vizinhas = moveCpf(linha, novo);
 
     std::vector<TLinhaMudada> mudadas;
     mudadas.push_back(julgaDeNovo(linha, novo, &lida, contexto));
     for (const std::size_t outra : vizinhas) {
-        TNodeEstudante registro = m_registros[outra];
+        TNodeEstudante registro = std::as_const(m_registros)[outra];
         const std::optional<CpfLines::Key> chave = CpfLines::keyOf(registro.str_cpf.view());
         const bool duplicado = chave && m_cpfs.lines(*chave).front().line != outra;
         if (registro.boo_cpf_duplicado == duplicado)
@@ -182,6 +159,38 @@ Resultado<std::vector<TLinhaMudada>> TRemessaCarregada::trocaLinha(std::size_t l
         m_editadas.erase(onde);
     recalculaCodEscola();
     return mudadas;
+}
+
+// Moves the line from its old CPF to the new one's lines and flags the new record as the load
+// would: a duplicate unless it is the first line of its CPF. Answers the other lines of both CPFs,
+// whose first may have changed.
+std::vector<std::size_t> TRemessaCarregada::moveCpf(std::size_t linha, TNodeEstudante &novo)
+{
+    if (!m_cpfs.built()) {
+        TNodeEstudante local;
+        m_cpfs.build(m_registros.size(),
+                     [this, &local](std::size_t i) { return m_registros.ler(i, local).str_cpf.view(); });
+    }
+    TNodeEstudante local;
+    const std::optional<CpfLines::Key> antes = CpfLines::keyOf(m_registros.ler(linha, local).str_cpf.view());
+    const std::optional<CpfLines::Key> depois = CpfLines::keyOf(novo.str_cpf.view());
+    std::vector<std::size_t> vizinhas;
+    if (antes != depois) {
+        if (antes) {
+            m_cpfs.remove(*antes, std::uint32_t(linha));
+            for (const CpfLines::Entry &e : m_cpfs.lines(*antes))
+                vizinhas.push_back(e.line);
+        }
+        if (depois) {
+            m_cpfs.add(*depois, std::uint32_t(linha));
+            for (const CpfLines::Entry &e : m_cpfs.lines(*depois)) {
+                if (e.line != linha)
+                    vizinhas.push_back(e.line);
+            }
+        }
+    }
+    novo.boo_cpf_duplicado = depois && m_cpfs.lines(*depois).front().line != linha;
+    return vizinhas;
 }
 
 // The record of the line, as the load would leave it: its verdict after a critique, its place in
