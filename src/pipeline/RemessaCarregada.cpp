@@ -139,7 +139,7 @@ Resultado<std::vector<TLinhaMudada>> TRemessaCarregada::trocaLinha(std::size_t l
     const TLinhaLida lida = leLinhaComoACarga(utf8);
     TNodeEstudante novo;
     TLeitorRemessa::Monta_Registro(lida.win1252, lida.colunas, novo);
-    const std::vector<std::size_t> vizinhas = moveCpf(linha, novo);
+    const std::vector<std::size_t> vizinhas = mudaCpf(linha, novo);
 
     std::vector<TLinhaMudada> mudadas;
     mudadas.push_back(julgaDeNovo(linha, novo, &lida, contexto));
@@ -164,7 +164,7 @@ Resultado<std::vector<TLinhaMudada>> TRemessaCarregada::trocaLinha(std::size_t l
 // Moves the line from its old CPF to the new one's lines and flags the new record as the load
 // would: a duplicate unless it is the first line of its CPF. Answers the other lines of both CPFs,
 // whose first may have changed.
-std::vector<std::size_t> TRemessaCarregada::moveCpf(std::size_t linha, TNodeEstudante &novo)
+std::vector<std::size_t> TRemessaCarregada::mudaCpf(std::size_t linha, TNodeEstudante &novo)
 {
     if (!m_cpfs.built()) {
         TNodeEstudante local;

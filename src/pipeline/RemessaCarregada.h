@@ -98,7 +98,7 @@ private:
     void cargaDesfeita() override;
     void cargaConcluida() override;
     Feito preparaEdicao();
-    std::vector<std::size_t> moveCpf(std::size_t linha, TNodeEstudante &novo);
+    std::vector<std::size_t> mudaCpf(std::size_t linha, TNodeEstudante &novo);
     TLinhaMudada julgaDeNovo(std::size_t linha, TNodeEstudante novo, const TLinhaLida *lida,
                              const TContextoRegras &contexto);
     void recalculaCodEscola();
