@@ -108,7 +108,7 @@ private slots:
         QTest::addColumn<int>("coluna");
         QTest::addColumn<QString>("valor");
         QTest::addColumn<QString>("noArquivo"); // the field's columns after the edit
-        QTest::addColumn<int>("codigo");        // the marker the cell then carries
+        QTest::addColumn<int>("codigo");        // the marker the cell then carries (-2: not checked)
         const auto linha = [](const char *nome, Coluna c, const QString &v, const QString &arquivo, int codigo) {
             QTest::newRow(nome) << int(c) << v << arquivo << codigo;
         };
@@ -126,6 +126,18 @@ private slots:
         linha("cpf inválido", Coluna::Cpf, QStringLiteral("12345678900"), QStringLiteral("12345678900"), 16);
         linha("cpf vazio", Coluna::Cpf, QString(), QString(11, u' '), 14);
         linha("pai sem regra", Coluna::Pai, s("JOÃO"), s("JOÃO").leftJustified(50), -1);
+        // Every field at its limits; the marker is whatever the load gives (checked against the copy).
+        for (const TDefinicaoColuna &d : kColunas) {
+            const int largura = int(d.posicao.width);
+            if (largura == 0)
+                continue;
+            const QByteArray nome = tituloColuna(d.coluna).toUtf8();
+            const QString acentuado = s("Ç").repeated(largura);
+            const QString fora = (s("Ő") + QStringLiteral("9").repeated(largura)).left(largura);
+            QTest::newRow((nome + " vazio").constData()) << int(d.coluna) << QString() << QString(largura, u' ') << -2;
+            QTest::newRow((nome + " cheio acentuado").constData()) << int(d.coluna) << acentuado << acentuado << -2;
+            QTest::newRow((nome + " fora do 1252").constData()) << int(d.coluna) << fora << fora << -2;
+        }
     }
 
     // Only the field's columns change, in characters; the line is judged again as a load judges it.
@@ -156,7 +168,8 @@ private slots:
                  originalSemCampo.remove(qsizetype(p.first - 1), qsizetype(p.width)));
         TNodeEstudante local;
         CellText buffer;
-        QCOMPARE(criticaCelula(remessa.registro(1, local), c, buffer).code, codigo);
+        if (codigo != -2)
+            QCOMPARE(criticaCelula(remessa.registro(1, local), c, buffer).code, codigo);
         confereComACopia(remessa);
     }
 
