@@ -332,6 +332,37 @@ private slots:
 
     // Several submissions: one table each in the folder given, none for a refused file; a table
     // never lands on a submission.
+    // --converter-utf8: the Windows-1252 file is copied in UTF-8 and the copy checked in its place;
+    // the file given stays as it was.
+    void converterUtf8_checksTheCopy()
+    {
+        QVERIFY(QDir(m_dir.path()).mkpath(s("utf8")));
+        const QString pasta = m_dir.filePath(s("utf8"));
+        const QByteArray win1252 = LinhaRemessa().nome("JOSE LIMA").utf8().replace("JOSE", "JOS\xC9") + "\r\n";
+        const QString a = escreveArquivo(m_dir, s("W_B_C_0456_1.txt"), win1252);
+        const QString b = write(s("W_B_C_0456_2.txt"), {LinhaRemessa().curso("")});
+        QCOMPARE(executa({a}).status, 2);
+        const Execucao e = executa({s("--json"), s("--converter-utf8"), pasta, a, b});
+        QCOMPARE(e.status, 1);
+        const QList<QJsonObject> objects = e.json();
+        QCOMPARE(objects.size(), 2);
+        QCOMPARE(objects[0][u"arquivo"].toString(), pasta + s("/W_B_C_0456_1_UTF8.txt"));
+        QCOMPARE(objects[0][u"invalidos"].toInt(), 0);
+        QFile copia(pasta + s("/W_B_C_0456_1_UTF8.txt"));
+        QVERIFY(copia.open(QIODevice::ReadOnly));
+        QCOMPARE(copia.readAll(), QByteArray(win1252).replace("JOS\xC9", "JOS\xC3\x89"));
+        QFile dado(a);
+        QVERIFY(dado.open(QIODevice::ReadOnly));
+        QCOMPARE(dado.readAll(), win1252);
+
+        const QString saida = m_dir.filePath(s("convertido.txt"));
+        QCOMPARE(executa({s("--converter-utf8"), saida, a}).status, 0);
+        QVERIFY(QFile::exists(saida));
+        QCOMPARE(executa({s("--converter-utf8"), saida, a, b}).status, 64); // a file takes one submission
+        QCOMPARE(executa({s("--converter-utf8"), a, a}).status, 64);        // never over the file given
+        QCOMPARE(executa({s("--converter-utf8"), saida, m_dir.filePath(s("nao-existe.txt"))}).status, 2);
+    }
+
     void csvFolder_oneTablePerSubmission()
     {
         QVERIFY(QDir(m_dir.path()).mkpath(s("tabelas")));

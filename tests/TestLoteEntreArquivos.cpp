@@ -329,6 +329,8 @@ private slots:
                                                         s("t.csv"), s("l.txt")};
         QTest::newRow("merge writing a list")
             << QStringList{s("--juntar-cpfs"), s("--cpfs"), s("m.txt"), s("--entre-arquivos"), s("t.csv"), s("l.txt")};
+        QTest::newRow("merge converting") << QStringList{s("--juntar-cpfs"), s("--converter-utf8"), s("c.txt"),
+                                                         s("--entre-arquivos"), s("t.csv"), s("l.txt")};
         QTest::newRow("two tables on the standard output")
             << QStringList{s("--resumo"), s("-"), s("--entre-arquivos"), s("-"), s("a.txt")};
         QTest::newRow("list on the standard output") << QStringList{s("--cpfs"), s("-"), s("a.txt")};

@@ -1,5 +1,7 @@
 #include "ChecagemArquivo.h"
 
+#include "ConversaoLote.h"
+
 #include "DestinoLote.h"
 #include "PdfModule.h"
 #include "PdfModuleLoader.h"
@@ -230,9 +232,11 @@ TResultadoArquivo processa(const TArgumento &arquivo, const TOpcoesLote &opcoes,
         try {
             if (g_aoComecarArquivo)
                 g_aoComecarArquivo(r.arquivo);
-            carregaECritica(r, opcoes, out, csvOut, err);
-            out.flush();
-            return r;
+            if (opcoes.converterUtf8.isEmpty() || converte(r, opcoes, err)) {
+                carregaECritica(r, opcoes, out, csvOut, err);
+                out.flush();
+                return r;
+            }
         } catch (const std::bad_alloc &) {
             falhou(MensagemSemMemoria(r.arquivo), true);
         } catch (const std::exception &e) {

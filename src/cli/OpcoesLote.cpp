@@ -1,5 +1,6 @@
 #include "OpcoesLote.h"
 
+#include "ConversaoLote.h"
 #include "OutputStream.h"
 
 #include "support/PathText.h"
@@ -51,6 +52,11 @@ constexpr std::array<TDefinicaoOpcao, std::size_t(Opcao::Quantas)> kOpcoes{{
      "os argumentos são LISTAs gravadas por --cpfs: --entre-arquivos grava a tabela\n"
      "que uma só execução sobre todos os seus arquivos gravaria",
      TipoOpcao::Modo, false},
+    {"converter-utf8", 0, "SAIDA",
+     "converte cada arquivo de Windows-1252 para UTF-8 e critica a cópia convertida:\n"
+     "grava o arquivo SAIDA (um só arquivo de remessa) ou, com uma PASTA existente,\n"
+     "um <nome da remessa>_UTF8.txt por arquivo de remessa; o arquivo dado não muda",
+     TipoOpcao::Valor, false},
     {"help", 'h', nullptr, "esta ajuda", TipoOpcao::Ajuda, false},
     {"version", 0, nullptr, "a versão", TipoOpcao::Versao, false},
 }};
@@ -61,7 +67,7 @@ constexpr int kMaxJobs = 1024;
 constexpr const char *kCabecalho =
     "uso: cartelix-critica-cli [--json] [--celulas] [--jobs N] [--listagem SAIDA.pdf] [--folha-rosto SAIDA.pdf]\n"
     "                          [--csv SAIDA.csv|PASTA|-] [--resumo SAIDA.csv|-] [--entre-arquivos TABELA|-]\n"
-    "                          [--cpfs LISTA] ARQUIVO...\n"
+    "                          [--cpfs LISTA] [--converter-utf8 SAIDA.txt|PASTA] ARQUIVO...\n"
     "       cartelix-critica-cli [--jobs N] --juntar-cpfs --entre-arquivos TABELA|- LISTA...\n"
     "Carrega e critica cada arquivo de remessa, como o programa faz com F8 e F10, e grava o relatório de\n"
     "crítica ao lado do arquivo quando algum registro tem falha.\n";
@@ -187,7 +193,8 @@ bool combinacaoValida(const TOpcoesLote &opcoes, std::FILE *err)
         return false;
     };
     if (opcoes.juntarCpfs && (opcoes.entreArquivos.isEmpty() || opcoes.json || opcoes.celulas || opcoes.exporta() ||
-                              !opcoes.csv.isEmpty() || !opcoes.resumo.isEmpty() || !opcoes.cpfs.isEmpty()))
+                              !opcoes.csv.isEmpty() || !opcoes.resumo.isEmpty() || !opcoes.cpfs.isEmpty() ||
+                              !opcoes.converterUtf8.isEmpty()))
         return recusa(QStringLiteral("--juntar-cpfs pede --entre-arquivos e aceita só --jobs além dele."));
     if (opcoes.cpfs == u"-")
         return recusa(QStringLiteral("--cpfs grava num arquivo, não na saída padrão."));
@@ -209,7 +216,8 @@ Pedido leValores(const QCommandLineParser &parser, TOpcoesLote &opcoes, std::FIL
                                                                  {Opcao::Csv, "CSV", &opcoes.csv},
                                                                  {Opcao::Resumo, "resumo", &opcoes.resumo},
                                                                  {Opcao::EntreArquivos, "CSV", &opcoes.entreArquivos},
-                                                                 {Opcao::Cpfs, "arquivo de CPFs", &opcoes.cpfs}};
+                                                                 {Opcao::Cpfs, "arquivo de CPFs", &opcoes.cpfs},
+                                                                 {Opcao::ConverterUtf8, "TXT", &opcoes.converterUtf8}};
     for (const auto &[opcao, tipo, nome] : saidas) {
         if (parser.isSet(nomeDe(opcao)) && !nomeDeSaida(parser.value(nomeDe(opcao)), tipo, *nome, err))
             return Pedido::Uso;
@@ -268,6 +276,8 @@ Feito semChoques(TOpcoesLote &opcoes)
         if (Feito livre = arquivos.saida(saida, opcao); !livre)
             return livre;
     }
+    if (Feito livre = conversaoSemChoques(opcoes); !livre)
+        return livre;
     if (!opcoes.csv.isEmpty() && !opcoes.csvNaSaida()) {
         for (const TArgumento &arquivo : opcoes.arquivos) {
             if (arquivo.perdeBytes)
@@ -360,6 +370,11 @@ bool validaSaidas(TOpcoesLote &opcoes, std::FILE *err)
 {
     if (!csvValido(opcoes, err))
         return false;
+    if (Feito aceita = conversaoAceita(opcoes); !aceita) {
+        writeLine(err, aceita.falha().mensagem);
+        escreveAjuda(err);
+        return false;
+    }
     const Feito livres = semChoques(opcoes);
     if (livres)
         return true;

@@ -41,6 +41,7 @@ enum class Opcao {
     EntreArquivos,
     Cpfs,
     JuntarCpfs,
+    ConverterUtf8,
     Ajuda,
     Versao,
     Quantas
@@ -79,6 +80,10 @@ struct TOpcoesLote
     QString entreArquivos;   // the CPFs valid in more than one file: a file or "-"
     QString cpfs;            // the list of every valid CPF, for --juntar-cpfs elsewhere
     bool juntarCpfs = false; // arquivos are CPF lists, merged into entreArquivos
+    // Each file converted from Windows-1252 to UTF-8 first, the copy checked in its place: a file
+    // (one submission) or a folder (one <name>_UTF8.txt per submission, named by convertidoDe()).
+    QString converterUtf8;
+    bool converterNaPasta = false;
     QList<TArgumento> arquivos;
     int jobs = int(std::thread::hardware_concurrency()) > 0 ? int(std::thread::hardware_concurrency()) : 1;
     // What the run reads and writes, as the system finds them: a report is checked against them

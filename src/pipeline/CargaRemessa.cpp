@@ -11,6 +11,7 @@
 #include "support/Log.h"
 #include "support/Txt.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -93,6 +94,25 @@ private:
 };
 
 } // namespace
+
+TLinhaLida leLinhaComoACarga(std::string_view utf8)
+{
+    struct Uma final : Utf8LineReader::Sink
+    {
+        void line(std::string_view win1252, std::int64_t colunas) override
+        {
+            if (linhas++ == 0)
+                lida = {std::string(win1252), colunas};
+        }
+        TLinhaLida lida;
+        int linhas = 0;
+    } uma;
+    QByteArray bytes(utf8.data(), qsizetype(utf8.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    Utf8LineReader::readDevice(buffer, uma, RecordLayout::kColumns);
+    return uma.lida;
+}
 
 QString TrocaExtensao(const QString &caminho, const QString &extensao)
 {
@@ -197,6 +217,7 @@ Feito Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, TDestinoCa
         return desfaz(Falha{Falha::Codigo::Conteudo, MensagemRecusaUtf8(caminho), DetalheRecusa(caminho, lido), 0});
     }
     estado.Str_CodEsc = Win1252::toUnicode(Txt.AllTrim(leitor.Str_CodEsc.view()));
+    estado.marcaArquivo = arquivo.stamp();
     destino.cargaConcluida();
     return {};
 }

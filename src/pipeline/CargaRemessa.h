@@ -3,11 +3,13 @@
 #include "critique/ContextoRegras.h"
 #include "submission/TNodeEstudante.h"
 #include "support/Resultado.h"
+#include "support/InputFile.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 // What a load leaves behind for the later commands (fields of the main window).
@@ -19,6 +21,7 @@ struct TEstadoRemessa
     QString Str_CodEsc;        // trimmed school code of the first line that has one
     QString digital_signature; // 49 characters, or empty
     QString caminhoPdf;        // default PDF target: the file with the extension .pdf
+    InputFile::Stamp marcaArquivo; // the file as the load read it: an edit checks it is still so
 };
 
 // Where the records of a load go: the desktop program keeps them all, the batch command
@@ -57,6 +60,16 @@ enum class TCalculoAssinatura { Paralelo, Sequencial };
 Feito Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, TDestinoCarga &destino,
                       const TProgressoCarga &progresso = {},
                       TCalculoAssinatura assinatura = TCalculoAssinatura::Paralelo);
+
+// One line (UTF-8 as stored, without its line end) as the load's reader hands it to the pass:
+// Windows-1252, a '?' for a character the code page cannot hold, at least the layout's columns
+// kept, and its length in characters. An edited line goes through the same decoding.
+struct TLinhaLida
+{
+    std::string win1252;
+    std::int64_t colunas = 0;
+};
+TLinhaLida leLinhaComoACarga(std::string_view utf8);
 
 // The load's coarse validity test: which lines enter the valid-student table. The load reads the
 // context once; the short form reads the clock and the regional settings at each call.

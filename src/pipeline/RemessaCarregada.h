@@ -3,11 +3,31 @@
 #include "pipeline/CargaRemessa.h"
 #include "pipeline/CriticaRemessa.h"
 #include "submission/CdsDados.h"
+#include "submission/CpfLines.h"
 #include "submission/Registros.h"
+#include "support/LineIndex.h"
+#include "support/Resultado.h"
 
 #include <QString>
 
+#include <map>
+#include <optional>
+#include <string>
 #include <vector>
+
+struct TAlteracao;
+struct TContextoRegras;
+
+// A line an edit judged again: the edited one, or one whose duplicate flag followed it. The codes
+// its cells carried before and after (bit n for code n), and the critique's verdict on it.
+struct TLinhaMudada
+{
+    std::size_t linha = 0;
+    std::uint32_t codigosAntes = 0;
+    std::uint32_t codigosDepois = 0;
+    bool criticadoAntes = false;
+    bool criticadoDepois = false;
+};
 
 // The submission a window works on: every record of the last load (the grid's rows, in file
 // order), the valid-student table cds_dados whose rows point into those records, and the load's
@@ -52,12 +72,36 @@ public:
     // The valid-student table, sorted.
     const TCdsDados &cds_dados() const { return m_cds_dados; }
 
+    // Editing. Line i's text as it stands (UTF-8, without its line end): edited, or read again
+    // from the file, which must be the one loaded (else Falha::Alterado; the first call indexes
+    // the file's lines).
+    Resultado<std::string> textoDaLinha(std::size_t linha);
+    // Puts the text in place of line i and judges it again as the load judged it: cut, the
+    // duplicate rule across the file (the first line of a CPF stays unflagged), the validity and
+    // the valid-student table, the school code, and after a critique the verdict. Answers the
+    // lines judged again, the edited one first. Nothing changes on a Falha.
+    Resultado<std::vector<TLinhaMudada>> trocaLinha(std::size_t linha, std::string utf8,
+                                                    const TContextoRegras &contexto);
+    // The file is still the one loaded (else Falha::Alterado): an edit may be made.
+    Feito confereArquivo() const;
+    // Some line differs from the file.
+    bool editada() const;
+    // Every change, line by line, field by field.
+    std::vector<TAlteracao> alteracoes() const;
+    // Writes the file with the edited lines in place of theirs (see GravaCopiaCorrigida).
+    Feito gravaCopia(const QString &destino) const;
+
 private:
     TNodeEstudante &novoRegistro() override;
     void registroCarregado(TNodeEstudante &registro, bool valido, std::string_view linha,
                            std::int64_t colunas) override;
     void cargaDesfeita() override;
     void cargaConcluida() override;
+    Feito preparaEdicao();
+    std::vector<std::size_t> mudaCpf(std::size_t linha, TNodeEstudante &novo);
+    TLinhaMudada julgaDeNovo(std::size_t linha, TNodeEstudante novo, const TLinhaLida *lida,
+                             const TContextoRegras &contexto);
+    void recalculaCodEscola();
 
     // Declared before the table: members are destroyed in reverse, the table first.
     TRegistros m_registros;
@@ -67,6 +111,16 @@ private:
     QString m_caminho;
     bool m_carregada = false;
     const TProgressoCarga *m_progresso = nullptr; // during carrega: the sort at the end reports too
+    bool m_criticada = false;
+    // Built on the first edit only: a file nobody edits costs nothing more.
+    std::optional<LineIndex> m_indiceLinhas;
+    CpfLines m_cpfs;
+    struct TEdicao
+    {
+        std::string original;
+        std::string atual;
+    };
+    std::map<std::size_t, TEdicao> m_editadas;
 };
 
 // "Aluno não encontrado.": the refusal to print when the valid-student table is closed or empty.

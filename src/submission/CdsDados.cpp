@@ -111,14 +111,41 @@ bool TCdsDados::antes(const Linha &a, const Linha &b)
     return Txt.AllTrim(a.registro->str_nome.view()) < Txt.AllTrim(b.registro->str_nome.view());
 }
 
-void TCdsDados::Insere(const TNodeEstudante &registro, std::int32_t num_remessa)
+void TCdsDados::Insere(const TNodeEstudante &registro, std::int32_t num_remessa, std::uint32_t linha)
 {
     Q_ASSERT(m_aberta);
-    m_linhas.push_back({&registro, num_remessa, chaveDe(registro)});
+    m_linhas.push_back({&registro, num_remessa, linha, chaveDe(registro)});
     m_atual = &registro;
     // Rows that arrive in order need no sort at all.
     if (m_ordenada && m_linhas.size() > 1 && antes(m_linhas.back(), m_linhas[m_linhas.size() - 2]))
         m_ordenada = false;
+}
+
+bool TCdsDados::Retira(const TNodeEstudante &registro)
+{
+    Q_ASSERT(m_ordenada);
+    const Linha procurada{&registro, 0, 0, chaveDe(registro)};
+    auto it = std::lower_bound(m_linhas.begin(), m_linhas.end(), procurada, antes);
+    for (; it != m_linhas.end() && !antes(procurada, *it); ++it) {
+        if (it->registro == &registro) {
+            m_linhas.erase(it);
+            if (m_atual == &registro)
+                m_atual = nullptr;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TCdsDados::InsereNaOrdem(const TNodeEstudante &registro, std::int32_t num_remessa, std::uint32_t linha)
+{
+    Q_ASSERT(m_aberta && m_ordenada);
+    const Linha nova{&registro, num_remessa, linha, chaveDe(registro)};
+    // Equal rows stay in file order, as the stable sort of the load left them.
+    const auto onde = std::partition_point(m_linhas.begin(), m_linhas.end(), [&nova](const Linha &l) {
+        return antes(l, nova) || (!antes(nova, l) && l.linha < nova.linha);
+    });
+    m_linhas.insert(onde, nova);
 }
 
 // Sorting once, stably, when the rows are all in gives the same order as keeping them sorted on

@@ -28,7 +28,13 @@ public:
     void Close();
     bool Active() const { return m_aberta; }
     // The record must outlive the table's use of it (TRemessaCarregada owns both).
-    void Insere(const TNodeEstudante &registro, std::int32_t num_remessa);
+    // linha: the record's line in its file (from 0), which orders rows of equal keys after an edit.
+    void Insere(const TNodeEstudante &registro, std::int32_t num_remessa, std::uint32_t linha = 0);
+    // After an edit, on a sorted table. Retira takes out the row of the record, found by the
+    // record as it was when inserted (its key must not have changed yet); false when it has none.
+    // InsereNaOrdem puts a row where the sort would have put it.
+    bool Retira(const TNodeEstudante &registro);
+    void InsereNaOrdem(const TNodeEstudante &registro, std::int32_t num_remessa, std::uint32_t linha);
     // Puts the rows in table order; called once when the rows are all in. Reading rows inserted
     // out of order before that is a programming error.
     // passo is called between parts of the sort (each a few tens of milliseconds for a
@@ -62,8 +68,10 @@ private:
     {
         const TNodeEstudante *registro;
         std::int32_t num_remessa;
+        std::uint32_t linha; // in the padding beside num_remessa: the row costs no more
         Chave chave;
     };
+    static_assert(sizeof(Linha) <= sizeof(void *) + 8 + sizeof(Chave), "a row must stay as compact as before");
     static Chave chaveDe(const TNodeEstudante &registro);
     static void intercala(const std::vector<Linha> &origem, std::size_t de, std::size_t meio, std::size_t fim,
                           std::vector<Linha> &destino, const std::function<void()> &avisa);

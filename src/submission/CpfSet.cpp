@@ -7,10 +7,8 @@
 
 #include "support/os/Memory.h"
 
-namespace {
-
 // Windows-1252 case fold, so that texts differing only in letter case are the same CPF.
-char foldCase(char byte)
+char CpfSet::foldCase(char byte)
 {
     const auto c = static_cast<unsigned char>(byte);
     if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
@@ -23,6 +21,8 @@ char foldCase(char byte)
     default: return byte;
     }
 }
+
+namespace {
 
 constexpr std::size_t kDigitos = 11;
 
@@ -98,7 +98,7 @@ bool CpfSet::insert(std::string_view key)
         return insertNumber(number);
     QByteArray folded(key.data(), qsizetype(key.size()));
     for (char &c : folded)
-        c = foldCase(c);
+        c = CpfSet::foldCase(c);
     const qsizetype before = m_outros.size();
     m_outros.insert(folded);
     return m_outros.size() == before;

@@ -24,6 +24,8 @@ public:
     void prefetch(std::string_view key) const;
     void clear();
     std::size_t size() const { return m_size + std::size_t(m_outros.size()); }
+    // The Windows-1252 case fold under which two texts are the same CPF.
+    static char foldCase(char byte);
 
 private:
     static bool asNumber(std::string_view key, std::uint64_t &number);

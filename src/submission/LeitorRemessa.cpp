@@ -1,5 +1,7 @@
 #include "LeitorRemessa.h"
 
+#include "CpfLines.h"
+
 #include "submission/RecordLayout.h"
 #include "submission/Utf8LineReader.h"
 #include "support/Txt.h"
@@ -103,8 +105,8 @@ void TLeitorRemessa::Monta_Registro(std::string_view linha, std::int64_t colunas
 void TLeitorRemessa::verificaCpfDuplicado(TNodeEstudante &registro)
 {
     const std::string_view cpf = registro.str_cpf.view();
-    if (Txt.IsEmpty(cpf) || cpf == "00000000000")
-        return;
+    if (!CpfLines::keyOf(cpf))
+        return; // blank or all zeros: never a duplicate
     registro.boo_cpf_duplicado = lst_cpf.insert(cpf);
 }
 

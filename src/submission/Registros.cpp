@@ -46,16 +46,22 @@ void TRegistros::guardaInteiro()
 
 void TRegistros::guardaCurta(std::string_view linha, const TNodeEstudante &registro)
 {
+    if (m_indice.empty()) { // every line so far was whole: line i is record i
+        for (std::size_t i = 0; i < m_quantidade; ++i)
+            indexa(i, std::uint32_t(i));
+    }
+    indexa(m_quantidade, escreveCurta(linha, registro));
+    ++m_quantidade;
+}
+
+std::uint32_t TRegistros::escreveCurta(std::string_view linha, const TNodeEstudante &registro)
+{
     const std::size_t bytes = sizeof(std::uint16_t) + linha.size();
     if (m_pedacos.empty() || m_usadoNoPedaco + bytes > kBytesPedaco) {
         if (m_pedacos.size() * kBytesPedaco >= kCurta)
             throw std::bad_alloc();
         m_pedacos.push_back(std::make_unique_for_overwrite<char[]>(kBytesPedaco));
         m_usadoNoPedaco = 0;
-    }
-    if (m_indice.empty()) { // every line so far was whole: line i is record i
-        for (std::size_t i = 0; i < m_quantidade; ++i)
-            indexa(i, std::uint32_t(i));
     }
     const std::size_t onde = (m_pedacos.size() - 1) * kBytesPedaco + m_usadoNoPedaco;
     char *destino = m_pedacos.back().get() + m_usadoNoPedaco;
@@ -65,11 +71,34 @@ void TRegistros::guardaCurta(std::string_view linha, const TNodeEstudante &regis
     if (!linha.empty())
         std::memcpy(destino + sizeof cabeca, linha.data(), linha.size());
     m_usadoNoPedaco += bytes;
-    indexa(m_quantidade, kCurta | std::uint32_t(onde));
-    ++m_quantidade;
+    return kCurta | std::uint32_t(onde);
 }
 
-// Lines are indexed in order: a line's part exists once the line before it was indexed.
+const TNodeEstudante *TRegistros::substitui(std::size_t i, std::string_view linha, std::int64_t colunas,
+                                            const TNodeEstudante &registro)
+{
+    Q_ASSERT(i < m_quantidade);
+    const std::uint32_t valor = entrada(i);
+    if (!(valor & kCurta)) {
+        inteiro(valor) = registro;
+        return &inteiro(valor);
+    }
+    // The old bytes stay where they were, unused: edits are few.
+    if (colunas < std::int64_t(kColunasCurtas) && linha.size() == std::size_t(colunas)) {
+        indexa(i, escreveCurta(linha, registro));
+        return nullptr;
+    }
+    if (m_inteiros == m_blocos.size() * kBloco)
+        m_blocos.push_back(novoBloco());
+    if (m_inteiros >= kCurta)
+        throw std::bad_alloc();
+    inteiro(m_inteiros) = registro;
+    indexa(i, std::uint32_t(m_inteiros));
+    return &inteiro(m_inteiros++);
+}
+
+// Lines are indexed in order (a line's part exists once the line before it was indexed), or
+// again after an edit.
 void TRegistros::indexa(std::size_t linha, std::uint32_t valor)
 {
     const std::size_t parte = linha / kEntradasPorParte;
@@ -115,16 +144,26 @@ TNodeEstudante &TRegistros::operator[](std::size_t i)
 
 void TRegistros::marcaCriticado(std::size_t i, bool criticado)
 {
+    marca(i, kCriticado, criticado);
+}
+
+void TRegistros::marcaDuplicado(std::size_t i, bool duplicado)
+{
+    marca(i, kDuplicado, duplicado);
+}
+
+void TRegistros::marca(std::size_t i, std::uint16_t bit, bool ligado)
+{
     Q_ASSERT(i < m_quantidade);
     const std::uint32_t valor = entrada(i);
     if (!(valor & kCurta)) {
-        inteiro(valor).boo_criticado = criticado;
+        (bit == kCriticado ? inteiro(valor).boo_criticado : inteiro(valor).boo_cpf_duplicado) = ligado;
         return;
     }
     char *bytes = curta(valor);
     std::uint16_t cabeca;
     std::memcpy(&cabeca, bytes, sizeof cabeca);
-    cabeca = criticado ? (cabeca | kCriticado) : (cabeca & ~kCriticado);
+    cabeca = ligado ? std::uint16_t(cabeca | bit) : std::uint16_t(cabeca & ~bit);
     std::memcpy(bytes, &cabeca, sizeof cabeca);
 }
 

@@ -65,6 +65,14 @@ public:
     TNodeEstudante &operator[](std::size_t i);
     // The critique's verdict on record i.
     void marcaCriticado(std::size_t i, bool criticado);
+    // The duplicate flag of record i.
+    void marcaDuplicado(std::size_t i, bool duplicado);
+    // Puts an edited line in the place of line i: the record cut from it (flags included), and the
+    // line (Windows-1252, colunas its length) as guarda() takes it. A whole record is rewritten
+    // where it stays, so rows that point at it follow; a short line moves to new room (whole
+    // when it grew past the short length). Answers where the whole record stays, or nullptr.
+    const TNodeEstudante *substitui(std::size_t i, std::string_view linha, std::int64_t colunas,
+                                    const TNodeEstudante &registro);
 
     std::size_t size() const { return m_quantidade; }
     bool empty() const { return m_quantidade == 0; }
@@ -92,6 +100,9 @@ private:
     const TNodeEstudante &inteiro(std::size_t n) const { return m_blocos[n / kBloco][n % kBloco]; }
     void guardaInteiro();
     void guardaCurta(std::string_view linha, const TNodeEstudante &registro);
+    // Writes a short line's header and bytes at the end of the pieces; answers its index entry.
+    std::uint32_t escreveCurta(std::string_view linha, const TNodeEstudante &registro);
+    void marca(std::size_t i, std::uint16_t bit, bool ligado);
     void indexa(std::size_t linha, std::uint32_t valor);
     std::uint32_t entrada(std::size_t i) const;
     char *curta(std::uint32_t entrada) const;

@@ -97,6 +97,19 @@ Feito AtomicFile::commit(const QString &target)
 
 // A short write (the disk filled up in the middle) sets no error on the device: the reason is
 // the system's, from the write that failed.
+Feito AtomicFile::copyFrom(QFileDevice &source, qint64 offset, qint64 length)
+{
+    if (!isOpen())
+        return notOpen();
+    errno = 0;
+    // What write() buffered goes first, so the copied bytes land after it.
+    if (!m_file->flush() || !Os::copyRange(source.handle(), offset, m_file->handle(), length)) {
+        const int error = errno;
+        return fail(Failure::Prepare, deviceError(), error);
+    }
+    return {};
+}
+
 QString AtomicFile::deviceError() const
 {
     const int error = errno;

@@ -38,6 +38,9 @@ public:
     // For writers that want a device (QPdfWriter, QTextStream); null until open().
     QIODevice *device();
     Feito write(std::string_view bytes);
+    // Appends length bytes of source from offset, in the kernel where the system can: a copy of a
+    // large file that changes a few lines costs about what the system's own copy does.
+    Feito copyFrom(QFileDevice &source, qint64 offset, qint64 length);
 
     // Puts the file in place under target (a path in the same folder). An existing ordinary file
     // keeps its permissions; otherwise (a new file, or a link, which is replaced, not followed)

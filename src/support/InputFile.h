@@ -27,16 +27,20 @@ public:
     // names another file (or none), or there are bytes past the size seen at the open.
     bool changedSinceOpen() const;
 
-protected:
-    qint64 readData(char *data, qint64 maxlen) override;
-
-private:
+    // What identifies the file's contents as the open saw them: device, inode, size, modification
+    // and change times. Two equal stamps name the same, unchanged file.
     struct Stamp
     {
         std::uint64_t device = 0, inode = 0;
         std::int64_t size = 0, mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;
         bool operator==(const Stamp &) const = default;
     };
+    const Stamp &stamp() const { return m_stamp; }
+
+protected:
+    qint64 readData(char *data, qint64 maxlen) override;
+
+private:
     bool stampOfDescriptor(Stamp &stamp) const;
 
     QString m_path;

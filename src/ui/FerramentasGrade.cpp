@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -87,7 +88,7 @@ void TFerramentasGrade::aposCritica()
     m_criticada = true;
     m_contexto = TContextoRegras::atual();
     m_grade->filtro()->mostraTodas();
-    const TContagemFalhas contagem = contaFalhas(m_remessa.registros(), m_contexto, true);
+    const TContagemFalhas contagem = m_contagem = contaFalhas(m_remessa.registros(), m_contexto, true);
     // Nothing to find: the grid keeps all its room.
     if (contagem.registrosComFalha == 0) {
         m_painel->hide();
@@ -106,6 +107,54 @@ void TFerramentasGrade::limpa()
     m_grade->mostraNumerosDasLinhas(false);
 }
 
+void TFerramentasGrade::linhasJulgadasDeNovo(const std::vector<TLinhaMudada> &linhas)
+{
+    for (const TLinhaMudada &m : linhas) {
+        if (m.linha < m_veredito.size())
+            m_veredito[m.linha] = 0;
+    }
+    if (!m_criticada)
+        return;
+    const auto soma = [this](std::uint32_t codigos, std::int64_t sinal) {
+        for (int codigo = 0; codigos != 0; ++codigo, codigos >>= 1) {
+            if (codigos & 1)
+                m_contagem.porCodigo[std::size_t(codigo)] += sinal;
+        }
+    };
+    for (const TLinhaMudada &m : linhas) {
+        if (m.criticadoAntes) {
+            soma(m.codigosAntes, -1);
+            --m_contagem.registrosComFalha;
+        }
+        if (m.criticadoDepois) {
+            soma(m.codigosDepois, +1);
+            ++m_contagem.registrosComFalha;
+        }
+    }
+    if (m_contagem.registrosComFalha == 0) {
+        // Nothing left to find: as after a critique without faults.
+        m_painel->hide();
+        m_grade->filtro()->mostraTodas();
+        m_grade->mostraNumerosDasLinhas(false);
+        return;
+    }
+    // The list is filled again; the code chosen stays chosen, so the rows shown follow too.
+    const bool estavaOculto = m_painel->isHidden();
+    const int codigo = m_painel->codigo();
+    const bool soComFalha = m_painel->soComFalha();
+    const bool filtrada = m_grade->filtro()->filtrada();
+    const TEstadoRemessa &estado = m_remessa.estado();
+    const QSignalBlocker quieto(m_painel);
+    m_painel->mostra(m_contagem, estado.QtdRegistros - estado.QtdValidos);
+    m_painel->setSoComFalha(soComFalha);
+    if (codigo >= 0 && !m_painel->escolhe(codigo))
+        m_painel->escolhe(-1);
+    if (filtrada)
+        aplicaFiltro(m_painel->codigo(), m_painel->soComFalha());
+    if (estavaOculto)
+        m_grade->mostraNumerosDasLinhas(true);
+}
+
 QMenu *TFerramentasGrade::menuDaGrade(QWidget *pai)
 {
     auto *menu = new QMenu(pai);
@@ -114,6 +163,14 @@ QMenu *TFerramentasGrade::menuDaGrade(QWidget *pai)
     // Rows are shown only once a load went through: never a half-loaded file.
     exportar->setEnabled(m_grade->modelo()->rowCount() > 0);
     connect(exportar, &QAction::triggered, this, [this] { runCommand("QAction", [this] { exportaCsv(); }); });
+    if (m_ajustaTamanho) {
+        // Only on a row whose line has the wrong length.
+        const int linha =
+            m_grade->currentIndex().isValid() ? m_grade->filtro()->linhaDoModelo(m_grade->currentIndex().row()) : -1;
+        m_ajustaTamanho->setEnabled(linha >= 0 && std::size_t(linha) < m_remessa.quantidade() &&
+                                    m_remessa.registro(std::size_t(linha), m_cortado).boo_qtd_colunas);
+        menu->addAction(m_ajustaTamanho);
+    }
     return menu;
 }
 

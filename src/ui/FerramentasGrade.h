@@ -1,5 +1,6 @@
 #pragma once
 
+#include "critique/ContagemFalhas.h"
 #include "critique/ContextoRegras.h"
 #include "submission/TNodeEstudante.h"
 
@@ -9,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+class QAction;
 class QMenu;
 class QStatusBar;
 class QTimer;
@@ -17,6 +19,7 @@ class TGradeEstudantes;
 class TNavegacaoFalhas;
 class TPainelFalhas;
 class TRemessaCarregada;
+struct TLinhaMudada;
 
 // The tools for finding faults in the main window's grid: moving from fault to fault, and after
 // a critique the counts per code whose choice filters the rows (the rows then carry their line
@@ -40,9 +43,12 @@ public:
     void aposCritica();
     // No file, or a new one: every row, no panel.
     void limpa();
+    // An edit judged these lines again: F3's answers, the counts and the rows shown follow.
+    void linhasJulgadasDeNovo(const std::vector<TLinhaMudada> &linhas);
 
-    // The grid's context menu (its caller owns it).
+    // The grid's context menu (its caller owns it), with the action that mends a line's length.
     QMenu *menuDaGrade(QWidget *pai);
+    void setAjustaTamanho(QAction *acao) { m_ajustaTamanho = acao; }
     // Opens it at a point of the grid's viewport, or, from the keyboard (Shift+F10, the Menu
     // key), beside the current cell. A command like the others: refused while the window is busy.
     void abreMenu(const QPoint &noViewport);
@@ -70,6 +76,7 @@ private:
     TNavegacaoFalhas *m_navegacao;
     TContextoRegras m_contexto = TContextoRegras::atual();
     bool m_criticada = false;
+    TContagemFalhas m_contagem; // after a critique, kept up to date by the edits
     // Before a critique: the quick test's answer per row once asked (0 not yet, 1 faulty, 2 not),
     // so going round a large grid again costs nothing.
     mutable std::vector<std::uint8_t> m_veredito;
@@ -77,5 +84,6 @@ private:
     // After a load, the quick test runs over the rows a slice at a time while the window is idle,
     // so that the first F3 on a large file without faults need not walk it all at once.
     QTimer *m_preparo;
+    QAction *m_ajustaTamanho = nullptr;
     std::size_t m_preparados = 0;
 };

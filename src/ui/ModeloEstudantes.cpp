@@ -45,6 +45,12 @@ void TModeloEstudantes::limpa()
     endResetModel();
 }
 
+void TModeloEstudantes::linhaMudou(int linha)
+{
+    if (linha >= 0 && linha < m_linhas)
+        emit dataChanged(index(linha, 0), index(linha, kQtdColunas - 1));
+}
+
 int TModeloEstudantes::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_linhas;

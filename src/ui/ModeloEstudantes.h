@@ -29,6 +29,8 @@ public:
     void publica();
     // No rows.
     void limpa();
+    // The record of a row was judged again: its cells are painted anew.
+    void linhaMudou(int linha);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

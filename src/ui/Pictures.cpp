@@ -101,6 +101,29 @@ QPixmap openFile(int side)
     return pixmap;
 }
 
+// A sheet with a pencil across it: the corrected copy.
+QPixmap saveCopy(int side)
+{
+    QPixmap pixmap = blank(side);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal s = side;
+    drawSheet(painter, QRectF(s * 0.12, s * 0.06, s * 0.56, s * 0.78), 4);
+    painter.setPen(QPen(QColor(0x8A, 0x5A, 0x00), s / 24.0));
+    painter.setBrush(QColor(0xF0, 0xC0, 0x50));
+    QPainterPath lapis;
+    lapis.moveTo(s * 0.44, s * 0.86);
+    lapis.lineTo(s * 0.48, s * 0.7);
+    lapis.lineTo(s * 0.84, s * 0.34);
+    lapis.lineTo(s * 0.96, s * 0.46);
+    lapis.lineTo(s * 0.6, s * 0.82);
+    lapis.closeSubpath();
+    painter.drawPath(lapis);
+    painter.setPen(QPen(QColor(0x1F, 0x49, 0x7D), s / 12.0, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(s * 0.08, s * 0.94), QPointF(s * 0.42, s * 0.94));
+    return pixmap;
+}
+
 QPixmap viewFile(int side)
 {
     QPixmap pixmap = blank(side);

@@ -21,5 +21,6 @@ QPixmap viewFile(int side);
 QPixmap critique(int side);
 QPixmap listing(int side);
 QPixmap coverSheet(int side);
+QPixmap saveCopy(int side);
 
 } // namespace Pictures

@@ -29,6 +29,13 @@ void TCaptionKey::setCaption(const QString &Value)
     emit changed();
 }
 
+void TCaptionKey::setCaptionText(const QString &Value)
+{
+    FVirtualKey = vkNONE;
+    FCaption = Value;
+    emit changed();
+}
+
 void TCaptionKey::setFontName(const QString &Value)
 {
     assign(FFontName, Value);

@@ -25,6 +25,9 @@ public:
     QString Caption() const { return FCaption; }
     // "F10" makes the key F10; a text that names no key leaves no key and the caption "vkNONE".
     void setCaption(const QString &Value);
+    // A label that names no single key ("Ctrl+S"): painted as given, bound to no key; the
+    // window's own shortcut clicks the button.
+    void setCaptionText(const QString &Value);
     QString FontName() const { return FFontName; }
     void setFontName(const QString &Value);
     std::uint8_t FontSize() const { return FFontSize; }

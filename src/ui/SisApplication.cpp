@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QUrl>
 
 #include <deque>
@@ -134,6 +135,27 @@ void show(QMessageBox::Icon icon, const QString &title, const QString &text, con
     if (!detail.isEmpty())
         box.setDetailedText(detail);
     box.exec();
+}
+
+bool showWithAction(QMessageBox::Icon icon, const QString &title, const QString &text, const QString &detail,
+                    const QString &acao)
+{
+    if (!g_answers.empty()) {
+        const QMessageBox::StandardButton answer = g_answers.front();
+        g_answers.pop_front();
+        g_recorded.append({icon, title, text, detail});
+        return answer == QMessageBox::Yes;
+    }
+    QMessageBox box(icon, title, text, QMessageBox::NoButton, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    if (!detail.isEmpty())
+        box.setDetailedText(detail);
+    QPushButton *escolhido = box.addButton(acao, QMessageBox::AcceptRole);
+    QPushButton *fechar = box.addButton(QStringLiteral("Fechar"), QMessageBox::RejectRole);
+    box.setDefaultButton(fechar);
+    box.setEscapeButton(fechar);
+    box.exec();
+    return box.clickedButton() == escolhido;
 }
 
 void setNextAnswer(QMessageBox::StandardButton answer)

@@ -55,6 +55,10 @@ struct TCaixaRegistro
 namespace SisMessageBox {
 
 void show(QMessageBox::Icon icon, const QString &title, const QString &text, const QString &detail = {});
+// The same box with one more button, named acao, before "Fechar": true when it was chosen. A test's
+// answer QMessageBox::Yes chooses it.
+bool showWithAction(QMessageBox::Icon icon, const QString &title, const QString &text, const QString &detail,
+                    const QString &acao);
 // The next box is answered at once and recorded instead of shown.
 void setNextAnswer(QMessageBox::StandardButton answer);
 QList<TCaixaRegistro> takeRecorded();

@@ -3,6 +3,7 @@
 #include "BusyScope.h"
 #include "Command.h"
 #include "DlgSistema.h"
+#include "EdicaoGrade.h"
 #include "ElidedLabel.h"
 #include "FerramentasGrade.h"
 #include "GradeEstudantes.h"
@@ -15,11 +16,13 @@
 #include "Pictures.h"
 #include "PngSpeedButtonKeyLabel.h"
 #include "ProgressPacer.h"
+#include "SisApplication.h"
 #include "SoltaArquivo.h"
 #include "UserSettings.h"
 #include "view_u.h"
 
 #include "critique/ResumoCritica.h"
+#include "pipeline/ConverteUtf8.h"
 #include "support/Sis.h"
 #include "SisException.h"
 #include "support/Txt.h"
@@ -107,6 +110,17 @@ Tfrm_ler_arq::Tfrm_ler_arq(QWidget *parent) : TForm(parent)
     lb_Relatorio->setObjectName(QStringLiteral("lb_Relatorio"));
     sb_Legenda->addWidget(lb_Relatorio, 1);
     m_ferramentas = new TFerramentasGrade(this, vt_estudante, m_remessa, sb_Legenda);
+    m_edicao = new TEdicaoGrade(this, vt_estudante, m_remessa, m_ferramentas, sb_Legenda);
+    m_ferramentas->setAjustaTamanho(m_edicao->acaoAjustaTamanho());
+    // The copy just saved opens as F8 opens a file: what is shown is what will be sent.
+    m_edicao->setAbreCopia([this](const QString &caminho) {
+        esvaziaJanela();
+        carregaArquivo(caminho);
+    });
+    connect(m_edicao, &TEdicaoGrade::alteradaMudou, this, [this](bool alterada) {
+        bt_SalvarCopia->setEnabled(alterada);
+        atualizaTitulo();
+    });
     // The fault counts open below the grid; the user can drag the divider, and its place is kept.
     m_divisor = new QSplitter(Qt::Vertical, this);
     m_divisor->setObjectName(QStringLiteral("sp_GradeFalhas"));
@@ -131,7 +145,8 @@ Tfrm_ler_arq::Tfrm_ler_arq(QWidget *parent) : TForm(parent)
     vt_estudante->setFocus();
 
     m_version = Sis.Info(QString()).FileVersion;
-    setWindowTitle(QStringLiteral(" QLDO - Quildovar - Módulo Crítica - v") + m_version);
+    m_titulo = QStringLiteral(" QLDO - Quildovar - Módulo Crítica - v") + m_version;
+    atualizaTitulo();
     Sis.Intercept();
     m_visualizador = [](Tfrm_ler_arq &, const QString &caminho) { TView::open(caminho); };
     // The shell's codes above 32 mean the document was handed to a program.
@@ -198,6 +213,11 @@ void Tfrm_ler_arq::montaBarraSuperior()
     bt_View = novoBotao("bt_View", QStringLiteral("F9"),
                         QStringLiteral("Clique aqui para visualizar o arquivo texto da sua remessa"),
                         Pictures::viewFile(26), QSize(58, 37));
+    bt_SalvarCopia = novoBotao("bt_SalvarCopia", QString(),
+                               QStringLiteral("Clique aqui para gravar a cópia corrigida da sua remessa (Ctrl+S)"),
+                               Pictures::saveCopy(26), QSize(92, 37)); // room for its longer label
+    bt_SalvarCopia->CaptionKey()->setCaptionText(QStringLiteral("Ctrl+S"));
+    bt_SalvarCopia->setEnabled(false);
     auto *linha = new QHBoxLayout(pl_1);
     linha->setContentsMargins(8, 2, 4, 2);
     linha->setSpacing(6);
@@ -205,8 +225,10 @@ void Tfrm_ler_arq::montaBarraSuperior()
     linha->addWidget(lb_File_b, 1);
     linha->addWidget(bt_AbrirArquivo);
     linha->addWidget(bt_View);
+    linha->addWidget(bt_SalvarCopia);
     connectCommand(bt_AbrirArquivo, &QToolButton::clicked, this, [this] { bt_AbrirArquivoClick(); });
     connectCommand(bt_View, &QToolButton::clicked, this, [this] { bt_ViewClick(); });
+    connectCommand(bt_SalvarCopia, &QToolButton::clicked, this, [this] { m_edicao->salvaCopia(); });
 }
 
 void Tfrm_ler_arq::montaBarraInferior()
@@ -277,8 +299,9 @@ void Tfrm_ler_arq::showEvent(QShowEvent *event)
     if (const QScreen *tela = screen())
         move(tela->availableGeometry().center() - rect().center());
     Limpar();
-    setWindowTitle(QStringLiteral(" QLDO - Quildovar - Módulo Crítica - Versão: ") + m_version +
-                   QStringLiteral(" - Atualizado: ") + Sis.Info(QString()).Date);
+    m_titulo = QStringLiteral(" QLDO - Quildovar - Módulo Crítica - Versão: ") + m_version +
+               QStringLiteral(" - Atualizado: ") + Sis.Info(QString()).Date;
+    atualizaTitulo();
 }
 
 void Tfrm_ler_arq::resizeEvent(QResizeEvent *event)
@@ -291,6 +314,10 @@ void Tfrm_ler_arq::closeEvent(QCloseEvent *event)
 {
     if (m_ocupado) {
         event->ignore(); // the load or the scan would go on in a window that is gone
+        return;
+    }
+    if (!m_edicao->podeDescartar()) {
+        event->ignore();
         return;
     }
     TForm::closeEvent(event);
@@ -325,6 +352,7 @@ bool Tfrm_ler_arq::eventFilter(QObject *watched, QEvent *event)
 // The grid's rows and their records go together; so does the valid-student table.
 void Tfrm_ler_arq::limpaGrade()
 {
+    m_edicao->esquece();
     vt_estudante->clearSelection();
     m_ferramentas->limpa();
     vt_estudante->modelo()->limpa();
@@ -345,9 +373,14 @@ void Tfrm_ler_arq::novoComando()
     pBar->setValue(0);
 }
 
+void Tfrm_ler_arq::atualizaTitulo()
+{
+    setWindowTitle(m_edicao && m_edicao->alterada() ? QStringLiteral("*") + m_titulo : m_titulo);
+}
+
 void Tfrm_ler_arq::Limpar()
 {
-    if (m_ocupado)
+    if (m_ocupado || !m_edicao->podeDescartar())
         return;
     novoComando();
     limpaGrade();
@@ -377,7 +410,7 @@ void Tfrm_ler_arq::esvaziaJanela()
 
 void Tfrm_ler_arq::bt_AbrirArquivoClick()
 {
-    if (m_ocupado)
+    if (m_ocupado || !m_edicao->podeDescartar())
         return;
     esvaziaJanela();
 
@@ -393,7 +426,7 @@ void Tfrm_ler_arq::bt_AbrirArquivoClick()
 
 void Tfrm_ler_arq::abreArquivo(const QString &caminho)
 {
-    if (m_ocupado)
+    if (m_ocupado || !m_edicao->podeDescartar())
         return;
     esvaziaJanela();
     carregaArquivo(QFileInfo(caminho).absoluteFilePath());
@@ -401,28 +434,39 @@ void Tfrm_ler_arq::abreArquivo(const QString &caminho)
 
 void Tfrm_ler_arq::carregaArquivo(const QString &caminho)
 {
-    // Whatever way the load ends: the indicator goes and the pointer comes back.
-    struct Limpeza
-    {
-        TIndicadorCarga *indicador;
-        ~Limpeza()
+    std::optional<ESisErro> win1252; // a refusal that offers to convert the file
+    // Caught outside the load's scope, so its cleanup runs while the error is still on its way,
+    // as for any other failed load.
+    try {
+        // Whatever way the load ends: the indicator goes and the pointer comes back.
+        struct Limpeza
         {
-            indicador->hide();
-            indicador->setTexto(QString());
-            Sis.MouseDefault();
-        }
-    } limpeza{lb_Carreg};
+            TIndicadorCarga *indicador;
+            ~Limpeza()
+            {
+                indicador->hide();
+                indicador->setTexto(QString());
+                Sis.MouseDefault();
+            }
+        } limpeza{lb_Carreg};
 
-    lb_File->setText(QStringLiteral(" ") + caminho);
-    if (Txt.IsEmpty(lb_File->text())) {
-        Dlg.Aviso(QStringLiteral("Selecione um arquivo texto colunado para continuar!"), 16);
-        return;
+        lb_File->setText(QStringLiteral(" ") + caminho);
+        if (Txt.IsEmpty(lb_File->text())) {
+            Dlg.Aviso(QStringLiteral("Selecione um arquivo texto colunado para continuar!"), 16);
+            return;
+        }
+        lb_R1->setText(QStringLiteral("Registros ( "));
+        lb_Quantidade->setText(QStringLiteral("0"));
+        lb_R2->setText(QStringLiteral(")::"));
+        lb_NomeAluno->clear();
+        Carrega_Remessa();
+    } catch (const ESisErro &e) {
+        if (!RecusaPareceWin1252(e.detalhe()))
+            throw;
+        win1252 = e;
     }
-    lb_R1->setText(QStringLiteral("Registros ( "));
-    lb_Quantidade->setText(QStringLiteral("0"));
-    lb_R2->setText(QStringLiteral(")::"));
-    lb_NomeAluno->clear();
-    Carrega_Remessa();
+    if (win1252)
+        ofereceConversao(caminhoArquivo(), *win1252);
 }
 
 void Tfrm_ler_arq::Carrega_Remessa()
@@ -468,6 +512,25 @@ void Tfrm_ler_arq::Carrega_Remessa()
     if (!falha.detalhe.isEmpty())
         sb_Legenda->showMessage(falha.detalhe);
     throw ESisErro(falha);
+}
+
+// A file saved in Windows-1252: the refusal box offers to convert it. The copy goes beside it
+// and opens as F8 would; the file itself stays as it is.
+void Tfrm_ler_arq::ofereceConversao(const QString &caminho, const ESisErro &recusa)
+{
+    const QString copia = NomeCopiaUtf8(caminho);
+    // The refusal's box as ever (its message, the detail beside it), with one more button.
+    const QString titulo = TSisApplication::isIntercepting() ? QStringLiteral("Exceção: ") : TSisApplication::title();
+    if (!SisMessageBox::showWithAction(QMessageBox::Critical, titulo, recusa.mensagem(), recusa.detalhe(),
+                                       QStringLiteral("Converter para UTF-8 e abrir")))
+        return;
+    if (Feito convertido = ConverteWin1252ParaUtf8(caminho, copia); !convertido)
+        throw ESisErro(convertido.falha().mensagem, convertido.falha().detalhe);
+    esvaziaJanela();
+    carregaArquivo(copia);
+    if (m_remessa.carregada())
+        sb_Legenda->showMessage(
+            QStringLiteral("Cópia convertida para UTF-8 aberta: %1").arg(QDir::toNativeSeparators(copia)));
 }
 
 void Tfrm_ler_arq::concluiCarga()

@@ -9,12 +9,14 @@
 #include <functional>
 #include <memory>
 
+class ESisErro;
 class ElidedLabel;
 class QFrame;
 class QLabel;
 class QProgressBar;
 class QSplitter;
 class QStatusBar;
+class TEdicaoGrade;
 class TFerramentasGrade;
 class TGradeEstudantes;
 class TImpressaoRemessa;
@@ -72,6 +74,7 @@ public:
     TGradeEstudantes *grade() const { return vt_estudante; }
     TIndicadorCarga *indicador() const { return lb_Carreg; }
     TFerramentasGrade *ferramentas() const { return m_ferramentas; }
+    TEdicaoGrade *edicao() const { return m_edicao; }
     // How often the last load repainted its progress.
     int repinturasDaCarga() const { return m_repinturasCarga; }
 
@@ -94,17 +97,21 @@ private:
     void esvaziaJanela();
     void carregaArquivo(const QString &caminho);
     void concluiCarga();
+    void ofereceConversao(const QString &caminho, const ESisErro &recusa);
     void fimDaCritica(bool escrito);
     void ajustaPainel();
     void setImpressao(bool habilitada);
     // A new command: nothing the last one wrote in the status bar stays, the bar starts at 0.
     void novoComando();
+    // The caption, with a leading "*" while edits are not saved in a corrected copy.
+    void atualizaTitulo();
 
     QString m_version;
     TRemessaCarregada m_remessa;
     QString m_strNomeCrit;
     bool m_ocupado = false;
     bool m_mostrada = false;
+    QString m_titulo;
     int m_repinturasCarga = 0;
 
     TVisualizador m_visualizador;
@@ -119,6 +126,7 @@ private:
     ElidedLabel *lb_File = nullptr;
     TPngSpeedButtonKeyLabel *bt_AbrirArquivo = nullptr;
     TPngSpeedButtonKeyLabel *bt_View = nullptr;
+    TPngSpeedButtonKeyLabel *bt_SalvarCopia = nullptr;
     TGradeEstudantes *vt_estudante = nullptr;
     QFrame *Panel3 = nullptr;
     QFrame *Panel4 = nullptr;
@@ -135,5 +143,6 @@ private:
     ElidedLabel *lb_Relatorio = nullptr;
     TIndicadorCarga *lb_Carreg = nullptr;
     TFerramentasGrade *m_ferramentas = nullptr;
+    TEdicaoGrade *m_edicao = nullptr;
     QSplitter *m_divisor = nullptr;
 };

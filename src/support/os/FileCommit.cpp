@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 
 #ifdef Q_OS_WIN
@@ -126,6 +127,66 @@ bool syncToDisk(int handle)
     return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(handle))) != 0;
 #else
     return ::fsync(handle) == 0;
+#endif
+}
+
+bool copyRange(int in, std::int64_t offset, int out, std::int64_t length)
+{
+#ifndef Q_OS_WIN
+#ifdef __linux__
+    while (length > 0) {
+        loff_t from = offset;
+        const ssize_t n = ::copy_file_range(in, &from, out, nullptr, std::size_t(length), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // refused (another file system on an older kernel...), or the end: the buffer below
+        offset += n;
+        length -= n;
+    }
+#endif
+    char buffer[1 << 16];
+    while (length > 0) {
+        const ssize_t n =
+            ::pread(in, buffer, std::size_t(std::min<std::int64_t>(length, sizeof buffer)), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO; // the file ended before the range
+            return false;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer + done, std::size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return false;
+            done += w;
+        }
+        offset += n;
+        length -= n;
+    }
+    return true;
+#else
+    const HANDLE entrada = reinterpret_cast<HANDLE>(_get_osfhandle(in));
+    const HANDLE saida = reinterpret_cast<HANDLE>(_get_osfhandle(out));
+    char buffer[1 << 16];
+    while (length > 0) {
+        OVERLAPPED onde{};
+        onde.Offset = DWORD(offset & 0xFFFFFFFF);
+        onde.OffsetHigh = DWORD(offset >> 32);
+        DWORD lidos = 0;
+        if (!ReadFile(entrada, buffer, DWORD(std::min<std::int64_t>(length, sizeof buffer)), &lidos, &onde) ||
+            lidos == 0)
+            return false;
+        DWORD escritos = 0;
+        if (!WriteFile(saida, buffer, lidos, &escritos, nullptr) || escritos != lidos)
+            return false;
+        offset += lidos;
+        length -= lidos;
+    }
+    return true;
 #endif
 }
 

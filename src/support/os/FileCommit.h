@@ -9,6 +9,10 @@ namespace Os {
 
 // Flushes the file behind the descriptor to the disk; false with errno set on failure.
 bool syncToDisk(int handle);
+// Copies length bytes from offset of the file behind in to the current position of out (which
+// advances), in the kernel where it can (no pass through the process's memory); a platform
+// without such a call, or a pair of files it refuses, copies through a buffer. False with errno set.
+bool copyRange(int in, std::int64_t offset, int out, std::int64_t length);
 // Renames from over to in one step, replacing to if it exists; false with errno set on failure.
 bool replaceFile(const QString &from, const QString &to);
 

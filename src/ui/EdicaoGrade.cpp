@@ -1,0 +1,272 @@
+#include "EdicaoGrade.h"
+
+#include "Command.h"
+#include "DlgSistema.h"
+#include "EditorCampo.h"
+#include "FerramentasGrade.h"
+#include "FiltroGrade.h"
+#include "GradeEstudantes.h"
+#include "ModeloEstudantes.h"
+#include "OpenFileDialog.h"
+
+#include "critique/CellText.h"
+#include "critique/ContextoRegras.h"
+#include "pipeline/CopiaCorrigida.h"
+#include "pipeline/EdicaoLinha.h"
+#include "support/Destino.h"
+#include "support/Sis.h"
+#include "SisException.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QScopeGuard>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QUndoStack>
+
+namespace {
+
+[[noreturn]] void lancaFalha(const Falha &falha)
+{
+    throw ESisErro(falha.mensagem, falha.detalhe);
+}
+
+} // namespace
+
+// One line's text before and after an edit. Pushed once the edit went through, so its first
+// redo has nothing left to do.
+class TEdicaoGrade::TComandoLinha final : public QUndoCommand
+{
+public:
+    TComandoLinha(TEdicaoGrade &edicao, std::size_t linha, std::string antes, std::string depois, const QString &texto)
+        : QUndoCommand(texto), m_edicao(edicao), m_linha(linha), m_antes(std::move(antes)), m_depois(std::move(depois))
+    {}
+
+    void undo() override { poe(m_antes); }
+    void redo() override
+    {
+        if (m_feito) {
+            m_feito = false;
+            return;
+        }
+        poe(m_depois);
+    }
+
+private:
+    void poe(const std::string &texto)
+    {
+        try {
+            m_edicao.aplica(m_linha, texto);
+        } catch (...) {
+            TSisApplication::reportError("QUndoStack", std::current_exception());
+        }
+    }
+
+    TEdicaoGrade &m_edicao;
+    std::size_t m_linha;
+    std::string m_antes;
+    std::string m_depois;
+    bool m_feito = true;
+};
+
+TEdicaoGrade::TEdicaoGrade(QWidget *janela, TGradeEstudantes *grade, TRemessaCarregada &remessa,
+                           TFerramentasGrade *ferramentas, QStatusBar *barra)
+    : QObject(janela), m_janela(janela), m_grade(grade), m_remessa(remessa), m_ferramentas(ferramentas), m_barra(barra),
+      m_pilha(new QUndoStack(this)), m_ajusta(new QAction(this))
+{
+    connect(m_pilha, &QUndoStack::cleanChanged, this, [this](bool limpa) { emit alteradaMudou(!limpa); });
+    const auto tecla = [this](QKeySequence sequencia, void (TEdicaoGrade::*comando)()) {
+        auto *atalho = new QShortcut(sequencia, m_janela);
+        atalho->setContext(Qt::WindowShortcut);
+        connect(atalho, &QShortcut::activated, this,
+                [this, comando] { runCommand("QShortcut", [&] { (this->*comando)(); }); });
+    };
+    tecla(QKeySequence(Qt::CTRL | Qt::Key_Z), &TEdicaoGrade::desfaz);
+    tecla(QKeySequence(Qt::CTRL | Qt::Key_Y), &TEdicaoGrade::refaz);
+    tecla(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &TEdicaoGrade::refaz);
+    tecla(QKeySequence(Qt::CTRL | Qt::Key_S), &TEdicaoGrade::salvaCopia);
+    tecla(QKeySequence(Qt::CTRL | Qt::Key_L), &TEdicaoGrade::ajustaTamanhoAtual);
+    m_ajusta->setObjectName(QStringLiteral("ac_AjustaTamanho"));
+    m_ajusta->setText(QStringLiteral("Ajustar o tamanho da linha a 375 colunas (Ctrl+L)"));
+    connect(m_ajusta, &QAction::triggered, this, [this] { runCommand("QAction", [this] { ajustaTamanhoAtual(); }); });
+    grade->installEventFilter(this);
+    grade->viewport()->installEventFilter(this);
+}
+
+TEdicaoGrade::~TEdicaoGrade() = default;
+
+bool TEdicaoGrade::alterada() const
+{
+    return !m_pilha->isClean();
+}
+
+void TEdicaoGrade::esquece()
+{
+    m_pilha->clear();
+}
+
+bool TEdicaoGrade::podeDescartar()
+{
+    if (!alterada())
+        return true;
+    return Dlg.Confirmacao(QStringLiteral("Há correções em %1 que não foram gravadas numa cópia corrigida (Ctrl+S).\n"
+                                          "Descartar as correções?")
+                               .arg(QDir::toNativeSeparators(m_remessa.caminho())));
+}
+
+bool TEdicaoGrade::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grade && event->type() == QEvent::KeyPress) {
+        const auto *tecla = static_cast<QKeyEvent *>(event);
+        const bool abre = tecla->modifiers() == Qt::NoModifier || tecla->modifiers() == Qt::KeypadModifier;
+        if (abre && (tecla->key() == Qt::Key_F2 || tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter)) {
+            runCommand("TGradeEstudantes", [this] { editaCampoAtual(); });
+            return true;
+        }
+    }
+    if (watched == m_grade->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        const QModelIndex alvo = m_grade->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+        if (alvo.isValid()) {
+            m_grade->setCurrentIndex(alvo);
+            runCommand("TGradeEstudantes", [this] { editaCampoAtual(); });
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+int TEdicaoGrade::linhaAtual() const
+{
+    const QModelIndex atual = m_grade->currentIndex();
+    if (!atual.isValid() || !m_remessa.carregada())
+        return -1;
+    return m_grade->filtro()->linhaDoModelo(atual.row());
+}
+
+void TEdicaoGrade::editaCampoAtual()
+{
+    const int linha = linhaAtual();
+    if (linha < 0)
+        return;
+    const Coluna coluna = Coluna(m_grade->currentIndex().column());
+    if (definicao(coluna).posicao.width == 0) {
+        m_barra->showMessage(coluna == Coluna::QtdColunas
+                                 ? QStringLiteral("A coluna Cols não se edita: para o código 17 use Ctrl+L "
+                                                  "(ajustar o tamanho da linha).")
+                                 : QStringLiteral("Esta coluna não corresponde a um campo da linha."));
+        return;
+    }
+    Resultado<std::string> texto = m_remessa.textoDaLinha(std::size_t(linha));
+    if (!texto)
+        lancaFalha(texto.falha());
+    const std::optional<QString> valor = TEditorCampo::pede(m_janela, linha + 1, coluna, valorNaLinha(*texto, coluna));
+    if (!valor)
+        return;
+    std::string depois = comValor(*texto, coluna, *valor);
+    troca(std::size_t(linha), std::move(*texto), std::move(depois),
+          QStringLiteral("%1 da linha %2").arg(tituloColuna(coluna)).arg(linha + 1));
+}
+
+void TEdicaoGrade::ajustaTamanhoAtual()
+{
+    const int linha = linhaAtual();
+    if (linha < 0)
+        return;
+    Resultado<std::string> texto = m_remessa.textoDaLinha(std::size_t(linha));
+    if (!texto)
+        lancaFalha(texto.falha());
+    Resultado<std::string> ajustada = comTamanhoDoLayout(*texto);
+    if (!ajustada) {
+        Dlg.Aviso(ajustada.falha().mensagem);
+        return;
+    }
+    troca(std::size_t(linha), std::move(*texto), std::move(*ajustada),
+          QStringLiteral("tamanho da linha %1").arg(linha + 1));
+}
+
+void TEdicaoGrade::troca(std::size_t linha, std::string antes, std::string depois, const QString &descricao)
+{
+    if (antes == depois) {
+        m_barra->showMessage(QStringLiteral("Nada mudou na linha %1.").arg(linha + 1));
+        return;
+    }
+    aplica(linha, depois);
+    m_pilha->push(new TComandoLinha(*this, linha, std::move(antes), std::move(depois), descricao));
+    m_barra->showMessage(
+        QStringLiteral("Corrigido: %1. Ctrl+Z desfaz; Ctrl+S grava a cópia corrigida.").arg(descricao));
+}
+
+void TEdicaoGrade::aplica(std::size_t linha, const std::string &texto)
+{
+    const Resultado<std::vector<TLinhaMudada>> mudadas = m_remessa.trocaLinha(linha, texto, TContextoRegras::atual());
+    if (!mudadas)
+        lancaFalha(mudadas.falha());
+    for (const TLinhaMudada &m : *mudadas)
+        m_grade->modelo()->linhaMudou(int(m.linha));
+    m_ferramentas->linhasJulgadasDeNovo(*mudadas);
+}
+
+void TEdicaoGrade::desfaz()
+{
+    if (!m_pilha->canUndo())
+        return;
+    // Checked before the stack moves, so a refused undo leaves it where it was.
+    if (Feito mesmo = m_remessa.confereArquivo(); !mesmo)
+        lancaFalha(mesmo.falha());
+    const QString texto = m_pilha->undoText();
+    m_pilha->undo();
+    m_barra->showMessage(QStringLiteral("Desfeito: %1.").arg(texto));
+}
+
+void TEdicaoGrade::refaz()
+{
+    if (!m_pilha->canRedo())
+        return;
+    if (Feito mesmo = m_remessa.confereArquivo(); !mesmo)
+        lancaFalha(mesmo.falha());
+    const QString texto = m_pilha->redoText();
+    m_pilha->redo();
+    m_barra->showMessage(QStringLiteral("Refeito: %1.").arg(texto));
+}
+
+void TEdicaoGrade::salvaCopia()
+{
+    if (!m_remessa.carregada())
+        return;
+    if (!m_remessa.editada()) {
+        Dlg.Informacao(QStringLiteral("Nenhuma correção a gravar: o arquivo está como foi carregado."));
+        return;
+    }
+    const QString original = m_remessa.caminho();
+    const std::optional<QString> destino = OpenFileDialog::getSaveFile(
+        m_janela, {QStringLiteral("Gravar cópia corrigida"), QStringLiteral("Arquivo remessa (*.txt)"),
+                   QStringLiteral("txt"), QString(), NomeCopiaCorrigida(original)});
+    if (!destino)
+        return;
+    const QString alteracoes = NomeAlteracoes(*destino);
+    for (const QString &saida : {*destino, alteracoes}) {
+        if (TDestino(saida).mesmoQue(TDestino(original))) {
+            Dlg.Erro(QStringLiteral("A cópia corrigida não pode ser gravada sobre o arquivo aberto (%1). "
+                                    "Escolha outro nome.")
+                         .arg(QDir::toNativeSeparators(saida)));
+            return;
+        }
+    }
+    {
+        Sis.MouseHourGlass();
+        const auto volta = qScopeGuard([] { Sis.MouseDefault(); });
+        if (Feito gravada = m_remessa.gravaCopia(*destino); !gravada)
+            lancaFalha(gravada.falha());
+        if (Feito gravada = GravaAlteracoes(m_remessa.alteracoes(), alteracoes); !gravada)
+            lancaFalha(gravada.falha());
+    }
+    m_pilha->setClean();
+    // What will be sent is the copy: its signature, report, listing and cover sheet.
+    if (m_abreCopia)
+        m_abreCopia(*destino);
+    m_barra->showMessage(QStringLiteral("Cópia corrigida gravada e aberta: %1 (alterações em %2)")
+                             .arg(QDir::toNativeSeparators(*destino), QFileInfo(alteracoes).fileName()));
+}

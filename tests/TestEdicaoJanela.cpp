@@ -1,0 +1,321 @@
+#include "fixtures/LinhaRemessa.h"
+
+#include "BusyScope.h"
+#include "DlgSistema.h"
+#include "EdicaoGrade.h"
+#include "EditorCampo.h"
+#include "ElidedLabel.h"
+#include "FerramentasGrade.h"
+#include "FiltroGrade.h"
+#include "GradeEstudantes.h"
+#include "ModeloEstudantes.h"
+#include "OpenFileDialog.h"
+#include "PainelFalhas.h"
+#include "SisApplication.h"
+#include "Tfrm_ler_arq.h"
+
+#include "pipeline/ConverteUtf8.h"
+#include "pipeline/CopiaCorrigida.h"
+
+#include <QUndoStack>
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString s(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QByteArray leArquivo(const QString &caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Line 2 has no name (code 1), line 3 repeats line 1's CPF (15), line 4 has a blank past column 375 (17).
+QList<LinhaRemessa> linhas()
+{
+    return {LinhaRemessa().nome("ANA DIAS").cpfValido(1), LinhaRemessa().nome("").cpfValido(2),
+            LinhaRemessa().nome("CAIO LIMA").cpfValido(1), LinhaRemessa().nome("DORA REIS").cpfValido(4).colunas(376)};
+}
+
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void open(const QUrl &) {}
+};
+
+} // namespace
+
+class TestEdicaoJanela : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Tfrm_ler_arq> m_janela;
+    QString m_caminho;
+    UrlCatcher m_urls;
+
+    QString celula(int linha, Coluna coluna) const
+    {
+        return m_janela->grade()->model()->index(linha, int(coluna)).data().toString();
+    }
+    bool salvarLigado() const
+    {
+        return m_janela->findChild<QToolButton *>(QStringLiteral("bt_SalvarCopia"))->isEnabled();
+    }
+    bool marcada() const { return m_janela->windowTitle().startsWith(u'*'); }
+    void vaiPara(int linha, Coluna coluna)
+    {
+        m_janela->grade()->setCurrentIndex(m_janela->grade()->model()->index(linha, int(coluna)));
+    }
+    // F2 on the cell, the editor answered with the value; what the editor showed.
+    QString edita(int linha, Coluna coluna, const QString &valor, Qt::Key tecla = Qt::Key_F2)
+    {
+        vaiPara(linha, coluna);
+        QString mostrado;
+        TEditorCampo::setNextAnswer([&](TEditorCampo &editor) -> std::optional<QString> {
+            mostrado = editor.campo()->text() + u'|' + editor.restantes()->text();
+            return valor;
+        });
+        QTest::keyClick(m_janela->grade(), tecla);
+        return mostrado;
+    }
+
+private slots:
+    void initTestCase() { QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_urls, "open"); }
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_caminho = escreveArquivo(*m_dir, QStringLiteral("A_B_C_0456_7.txt"), juntaLinhas(linhas()));
+        m_janela = std::make_unique<Tfrm_ler_arq>();
+        m_janela->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_janela.get()));
+        m_janela->grade()->setFocus();
+        OpenFileDialog::setNextAnswer(m_caminho);
+        QTest::keyClick(m_janela->grade(), Qt::Key_F8);
+        QCOMPARE(m_janela->grade()->model()->rowCount(), 4);
+    }
+
+    void cleanup()
+    {
+        m_janela.reset();
+        OpenFileDialog::resetForTests();
+        TDlgSistema::resetForTests();
+        SisMessageBox::resetForTests();
+        TEditorCampo::resetForTests();
+    }
+
+    // F2, Enter and a double click open the editor on the value as stored; the cell, the caption
+    // and the save button follow; Ctrl+Z and Ctrl+Y walk the edits back and forth.
+    void editaDesfazERefaz()
+    {
+        QVERIFY(!marcada());
+        QVERIFY(!salvarLigado());
+        QCOMPARE(celula(1, Coluna::Nome), QStringLiteral("(-01-)"));
+        QCOMPARE(edita(1, Coluna::Nome, s("Bia Luz")), s("|Restam 50 caractere(s); o resto do campo fica em branco."));
+        QCOMPARE(celula(1, Coluna::Nome), QStringLiteral("BIA LUZ"));
+        QVERIFY(marcada());
+        QVERIFY(salvarLigado());
+        // The editor shows the text as stored, before the load's upper-casing.
+        QCOMPARE(edita(1, Coluna::Nome, s("Bia Luz Ção"), Qt::Key_Return).section(u'|', 0, 0), s("Bia Luz"));
+        QCOMPARE(celula(1, Coluna::Nome), QStringLiteral("BIA LUZ CAO"));
+        QCOMPARE(edita(1, Coluna::Sexo, s("F"), Qt::Key_Enter),
+                 s("M|Restam 0 caractere(s); o resto do campo fica em branco."));
+
+        vaiPara(0, Coluna::Mae);
+        TEditorCampo::setNextAnswer([](TEditorCampo &) { return std::optional<QString>(s("MAE NOVA")); });
+        QTest::mouseDClick(
+            m_janela->grade()->viewport(), Qt::LeftButton, {},
+            m_janela->grade()->visualRect(m_janela->grade()->model()->index(2, int(Coluna::Mae))).center());
+        QCOMPARE(celula(2, Coluna::Mae), QStringLiteral("MAE NOVA"));
+
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(m_janela->grade(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(celula(1, Coluna::Nome), QStringLiteral("(-01-)"));
+        QCOMPARE(celula(2, Coluna::Mae), QStringLiteral("MARIA DA SILVA"));
+        QVERIFY(!marcada());
+        QVERIFY(!salvarLigado());
+        QTest::keyClick(m_janela->grade(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(celula(1, Coluna::Nome), QStringLiteral("BIA LUZ"));
+        QVERIFY(marcada());
+
+        // Cols and a cancelled editor change nothing.
+        QCOMPARE(edita(3, Coluna::QtdColunas, s("375")), QString());
+        TEditorCampo::resetForTests();
+        vaiPara(0, Coluna::Nome);
+        TEditorCampo::setNextAnswer([](TEditorCampo &) { return std::optional<QString>(); });
+        QTest::keyClick(m_janela->grade(), Qt::Key_F2);
+        QCOMPARE(celula(0, Coluna::Nome), QStringLiteral("ANA DIAS"));
+        QCOMPARE(m_janela->edicao()->pilha()->index(), 1);
+    }
+
+    // After a critique: a CPF edit moves "(-15-)"; the counts and the filter by code follow; Ctrl+L
+    // mends the long line.
+    void contagemEFiltroSeguem()
+    {
+        TDlgSistema::setNextAnswer(true);
+        QTest::keyClick(m_janela->grade(), Qt::Key_F10);
+        TDlgSistema::takeRecorded();
+        TPainelFalhas *painel = m_janela->ferramentas()->painel();
+        QVERIFY(painel->isVisible());
+        QVERIFY(painel->escolhe(15));
+        QCOMPARE(m_janela->grade()->model()->rowCount(), 1);
+
+        // The one row shown is line 3: given its own CPF, no row is left with code 15, the code
+        // leaves the list and every row shows again.
+        edita(0, Coluna::Cpf, LinhaRemessa::cpfComDigitos(9));
+        QCOMPARE(painel->codigo(), -1);
+        QCOMPARE(m_janela->grade()->filtro()->rowCount(), 4);
+        QCOMPARE(celula(2, Coluna::Cpf), LinhaRemessa::cpfComDigitos(9));
+        QTest::keyClick(m_janela->grade(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(painel->escolhe(15));
+        QCOMPARE(m_janela->grade()->filtro()->rowCount(), 1);
+        QVERIFY(painel->escolhe(-1));
+
+        vaiPara(3, Coluna::Nome);
+        QTest::keyClick(m_janela->grade(), Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(celula(3, Coluna::QtdColunas), QStringLiteral("375"));
+        QVERIFY(!painel->escolhe(17));
+    }
+
+    // A file changed on disk after its load: no edit, no undo, no copy; everything stays.
+    void arquivoMudouNoDisco()
+    {
+        edita(1, Coluna::Nome, s("BIA LUZ"));
+        QTest::qWait(20);
+        {
+            QFile f(m_caminho);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write("\r\n");
+        }
+        SisMessageBox::setNextAnswer(QMessageBox::Ok);
+        edita(0, Coluna::Nome, s("OUTRO NOME"));
+        SisMessageBox::setNextAnswer(QMessageBox::Ok);
+        QTest::keyClick(m_janela->grade(), Qt::Key_Z, Qt::ControlModifier);
+        const QString copia = NomeCopiaCorrigida(m_caminho);
+        OpenFileDialog::setNextAnswer(copia);
+        SisMessageBox::setNextAnswer(QMessageBox::Ok);
+        QTest::keyClick(m_janela->grade(), Qt::Key_S, Qt::ControlModifier);
+        const QList<TCaixaRegistro> caixas = SisMessageBox::takeRecorded();
+        QCOMPARE(caixas.size(), 3);
+        for (const TCaixaRegistro &caixa : caixas)
+            QVERIFY(caixa.Texto.contains(s("mudou no disco depois de carregado")));
+        QCOMPARE(celula(0, Coluna::Nome), QStringLiteral("ANA DIAS"));
+        QCOMPARE(celula(1, Coluna::Nome), QStringLiteral("BIA LUZ"));
+        QCOMPARE(m_janela->edicao()->pilha()->index(), 1);
+        QVERIFY(marcada());
+        QVERIFY(!QFile::exists(copia));
+    }
+
+    // Opening another file, clearing and closing ask first; "Não" keeps everything.
+    void perguntaAntesDeDescartar()
+    {
+        edita(1, Coluna::Nome, s("BIA LUZ"));
+        TDlgSistema::setNextAnswer(false);
+        QTest::keyClick(m_janela->grade(), Qt::Key_F8);
+        QCOMPARE(OpenFileDialog::askedCount(), 1); // the load's only
+        QList<TDlgRegistro> perguntas = TDlgSistema::takeRecorded();
+        QCOMPARE(perguntas.size(), 1);
+        QCOMPARE(perguntas.first().Tipo, tdQuest);
+        QVERIFY(perguntas.first().Mensagem.contains(s("Descartar as correções?")));
+        QCOMPARE(celula(1, Coluna::Nome), QStringLiteral("BIA LUZ"));
+
+        TDlgSistema::setNextAnswer(false);
+        QVERIFY(!m_janela->close());
+        QCOMPARE(TDlgSistema::takeRecorded().size(), 1);
+
+        TDlgSistema::setNextAnswer(true);
+        m_janela->Limpar();
+        QCOMPARE(m_janela->grade()->model()->rowCount(), 0);
+        QVERIFY(!marcada());
+    }
+
+    // While the window is busy an edit is refused like any other command.
+    void ocupadaRecusa()
+    {
+        bool pedido = false;
+        vaiPara(1, Coluna::Nome);
+        TEditorCampo::setNextAnswer([&](TEditorCampo &) {
+            pedido = true;
+            return std::optional<QString>(s("X Y"));
+        });
+        {
+            const BusyScope ocupada;
+            QTest::keyClick(m_janela->grade(), Qt::Key_F2);
+            QTest::keyClick(m_janela->grade(), Qt::Key_S, Qt::ControlModifier);
+        }
+        QVERIFY(!pedido);
+        QCOMPARE(OpenFileDialog::askedCount(), 1);
+    }
+
+    // A file refused as Windows-1252: the box offers the conversion; the copy opens, the file stays.
+    void converteArquivoRecusado()
+    {
+        QByteArray bytes = LinhaRemessa().nome("JOSE LIMA").utf8() + "\r\n";
+        bytes.replace("JOSE", "JOS\xC9");
+        const QString win1252 = escreveArquivo(*m_dir, QStringLiteral("A_B_C_0456_8.txt"), bytes);
+        for (const bool converte : {false, true}) {
+            SisMessageBox::setNextAnswer(converte ? QMessageBox::Yes : QMessageBox::Ok);
+            OpenFileDialog::setNextAnswer(win1252);
+            QTest::keyClick(m_janela->grade(), Qt::Key_F8);
+            const QList<TCaixaRegistro> caixas = SisMessageBox::takeRecorded();
+            QCOMPARE(caixas.size(), 1);
+            QVERIFY(caixas.first().Texto.startsWith(s("Este sistema suporta apenas arquivo no formato UTF8")));
+            QVERIFY(caixas.first().Detalhe.contains(s("Windows-1252")));
+            QCOMPARE(m_janela->grade()->model()->rowCount(), converte ? 1 : 0);
+        }
+        QCOMPARE(m_janela->caminhoArquivo(), NomeCopiaUtf8(win1252));
+        QVERIFY(NomeCopiaUtf8(win1252).endsWith(s("/A_B_C_0456_8_UTF8.txt")));
+        QVERIFY(m_janela->findChild<QStatusBar *>()->currentMessage().contains(s("A_B_C_0456_8_UTF8.txt")));
+        QCOMPARE(celula(0, Coluna::Nome), s("JOSE LIMA"));
+        QCOMPARE(leArquivo(win1252), bytes);
+    }
+
+    // Ctrl+S: the copy beside the file, its changes table, then the copy is what the window holds;
+    // the open file itself is refused as the target.
+    void gravaACopiaEAbreEla()
+    {
+        const QByteArray original = leArquivo(m_caminho);
+        edita(1, Coluna::Nome, s("BIA LUZ"));
+        OpenFileDialog::setNextAnswer(m_caminho);
+        TDlgSistema::setNextAnswer(true);
+        QTest::keyClick(m_janela->grade(), Qt::Key_S, Qt::ControlModifier);
+        const QList<TDlgRegistro> recusa = TDlgSistema::takeRecorded();
+        QCOMPARE(recusa.size(), 1);
+        QVERIFY(recusa.first().Mensagem.contains(s("não pode ser gravada sobre o arquivo aberto")));
+        QCOMPARE(leArquivo(m_caminho), original);
+        QVERIFY(marcada());
+
+        const QString copia = NomeCopiaCorrigida(m_caminho);
+        QVERIFY(copia.endsWith(QStringLiteral("A_B_C_0456_7_CORRIGIDO.txt")));
+        OpenFileDialog::setNextAnswer(copia);
+        m_janela->findChild<QToolButton *>(QStringLiteral("bt_SalvarCopia"))->click();
+        QVERIFY(QFile::exists(copia));
+        QVERIFY(QFile::exists(NomeAlteracoes(copia)));
+        QCOMPARE(m_janela->caminhoArquivo(), copia);
+        QCOMPARE(celula(1, Coluna::Nome), QStringLiteral("BIA LUZ"));
+        QVERIFY(!marcada());
+        QVERIFY(!salvarLigado());
+        QCOMPARE(m_janela->edicao()->pilha()->count(), 0);
+        QCOMPARE(leArquivo(m_caminho), original);
+    }
+};
+
+QTEST_MAIN(TestEdicaoJanela)
+#include "TestEdicaoJanela.moc"

@@ -1,0 +1,394 @@
+#include "fixtures/Csv.h"
+#include "fixtures/LinhaRemessa.h"
+
+#include "critique/CellText.h"
+#include "pipeline/ConverteUtf8.h"
+#include "pipeline/CopiaCorrigida.h"
+#include "pipeline/EdicaoLinha.h"
+#include "pipeline/RemessaCarregada.h"
+#include "submission/LeitorRemessa.h"
+#include "support/Clock.h"
+#include "support/Txt.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString s(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QByteArray leArquivo(const QString &caminho)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+// Everything a load leaves of a submission that the window, the report and the listing read.
+QStringList retrato(const TRemessaCarregada &remessa)
+{
+    QStringList partes;
+    TNodeEstudante local;
+    CellText buffer;
+    for (std::size_t i = 0; i < remessa.quantidade(); ++i) {
+        const TNodeEstudante &r = remessa.registro(i, local);
+        QString linha = QStringLiteral("%1|%2|%3|%4|")
+                            .arg(i)
+                            .arg(r.boo_cpf_duplicado)
+                            .arg(r.boo_qtd_colunas)
+                            .arg(remessa.valido(i));
+        for (const Coluna coluna : kTodasColunas)
+            linha += Win1252::toUnicode(textoCelula(r, coluna, buffer)) + u'|';
+        partes.append(linha);
+    }
+    for (std::size_t i = 0; i < remessa.cds_dados().RecordCount(); ++i)
+        partes.append(remessa.cds_dados().Valor(i, QStringLiteral("str_nome")) + u'/' +
+                      remessa.cds_dados().Valor(i, QStringLiteral("str_cpf")));
+    partes.append(
+        QStringLiteral("validos=%1 escola=%2").arg(remessa.estado().QtdValidos).arg(remessa.estado().Str_CodEsc));
+    return partes;
+}
+
+bool temMarcador(const TRemessaCarregada &remessa, std::size_t linha, Coluna coluna, int codigo)
+{
+    TNodeEstudante local;
+    CellText buffer;
+    return criticaCelula(remessa.registro(linha, local), coluna, buffer).code == codigo;
+}
+
+} // namespace
+
+class TestEdicaoRemessa : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_arquivos = 0;
+
+    QString escreve(const QByteArray &bytes)
+    {
+        return escreveArquivo(m_dir, QStringLiteral("A_B_C_0456_%1.txt").arg(++m_arquivos), bytes);
+    }
+
+    // The edited submission must be, in every cell, flag, table row and count, what a load of its
+    // corrected copy gives.
+    void confereComACopia(const TRemessaCarregada &editada)
+    {
+        const QString copia = m_dir.filePath(QStringLiteral("copia_%1.txt").arg(++m_arquivos));
+        const Feito gravada = editada.gravaCopia(copia);
+        QVERIFY2(gravada.ok(), gravada.ok() ? "" : qPrintable(gravada.falha().mensagem));
+        TRemessaCarregada relida;
+        QVERIFY(relida.carrega(copia));
+        QCOMPARE(retrato(editada), retrato(relida));
+    }
+
+    Resultado<std::vector<TLinhaMudada>> editaCampo(TRemessaCarregada &remessa, std::size_t linha, Coluna coluna,
+                                                    const QString &valor)
+    {
+        Resultado<std::string> texto = remessa.textoDaLinha(linha);
+        if (!texto)
+            return std::move(texto).falha();
+        return remessa.trocaLinha(linha, comValor(*texto, coluna, valor), TContextoRegras::atual());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Clock::setNowForTests(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+        Txt.SetRegionalDateSeparator(u'/');
+    }
+
+    void campo_data()
+    {
+        QTest::addColumn<int>("coluna");
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QString>("noArquivo"); // the field's columns after the edit
+        QTest::addColumn<int>("codigo");        // the marker the cell then carries (-2: not checked)
+        const auto linha = [](const char *nome, Coluna c, const QString &v, const QString &arquivo, int codigo) {
+            QTest::newRow(nome) << int(c) << v << arquivo << codigo;
+        };
+        linha("nome vazio", Coluna::Nome, QString(), QString(50, u' '), 1);
+        const QString cheio = QStringLiteral("ANA BIA ").repeated(7).left(50);
+        linha("nome cheio", Coluna::Nome, cheio, cheio, -1);
+        const QString longo = QStringLiteral("CAIO BRUNO ").repeated(6);
+        linha("nome longo cortado", Coluna::Nome, longo, longo.left(50), -1);
+        linha("nome acentuado", Coluna::Nome, s("JOSÉ ÇÃO"), s("JOSÉ ÇÃO").leftJustified(50), -1);
+        linha("fora do 1252", Coluna::Nome, s("ŐRS DA SILVA"), s("ŐRS DA SILVA").leftJustified(50), -1);
+        linha("escola vazia", Coluna::Escola, QStringLiteral("    "), QStringLiteral("    "), 0);
+        linha("sexo errado", Coluna::Sexo, QStringLiteral("x"), QStringLiteral("x"), 3);
+        linha("sexo minúsculo", Coluna::Sexo, QStringLiteral("f"), QStringLiteral("f"), -1);
+        linha("nascimento inválido", Coluna::Nascimento, QStringLiteral("31022008"), QStringLiteral("31022008"), 9);
+        linha("cpf inválido", Coluna::Cpf, QStringLiteral("12345678900"), QStringLiteral("12345678900"), 16);
+        linha("cpf vazio", Coluna::Cpf, QString(), QString(11, u' '), 14);
+        linha("pai sem regra", Coluna::Pai, s("JOÃO"), s("JOÃO").leftJustified(50), -1);
+        // Every field at its limits; the marker is whatever the load gives (checked against the copy).
+        for (const TDefinicaoColuna &d : kColunas) {
+            const int largura = int(d.posicao.width);
+            if (largura == 0)
+                continue;
+            const QByteArray nome = tituloColuna(d.coluna).toUtf8();
+            const QString acentuado = s("Ç").repeated(largura);
+            const QString fora = (s("Ő") + QStringLiteral("9").repeated(largura)).left(largura);
+            QTest::newRow((nome + " vazio").constData()) << int(d.coluna) << QString() << QString(largura, u' ') << -2;
+            QTest::newRow((nome + " cheio acentuado").constData()) << int(d.coluna) << acentuado << acentuado << -2;
+            QTest::newRow((nome + " fora do 1252").constData()) << int(d.coluna) << fora << fora << -2;
+        }
+    }
+
+    // Only the field's columns change, in characters; the line is judged again as a load judges it.
+    void campo()
+    {
+        QFETCH(int, coluna);
+        QFETCH(QString, valor);
+        QFETCH(QString, noArquivo);
+        QFETCH(int, codigo);
+        const Coluna c = Coluna(coluna);
+        const LinhaRemessa original = LinhaRemessa().nome("MARIA JOSÉ").cpfValido(7);
+        const QString caminho =
+            escreve(juntaLinhas({LinhaRemessa().cpfValido(1), original, LinhaRemessa().cpfValido(3)}));
+        TRemessaCarregada remessa;
+        QVERIFY(remessa.carrega(caminho));
+        const Resultado<std::vector<TLinhaMudada>> mudou = editaCampo(remessa, 1, c, valor);
+        QVERIFY(mudou.ok());
+        QCOMPARE(mudou->front().linha, std::size_t(1));
+
+        const QString depois = QString::fromStdString(*remessa.textoDaLinha(1));
+        const TPosicao p = definicao(c).posicao;
+        QCOMPARE(depois.toUcs4().size(), 375);
+        QCOMPARE(valorNaLinha(depois.toStdString(), c), noArquivo);
+        QString semCampo = depois;
+        QString originalSemCampo = original.texto();
+        // Characters outside the BMP are not used here: QString positions are columns.
+        QCOMPARE(semCampo.remove(qsizetype(p.first - 1), qsizetype(p.width)),
+                 originalSemCampo.remove(qsizetype(p.first - 1), qsizetype(p.width)));
+        TNodeEstudante local;
+        CellText buffer;
+        if (codigo != -2)
+            QCOMPARE(criticaCelula(remessa.registro(1, local), c, buffer).code, codigo);
+        confereComACopia(remessa);
+    }
+
+    // A CPF edit moves "(-15-)" in other rows: the first line of a CPF is never flagged.
+    void cpf_duplicadosEmOutrasLinhas()
+    {
+        const QString a = LinhaRemessa::cpfComDigitos(10);
+        const QString b = LinhaRemessa::cpfComDigitos(20);
+        const QString c = LinhaRemessa::cpfComDigitos(30);
+        const QString caminho =
+            escreve(juntaLinhas({LinhaRemessa().nome("UM").cpfValido(10), LinhaRemessa().nome("DOIS").cpfValido(20),
+                                 LinhaRemessa().nome("TRES").cpfValido(10)}));
+        TRemessaCarregada remessa;
+        QVERIFY(remessa.carrega(caminho));
+        QVERIFY(temMarcador(remessa, 2, Coluna::Cpf, 15));
+        struct Passo
+        {
+            std::size_t linha;
+            QString cpf;
+            std::array<bool, 3> duplicados;
+        };
+        const Passo passos[] = {
+            {0, c, {false, false, false}},                               // line 2 is now the first of its CPF
+            {1, c, {false, true, false}},                                // line 1 repeats line 0
+            {0, a, {false, false, true}},                                // line 2 repeats line 0 again
+            {2, b, {false, false, false}}, {1, b, {false, false, true}}, // b now first at line 1, line 2 repeats it
+            {1, a, {false, true, false}},
+        };
+        for (const Passo &passo : passos) {
+            QVERIFY(editaCampo(remessa, passo.linha, Coluna::Cpf, passo.cpf).ok());
+            for (std::size_t i = 0; i < 3; ++i) {
+                TNodeEstudante local;
+                QCOMPARE(remessa.registro(i, local).boo_cpf_duplicado, passo.duplicados[i]);
+            }
+            confereComACopia(remessa);
+        }
+    }
+
+    void tamanho_data()
+    {
+        QTest::addColumn<QString>("linha");
+        QTest::addColumn<bool>("aceita");
+        QTest::addColumn<QString>("mensagem"); // part of the refusal
+        const QString base = LinhaRemessa().texto();
+        QTest::newRow("curta") << base.left(300) << true << QString();
+        QTest::newRow("curta acentuada") << (base.left(5) + s("ÇÃO") + base.mid(8, 200)) << true << QString();
+        QTest::newRow("longa em branco") << (base + QString(7, u' ')) << true << QString();
+        QTest::newRow("longa com texto") << (base + s("  ÇX ")) << false << s("\"  ÇX \"");
+        QTest::newRow("já certa") << base << false << QStringLiteral("375");
+    }
+
+    void tamanho()
+    {
+        QFETCH(QString, linha);
+        QFETCH(bool, aceita);
+        QFETCH(QString, mensagem);
+        const std::string utf8 = linha.toStdString();
+        const Resultado<std::string> ajustada = comTamanhoDoLayout(utf8);
+        QCOMPARE(ajustada.ok(), aceita);
+        if (!aceita) {
+            QVERIFY2(ajustada.falha().mensagem.contains(mensagem), qPrintable(ajustada.falha().mensagem));
+            return;
+        }
+        QCOMPARE(colunasDaLinha(*ajustada), kColunasLayout);
+        const std::size_t comum = std::min(utf8.size(), ajustada->size());
+        QCOMPARE(ajustada->substr(0, comum), utf8.substr(0, comum));
+        // Through the window's path: code 17 goes, the line joins the valid-student table.
+        const QString caminho = escreve(juntaLinhas({LinhaRemessa().cpfValido(5)}) + utf8.c_str() + "\n");
+        TRemessaCarregada remessa;
+        QVERIFY(remessa.carrega(caminho));
+        QVERIFY(temMarcador(remessa, 1, Coluna::QtdColunas, 17));
+        QVERIFY(remessa.trocaLinha(1, *ajustada, TContextoRegras::atual()).ok());
+        QVERIFY(temMarcador(remessa, 1, Coluna::QtdColunas, -1));
+        confereComACopia(remessa);
+    }
+
+    // The saved copy: untouched lines, the byte-order mark and every line's own end as they were;
+    // edits undone give the original bytes again; the changes table lists what changed.
+    void copia_byteAByte()
+    {
+        const QByteArray l1 = LinhaRemessa().nome("ANA").cpfValido(1).utf8();
+        const QByteArray l2 = LinhaRemessa().nome("BIA").cpfValido(2).utf8();
+        const QByteArray l3 = LinhaRemessa().nome("CAIO").cpf("1").utf8();
+        const QByteArray l4 = LinhaRemessa().nome("DORA").cpfValido(4).colunas(370).utf8();
+        const QByteArray original = "\xEF\xBB\xBF" + l1 + "\r\n" + l2 + "\n" + l3 + "\r" + l4;
+        const QString caminho = escreve(original);
+        TRemessaCarregada remessa;
+        QVERIFY(remessa.carrega(caminho));
+        QCOMPARE(remessa.quantidade(), std::size_t(4));
+        const std::string antes3 = *remessa.textoDaLinha(2);
+        QCOMPARE(QByteArray::fromStdString(antes3), l3);
+
+        QVERIFY(editaCampo(remessa, 2, Coluna::Cpf, LinhaRemessa::cpfComDigitos(3)).ok());
+        QVERIFY(editaCampo(remessa, 2, Coluna::Nome, s("CAIO ÁVILA")).ok());
+        const std::string depois4 = *comTamanhoDoLayout(*remessa.textoDaLinha(3));
+        QVERIFY(remessa.trocaLinha(3, depois4, TContextoRegras::atual()).ok());
+        QVERIFY(remessa.editada());
+        const QString copia = m_dir.filePath(QStringLiteral("A_B_C_0456_E_CORRIGIDO.txt"));
+        QVERIFY(remessa.gravaCopia(copia).ok());
+        const QByteArray esperado = "\xEF\xBB\xBF" + l1 + "\r\n" + l2 + "\n" +
+                                    QByteArray::fromStdString(*remessa.textoDaLinha(2)) + "\r" +
+                                    QByteArray::fromStdString(depois4);
+        QCOMPARE(leArquivo(copia), esperado);
+        QCOMPARE(leArquivo(caminho), original);
+
+        // The changes table, read back.
+        const QString csv = NomeAlteracoes(copia);
+        QCOMPARE(QFileInfo(csv).fileName(), QStringLiteral("A_B_C_0456_E_CORRIGIDO_alteracoes.csv"));
+        QVERIFY(GravaAlteracoes(remessa.alteracoes(), csv).ok());
+        const QByteArray bytes = leArquivo(csv);
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QList<QStringList> linhas = Csv::parse(QString::fromUtf8(bytes.mid(3)), u';');
+        const QString cpf4 = LinhaRemessa::cpfComDigitos(4);
+        const QList<QStringList> esperadas = {
+            {s("linha"), s("campo"), s("colunas"), s("antes"), s("depois")},
+            {s("3"), s("Nome"), s("5–54"), s("CAIO").leftJustified(50), s("CAIO ÁVILA").leftJustified(50)},
+            {s("3"), s("CPF"), s("365–375"), s("1").leftJustified(11), LinhaRemessa::cpfComDigitos(3)},
+            {s("4"), s("CPF"), s("365–375"), cpf4.left(6), cpf4.left(6) + QString(5, u' ')},
+            {s("4"), s("Cols"), QString(), s("370"), s("375")},
+        };
+        QCOMPARE(linhas, esperadas);
+
+        // Undone, line by line: the copy is the original again, byte for byte.
+        QVERIFY(remessa.trocaLinha(2, antes3, TContextoRegras::atual()).ok());
+        QVERIFY(remessa.trocaLinha(3, l4.toStdString(), TContextoRegras::atual()).ok());
+        QVERIFY(!remessa.editada());
+        QVERIFY(remessa.gravaCopia(copia).ok());
+        QCOMPARE(leArquivo(copia), original);
+    }
+
+    // The first line after a byte-order mark: the mark stays, the line is edited after it.
+    void copia_primeiraLinhaDepoisDaMarca()
+    {
+        const QByteArray linha = LinhaRemessa().nome("").utf8();
+        const QString caminho = escreve("\xEF\xBB\xBF" + linha + "\n");
+        TRemessaCarregada remessa;
+        QVERIFY(remessa.carrega(caminho));
+        QCOMPARE(QByteArray::fromStdString(*remessa.textoDaLinha(0)), linha);
+        QVERIFY(editaCampo(remessa, 0, Coluna::Nome, s("ÍRIS LUZ")).ok());
+        const QString copia = m_dir.filePath(QStringLiteral("bom.txt"));
+        QVERIFY(remessa.gravaCopia(copia).ok());
+        QCOMPARE(leArquivo(copia), "\xEF\xBB\xBF" + LinhaRemessa().nome("ÍRIS LUZ").utf8() + "\n");
+        confereComACopia(remessa);
+    }
+
+    void copia_nuncaSobreOOriginal()
+    {
+        const QByteArray bytes = juntaLinhas({LinhaRemessa().cpf("1")});
+        const QString caminho = escreve(bytes);
+        TRemessaCarregada remessa;
+        QVERIFY(remessa.carrega(caminho));
+        QVERIFY(editaCampo(remessa, 0, Coluna::Cpf, LinhaRemessa::cpfComDigitos(9)).ok());
+        const QString link = m_dir.filePath(QStringLiteral("atalho.txt"));
+        QVERIFY(QFile::link(caminho, link));
+        for (const QString &destino :
+             {caminho, m_dir.path() + QStringLiteral("/./") + QFileInfo(caminho).fileName(), link}) {
+            const Feito gravada = remessa.gravaCopia(destino);
+            QVERIFY(!gravada.ok());
+            QVERIFY(gravada.falha().mensagem.contains(s("não pode ser gravada sobre o arquivo aberto")));
+            QCOMPARE(leArquivo(caminho), bytes);
+        }
+        QCOMPARE(NomeCopiaCorrigida(caminho), TrocaExtensao(caminho, QStringLiteral("_CORRIGIDO.txt")));
+        QCOMPARE(TLeitorRemessa::Le_Numero_Remessa(NomeCopiaCorrigida(caminho)),
+                 TLeitorRemessa::Le_Numero_Remessa(caminho));
+    }
+
+    // A Windows-1252 file: every byte decoded as Windows-1252, written in UTF-8 beside it; the copy
+    // loads, the file itself stays as it was.
+    void conversaoWin1252()
+    {
+        QByteArray bytes =
+            LinhaRemessa().nome("JOSE").mae("MARIA").utf8() + "\r\n" + LinhaRemessa().cpfValido(2).utf8() + "\n";
+        bytes.replace("JOSE", "JOS\xC9").replace("MARIA", "M\x80RIA");
+        const QString caminho = escreve(bytes);
+        TRemessaCarregada remessa;
+        const Feito recusa = remessa.carrega(caminho);
+        QVERIFY(!recusa);
+        QCOMPARE(recusa.falha().codigo, Falha::Codigo::Conteudo);
+        QVERIFY(RecusaPareceWin1252(recusa.falha().detalhe));
+        const QString copia = NomeCopiaUtf8(caminho);
+        QCOMPARE(QFileInfo(copia).fileName(), QFileInfo(caminho).completeBaseName() + QStringLiteral("_UTF8.txt"));
+        QVERIFY(ConverteWin1252ParaUtf8(caminho, copia).ok());
+        QCOMPARE(leArquivo(copia),
+                 QByteArray(bytes).replace("JOS\xC9", "JOS\xC3\x89").replace("M\x80RIA", "M\xE2\x82\xACRIA"));
+        QCOMPARE(leArquivo(caminho), bytes);
+        QVERIFY(remessa.carrega(copia));
+        QCOMPARE(remessa.quantidade(), std::size_t(2));
+        QVERIFY(!ConverteWin1252ParaUtf8(caminho, caminho).ok());
+        QCOMPARE(leArquivo(caminho), bytes);
+    }
+
+    // A file that changed on disk after its load is never edited nor copied.
+    void arquivoMudouNoDisco()
+    {
+        const QString caminho = escreve(juntaLinhas({LinhaRemessa().cpf("1"), LinhaRemessa().cpfValido(3)}));
+        for (const bool jaIndexado : {false, true}) {
+            TRemessaCarregada remessa;
+            QVERIFY(remessa.carrega(caminho));
+            if (jaIndexado)
+                QVERIFY(remessa.textoDaLinha(0).ok());
+            const QString antes = retrato(remessa).join(u'\n');
+            QTest::qWait(20);
+            {
+                QFile f(caminho);
+                QVERIFY(f.open(QIODevice::Append));
+                f.write(LinhaRemessa().cpfValido(4).utf8() + "\r\n");
+            }
+            const Resultado<std::vector<TLinhaMudada>> mudou =
+                editaCampo(remessa, 0, Coluna::Cpf, LinhaRemessa::cpfComDigitos(9));
+            QVERIFY(!mudou.ok());
+            QCOMPARE(mudou.falha().codigo, Falha::Codigo::Alterado);
+            QVERIFY(mudou.falha().mensagem.contains(s("mudou no disco")));
+            QCOMPARE(retrato(remessa).join(u'\n'), antes);
+            const QString copia = m_dir.filePath(QStringLiteral("nunca.txt"));
+            QVERIFY(!remessa.gravaCopia(copia).ok());
+            QVERIFY(!QFile::exists(copia));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEdicaoRemessa)
+#include "TestEdicaoRemessa.moc"
