@@ -27,17 +27,9 @@ Feito conversaoSemChoques(TOpcoesLote &opcoes)
 {
     if (opcoes.converterUtf8.isEmpty())
         return {};
-    for (const TArgumento &arquivo : opcoes.arquivos) {
-        if (arquivo.perdeBytes)
-            continue;
-        const QString opcao =
-            opcoes.converterNaPasta
-                ? QStringLiteral("--converter-utf8 (cópia de %1)").arg(PathText::absoluteAsGiven(arquivo.caminho))
-                : QStringLiteral("--converter-utf8");
-        if (Feito livre = opcoes.arquivosDaExecucao.saida(convertidoDe(opcoes, arquivo.caminho), opcao); !livre)
-            return livre;
-    }
-    return {};
+    const auto copia = [&opcoes](const QString &arquivo) { return convertidoDe(opcoes, arquivo); };
+    return saidasPorArquivo(opcoes, QStringLiteral("--converter-utf8"), QStringLiteral("--converter-utf8 (cópia de %1)"),
+                            opcoes.converterNaPasta, copia);
 }
 
 QString convertidoDe(const TOpcoesLote &opcoes, const QString &arquivo)

@@ -279,16 +279,11 @@ Feito semChoques(TOpcoesLote &opcoes)
     if (Feito livre = conversaoSemChoques(opcoes); !livre)
         return livre;
     if (!opcoes.csv.isEmpty() && !opcoes.csvNaSaida()) {
-        for (const TArgumento &arquivo : opcoes.arquivos) {
-            if (arquivo.perdeBytes)
-                continue;
-            const QString opcao =
-                opcoes.csvNaPasta
-                    ? QStringLiteral("--csv (falhas de %1)").arg(PathText::absoluteAsGiven(arquivo.caminho))
-                    : QStringLiteral("--csv");
-            if (Feito livre = arquivos.saida(csvDe(opcoes, arquivo.caminho), opcao); !livre)
-                return livre;
-        }
+        const auto csv = [&opcoes](const QString &arquivo) { return csvDe(opcoes, arquivo); };
+        if (Feito livre = saidasPorArquivo(opcoes, QStringLiteral("--csv"), QStringLiteral("--csv (falhas de %1)"),
+                                           opcoes.csvNaPasta, csv);
+            !livre)
+            return livre;
     }
     return arquivos.conclui();
 }
@@ -381,6 +376,19 @@ bool validaSaidas(TOpcoesLote &opcoes, std::FILE *err)
     writeLine(err, livres.falha().mensagem + QStringLiteral(" Nada foi gravado."));
     escreveAjuda(err);
     return false;
+}
+
+Feito saidasPorArquivo(TOpcoesLote &opcoes, const QString &opcao, const QString &opcaoDoArquivo, bool naPasta,
+                       const std::function<QString(const QString &)> &saidaDe)
+{
+    for (const TArgumento &arquivo : opcoes.arquivos) {
+        if (arquivo.perdeBytes) // such a name is refused unopened, nothing written
+            continue;
+        const QString quem = naPasta ? opcaoDoArquivo.arg(PathText::absoluteAsGiven(arquivo.caminho)) : opcao;
+        if (Feito livre = opcoes.arquivosDaExecucao.saida(saidaDe(arquivo.caminho), quem); !livre)
+            return livre;
+    }
+    return {};
 }
 
 QString csvDe(const TOpcoesLote &opcoes, const QString &arquivo)

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 // The batch command's options: one table from which the parser, the argument scan and the help
@@ -111,5 +112,9 @@ Pedido analisa(const QList<QByteArray> &args, TOpcoesLote &opcoes, std::FILE *er
 bool validaSaidas(TOpcoesLote &opcoes, std::FILE *err);
 // Where the faults table of a submission goes when --csv names a file or a folder.
 QString csvDe(const TOpcoesLote &opcoes, const QString &arquivo);
+// Each file's own output (its table, its copy) checked against the run's files: named opcao, or
+// opcaoDoArquivo with the file's path in %1 when the outputs go to a folder.
+Feito saidasPorArquivo(TOpcoesLote &opcoes, const QString &opcao, const QString &opcaoDoArquivo, bool naPasta,
+                       const std::function<QString(const QString &)> &saidaDe);
 
 } // namespace Lote
