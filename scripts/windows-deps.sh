@@ -3,13 +3,15 @@
 # packages, with Debian's MinGW-w64 cross compiler. Nothing prebuilt is downloaded: Debian packages
 # (apt-get install) and Debian source packages (apt-get source) only.
 #   bash scripts/windows-deps.sh          install, fetch and build what is missing; print the prefix last
-#   bash scripts/windows-deps.sh prefix   print the prefix (the build may still be missing)
-#   bash scripts/windows-deps.sh <step>   run one step (and what it needs): sources, jpeg, openssl, qtbase...
+#   bash scripts/windows-deps.sh prefix   print the prefix (once the sources are fetched; the build may be missing)
+#   bash scripts/windows-deps.sh <step>   install, fetch, then that step only: jpeg, openssl, qtbase, qscintilla,
+#                                         qpdf, translations (sources: fetch only)
 # The result lands in ${CARTELIX_WIN_CACHE:-/var/cache/cartelix-critica/windows}/<key>/prefix, where the key
 # holds the versions of the sources; each step leaves a stamp there, so an interrupted run resumes at the
 # step it stopped in, and keeps its log beside it (logs/). A cold run takes an hour and more: qtbase is
 # most of it. Builds run niced with two jobs: the machine is shared.
 set -euo pipefail
+shopt -s inherit_errexit
 
 cd "$(dirname "$0")/.."
 REPO=$PWD
@@ -23,8 +25,10 @@ RECIPE=1
 PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine64 nsis xvfb
           dpkg-dev perl python3 ninja-build cmake make pkg-config xz-utils
           qt6-base-dev qt6-base-dev-tools qt6-translations-l10n)
-# Source packages, in build order of the libraries that come from them.
-SOURCES=(libjpeg-turbo openssl qt6-base qscintilla2 qpdf)
+# Source packages, in build order, each with the -dev package of the Linux build (whose version is
+# fetched first, when the mirror still has it) and its short name in the key.
+SOURCES=(libjpeg-turbo:libjpeg62-turbo-dev:jpeg openssl:libssl-dev:openssl qt6-base:qt6-base-dev:qtbase
+         qscintilla2:libqscintilla2-qt6-dev:qscintilla qpdf:libqpdf-dev:qpdf)
 STEPS=(packages sources jpeg openssl qtbase qscintilla qpdf translations)
 
 SUDO=()
@@ -61,14 +65,14 @@ Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
 }
 
-source_version() { # source package -> the version apt-get source would fetch
-    apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ { print $2 }' | sort -V | tail -n 1
+source_versions() { # source package -> the versions the deb-src indexes list, newest first
+    apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ { print $2 }' | sort -rVu
 }
 
 prepare_apt() {
     local update=0 missing
     add_deb_src && update=1
-    [ -n "$(source_version qt6-base)" ] || update=1
+    [ -n "$(source_versions qt6-base)" ] || update=1
     missing=$(missing_packages)
     if [ -n "$missing" ]; then
         # shellcheck disable=SC2086
@@ -79,25 +83,59 @@ prepare_apt() {
         "${SUDO[@]}" apt-get update -qq
     fi
     if [ -n "$missing" ]; then
-        say "Instalando pacotes: $(echo $missing)"
+        say "Instalando pacotes: $(echo $missing) (log: $CACHE/apt.log)"
+        mkdir -p "$CACHE"
         # shellcheck disable=SC2086
-        DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" apt-get install -y -qq --no-install-recommends $missing
+        DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" apt-get install -y -q --no-install-recommends $missing \
+            >"$CACHE/apt.log" 2>&1 || { tail -n 20 "$CACHE/apt.log" >&2; die "apt-get install failed"; }
     fi
+}
+
+# Sources are kept apart from the builds ($CACHE/sources/<package>/VERSION), fetched once: the version
+# of the Linux build's -dev package when the mirror has it, else the newest one it serves (a security
+# update can drop an older revision from the pool).
+fetch_source() { # source package, -dev package
+    local pkg=$1 dev=$2 dir=$CACHE/sources/$1
+    [ -f "$dir/VERSION" ] && return 0
+    local installed candidates v
+    installed=$(dpkg-query -W -f='${source:Version}' "$dev" 2>/dev/null || true)
+    candidates=$( { [ -n "$installed" ] && echo "$installed"; source_versions "$pkg"; } | awk '!seen[$0]++')
+    [ -n "$candidates" ] || die "no source package $pkg (is the deb-src entry in $DEB_SRC_LIST?)"
+    for v in $candidates; do
+        rm -rf "$dir.part"
+        mkdir -p "$dir.part"
+        say "[2/${#STEPS[@]}] sources: fetching $pkg $v"
+        if (cd "$dir.part" && apt-get source -qq "$pkg=$v") >>"$CACHE/sources/$pkg.log" 2>&1; then
+            echo "$v" >"$dir.part/VERSION"
+            rm -rf "$dir"
+            mv "$dir.part" "$dir"
+            return 0
+        fi
+        say "      $pkg $v: not on the mirror (log: $CACHE/sources/$pkg.log)"
+    done
+    rm -rf "$dir.part"
+    die "could not fetch any version of $pkg"
+}
+
+fetch_sources() {
+    local entry
+    mkdir -p "$CACHE/sources"
+    for entry in "${SOURCES[@]}"; do
+        IFS=: read -r pkg dev _ <<<"$entry"
+        fetch_source "$pkg" "$dev"
+    done
 }
 
 # One folder per set of versions: a new Debian revision of any source builds a new prefix.
 compute_key() {
-    local key="" p v short
-    for p in "${SOURCES[@]}"; do
-        v=$(source_version "$p")
-        [ -n "$v" ] || die "no source package $p (is the deb-src entry in $DEB_SRC_LIST?)"
-        v=${v#*:}
-        case $p in qt6-base) short=qtbase ;; libjpeg-turbo) short=jpeg ;; qscintilla2) short=qscintilla ;;
-                   *) short=$p ;; esac
-        key+="${short}-${v}_"
-        eval "VERSION_${short//-/_}=\$v"
+    local key="" entry pkg short v
+    for entry in "${SOURCES[@]}"; do
+        IFS=: read -r pkg _ short <<<"$entry"
+        v=$(cat "$CACHE/sources/$pkg/VERSION")
+        key+="${short}-${v#*:}_"
     done
     KEY="${key}r${RECIPE}"
+    say "[2/${#STEPS[@]}] sources: ${KEY//_/ }"
 }
 
 # --- steps ----------------------------------------------------------------------------------------------
@@ -105,11 +143,10 @@ compute_key() {
 setup_dirs() {
     ROOT=$CACHE/$KEY
     PREFIX=$ROOT/prefix
-    SRC=$ROOT/src
     BUILD=$ROOT/build
     LOGS=$ROOT/logs
     STAMPS=$ROOT/stamps
-    mkdir -p "$PREFIX" "$SRC" "$BUILD" "$LOGS" "$STAMPS"
+    mkdir -p "$PREFIX" "$BUILD" "$LOGS" "$STAMPS"
 }
 
 STEP_NUM=0
@@ -148,22 +185,9 @@ cross_cmake() { # src dir [args...]: configures a CMake project for Windows into
 
 src_dir() { # source package -> its unpacked folder
     local d
-    d=$(find "$SRC" -mindepth 1 -maxdepth 1 -type d -name "$1-*" | head -n 1)
-    [ -n "$d" ] || die "source of $1 missing in $SRC"
+    d=$(find "$CACHE/sources/$1" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+    [ -n "$d" ] || die "source of $1 missing in $CACHE/sources/$1"
     printf '%s\n' "$d"
-}
-
-step_packages() { prepare_apt; }
-
-step_sources() {
-    local p v
-    for p in "${SOURCES[@]}"; do
-        v=$(source_version "$p")
-        if [ -z "$(find "$SRC" -mindepth 1 -maxdepth 1 -type d -name "$p-*")" ]; then
-            progress "sources: $p $v"
-            (cd "$SRC" && quietly apt-get source -qq "$p=$v")
-        fi
-    done
 }
 
 step_qtbase() {
@@ -172,7 +196,9 @@ step_qtbase() {
     # Features are settled here once: changing one later rebuilds most of Gui and Widgets.
     # tabletevent off: Debian's source leaves out wintab.h. OpenGL on: the windows plugin of 6.4.2
     # does not compile without it. Left out what the program does not use.
-    cross_cmake "$(src_dir qt6-base)" "$dir" \
+    local src
+    src=$(src_dir qt6-base)
+    cross_cmake "$src" "$dir" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
         -DQT_QMAKE_TARGET_MKSPEC=win32-g++ \
         -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
@@ -190,6 +216,73 @@ step_qtbase() {
     [ -f "$PREFIX/bin/Qt6Core.dll" ] || die "qtbase: Qt6Core.dll not installed"
 }
 
+step_jpeg() {
+    local dir=$BUILD/jpeg
+    progress "jpeg: configuring..."
+    # Static, without SIMD (that needs nasm): only qpdf links it, and only to read JPEG streams.
+    local src
+    src=$(src_dir libjpeg-turbo)
+    cross_cmake "$src" "$dir" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+        -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
+    ninja_build jpeg "$dir"
+    quietly ninja -C "$dir" install
+}
+
+# libcrypto as a DLL: the program uses its SHA-1 only. build_libs makes libssl too (install_dev wants it),
+# a small part of the time.
+step_openssl() {
+    local dir=$BUILD/openssl
+    mkdir -p "$dir"
+    progress "openssl: configuring..."
+    local src
+    src=$(src_dir openssl)
+    (cd "$dir" && quietly perl "$src/Configure" mingw64 --cross-compile-prefix=$MINGW- \
+        --prefix="$PREFIX" --libdir=lib shared no-tests no-engine no-module no-legacy)
+    progress "openssl: building (build_libs)..."
+    (cd "$dir" && quietly make -j "$JOBS" build_libs)
+    (cd "$dir" && quietly make install_dev)
+    [ -f "$PREFIX/bin/libcrypto-3-x64.dll" ] || die "openssl: libcrypto-3-x64.dll not installed"
+}
+
+# Qt 6's qmake for cross builds lives in the prefix only after qtbase; a small CMake file of ours
+# builds the same sources as src/qscintilla.pro.
+step_qscintilla() {
+    local dir=$BUILD/qscintilla
+    progress "qscintilla: configuring..."
+    local src
+    src=$(src_dir qscintilla2)
+    cross_cmake "$REPO/cmake/qscintilla" "$dir" -DQSCINTILLA_SOURCE="$src" \
+        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+    ninja_build qscintilla "$dir"
+    quietly ninja -C "$dir" install
+}
+
+# The library only (no tools, tests or docs), with qpdf's own crypto, zlib from Debian's MinGW package
+# and the static libjpeg above.
+step_qpdf() {
+    local dir=$BUILD/qpdf
+    progress "qpdf: configuring..."
+    local src
+    src=$(src_dir qpdf)
+    cross_cmake "$src" "$dir" -DBUILD_STATIC_LIBS=OFF -DBUILD_SHARED_LIBS=ON -DBUILD_DOC=OFF \
+        -DUSE_IMPLICIT_CRYPTO=OFF -DREQUIRE_CRYPTO_NATIVE=ON -DINSTALL_EXAMPLES=OFF -DINSTALL_MANUAL=OFF
+    ninja_build qpdf "$dir" libqpdf
+    local c
+    for c in lib dev; do quietly cmake --install "$dir" --component "$c"; done
+    [ -f "$PREFIX/lib/pkgconfig/libqpdf.pc" ] || die "qpdf: libqpdf.pc not installed"
+}
+
+# Qt's own dialogs in Portuguese: the data of Debian's qt6-translations-l10n (architecture-independent),
+# the same files the Linux build loads.
+step_translations() {
+    mkdir -p "$PREFIX/translations"
+    local f
+    for f in qt_pt_BR.qm qtbase_pt_BR.qm; do
+        cp /usr/share/qt6/translations/$f "$PREFIX/translations/" || return 1
+    done
+    progress "translations: $(ls "$PREFIX/translations" | tr '\n' ' ')"
+}
+
 # --- driver ---------------------------------------------------------------------------------------------
 
 run_step() { # name
@@ -202,8 +295,13 @@ run_step() { # name
     fi
     STEP_LOG=$LOGS/$name.log
     : >"$STEP_LOG"
-    local start=$SECONDS
-    if ! "step_$name"; then
+    local start=$SECONDS rc=0
+    # In a subshell of its own so that errexit holds inside the step (it does not under "if").
+    set +e
+    (set -e; "step_$name")
+    rc=$?
+    set -e
+    if [ $rc -ne 0 ]; then
         say "[$STEP_NUM/${#STEPS[@]}] $name: FAILED; last lines of $STEP_LOG:"
         tail -n 30 "$STEP_LOG" >&2
         exit 1
@@ -214,28 +312,29 @@ run_step() { # name
 }
 
 main() {
-    local what=${1:-all} start=$SECONDS
-    if [ "$what" != prefix ]; then
-        STEP_NUM=1
-        STEP_LOG=/dev/stderr
-        progress "packages: checking"
-        prepare_apt
-    fi
-    compute_key
-    setup_dirs
+    local what=${1:-all} start=$SECONDS s entry
     if [ "$what" = prefix ]; then
-        printf '%s\n' "$PREFIX"
+        for entry in "${SOURCES[@]}"; do
+            [ -f "$CACHE/sources/${entry%%:*}/VERSION" ] || die "no toolchain yet: run scripts/windows-deps.sh"
+        done
+        compute_key >/dev/null
+        printf '%s\n' "$CACHE/$KEY/prefix"
         return 0
     fi
-    local s
+    STEP_NUM=1
+    progress "packages: checking"
+    prepare_apt
+    fetch_sources
+    compute_key
+    setup_dirs
     case $what in
-        all) for s in "${STEPS[@]:1}"; do run_step "$s"; done ;;
-        sources) run_step sources ;;
+        all) for s in "${STEPS[@]:2}"; do run_step "$s"; done ;;
+        sources) ;;
         *) declare -F "step_$what" >/dev/null || die "unknown step: $what"
-           run_step sources
            run_step "$what" ;;
     esac
-    say "Windows toolchain ready in $((SECONDS - start))s: $PREFIX"
+    [ "$what" = all ] && say "Windows toolchain ready in $((SECONDS - start))s: $PREFIX"
+    return 0
 }
 
 main "$@"
