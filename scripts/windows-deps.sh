@@ -29,7 +29,7 @@ PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine64 n
 # fetched first, when the mirror still has it) and its short name in the key.
 SOURCES=(libjpeg-turbo:libjpeg62-turbo-dev:jpeg openssl:libssl-dev:openssl qt6-base:qt6-base-dev:qtbase
          qscintilla2:libqscintilla2-qt6-dev:qscintilla qpdf:libqpdf-dev:qpdf)
-STEPS=(packages sources jpeg openssl qtbase qscintilla qpdf translations)
+STEPS=(packages sources jpeg openssl qtbase qscintilla qpdf translations runtime)
 
 SUDO=()
 [ "$(id -u)" -eq 0 ] || SUDO=(sudo)
@@ -281,6 +281,16 @@ step_translations() {
         cp /usr/share/qt6/translations/$f "$PREFIX/translations/" || return 1
     done
     progress "translations: $(ls "$PREFIX/translations" | tr '\n' ' ')"
+}
+
+# The compiler's own DLLs (C++ runtime, SEH unwinder, POSIX threads) and zlib's, beside Qt's: every program
+# built with the prefix then runs with prefix/bin alone on its path.
+step_runtime() {
+    local f
+    for f in /usr/lib/gcc/$MINGW/*-posix/libstdc++-6.dll /usr/lib/gcc/$MINGW/*-posix/libgcc_s_seh-1.dll \
+             /usr/$MINGW/lib/libwinpthread-1.dll /usr/$MINGW/lib/zlib1.dll; do
+        cp "$f" "$PREFIX/bin/"
+    done
 }
 
 # --- driver ---------------------------------------------------------------------------------------------
