@@ -347,4 +347,5 @@ main() {
     return 0
 }
 
-main "$@"
+# "exit" on the same line: bash reads a script as it runs, and this file may change meanwhile.
+main "$@"; exit
