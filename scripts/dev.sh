@@ -127,7 +127,8 @@ build_windows() {
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     cmake -S . -B "$WIN_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw64.cmake" -DCARTELIX_WIN_PREFIX="$prefix" \
-        -DCMAKE_PREFIX_PATH="$prefix" "${launcher[@]}" >/dev/null
+        -DCMAKE_PREFIX_PATH="$prefix" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        "${launcher[@]}" >/dev/null
     cmake --build "$WIN_BUILD_DIR" --parallel "$(nproc)" -- -k 0
 }
 
