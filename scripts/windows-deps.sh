@@ -165,7 +165,7 @@ ninja_build() { # name dir [targets...]
     progress "$name: building ($total steps)..."
     ( while sleep 60; do
           local last
-          last=$(grep -o '^\[[0-9]*/[0-9]*\]' "$STEP_LOG" | tail -n 1)
+          last=$(grep -o '^\[[0-9]*/[0-9]*\]' "$STEP_LOG" | tail -n 1 || true)
           [ -n "$last" ] && say "      $name: $last"
       done ) &
     local watcher=$! rc=0
