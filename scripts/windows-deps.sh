@@ -283,11 +283,12 @@ step_translations() {
     progress "translations: $(ls "$PREFIX/translations" | tr '\n' ' ')"
 }
 
-# The compiler's own DLLs (C++ runtime, SEH unwinder, POSIX threads) and zlib's, beside Qt's: every program
-# built with the prefix then runs with prefix/bin alone on its path.
+# The compiler's own DLLs (C++ runtime, SEH unwinder, atomics for qpdf, POSIX threads) and zlib's, beside
+# Qt's: every program built with the prefix then runs with prefix/bin alone on its path.
 step_runtime() {
     local f
     for f in /usr/lib/gcc/$MINGW/*-posix/libstdc++-6.dll /usr/lib/gcc/$MINGW/*-posix/libgcc_s_seh-1.dll \
+             /usr/lib/gcc/$MINGW/*-posix/libatomic-1.dll \
              /usr/$MINGW/lib/libwinpthread-1.dll /usr/$MINGW/lib/zlib1.dll; do
         cp "$f" "$PREFIX/bin/"
     done
