@@ -195,7 +195,8 @@ step_qtbase() {
     progress "qtbase: configuring..."
     # Features are settled here once: changing one later rebuilds most of Gui and Widgets.
     # tabletevent off: Debian's source leaves out wintab.h. OpenGL on: the windows plugin of 6.4.2
-    # does not compile without it. Left out what the program does not use.
+    # does not compile without it. Direct2D on: Gui builds its DirectWrite font engine only with it, and
+    # the Windows print engine links that engine. Left out what the program does not use.
     local src
     src=$(src_dir qt6-base)
     cross_cmake "$src" "$dir" \
@@ -204,7 +205,7 @@ step_qtbase() {
         -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
         -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_xml=OFF \
         -DFEATURE_concurrent=OFF -DFEATURE_androiddeployqt=OFF -DFEATURE_vulkan=OFF \
-        -DFEATURE_tabletevent=OFF -DFEATURE_opengl=ON -DINPUT_opengl=desktop -DFEATURE_direct2d=OFF \
+        -DFEATURE_tabletevent=OFF -DFEATURE_opengl=ON -DINPUT_opengl=desktop -DFEATURE_direct2d=ON \
         -DFEATURE_directwrite=ON -DFEATURE_directwrite3=ON -DFEATURE_style_windowsvista=ON \
         -DFEATURE_printsupport=ON -DFEATURE_testlib=ON -DFEATURE_widgets=ON \
         -DFEATURE_icu=OFF -DFEATURE_glib=OFF -DFEATURE_zstd=OFF -DFEATURE_system_zlib=ON \
