@@ -259,14 +259,16 @@ step_qscintilla() {
 }
 
 # The library only (no tools, tests or docs), with qpdf's own crypto, zlib from Debian's MinGW package
-# and the static libjpeg above.
+# and the static libjpeg above. rijndael.h uses uint32_t without <cstdint>, which MinGW's headers do not
+# bring in on their own.
 step_qpdf() {
     local dir=$BUILD/qpdf
     progress "qpdf: configuring..."
     local src
     src=$(src_dir qpdf)
     cross_cmake "$src" "$dir" -DBUILD_STATIC_LIBS=OFF -DBUILD_SHARED_LIBS=ON -DBUILD_DOC=OFF \
-        -DUSE_IMPLICIT_CRYPTO=OFF -DREQUIRE_CRYPTO_NATIVE=ON -DINSTALL_EXAMPLES=OFF -DINSTALL_MANUAL=OFF
+        -DUSE_IMPLICIT_CRYPTO=OFF -DREQUIRE_CRYPTO_NATIVE=ON -DINSTALL_EXAMPLES=OFF -DINSTALL_MANUAL=OFF \
+        "-DCMAKE_CXX_FLAGS=-include cstdint"
     ninja_build qpdf "$dir" libqpdf
     local c
     for c in lib dev; do quietly cmake --install "$dir" --component "$c"; done
