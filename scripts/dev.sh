@@ -10,11 +10,15 @@
 #   bash scripts/dev.sh build  build only
 #   bash scripts/dev.sh package  build, then the .deb in build/ (cpack), as the README's Package section does
 #   bash scripts/dev.sh deps   install only: what building, testing, packaging, benchmarks and fuzzing use
+#   bash scripts/dev.sh windows  the Windows toolchain (scripts/windows-deps.sh, once per machine, about an
+#                              hour and a half cold), then both programs and the tests cross-built with it into
+#                              build-windows/ (WIN_BUILD_DIR)
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 SAN_BUILD_DIR=${SAN_BUILD_DIR:-build-san}
+WIN_BUILD_DIR=${WIN_BUILD_DIR:-build-windows}
 FUZZ_SECONDS=${FUZZ_SECONDS:-30}
 # What building and running need.
 PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libqscintilla2-qt6-dev
@@ -113,11 +117,27 @@ run_program() {
     echo "Compilado em $BUILD_DIR."
 }
 
+# The toolchain first (a cache outside the tree, keyed by the versions of Debian's sources), then the
+# project cross-configured with it. Ninja keeps going past a unit that fails, so one run lists them all.
+build_windows() {
+    bash scripts/windows-deps.sh
+    local prefix
+    prefix=$(bash scripts/windows-deps.sh prefix)
+    local launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S . -B "$WIN_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw64.cmake" -DCARTELIX_WIN_PREFIX="$prefix" \
+        -DCMAKE_PREFIX_PATH="$prefix" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        "${launcher[@]}" >/dev/null
+    cmake --build "$WIN_BUILD_DIR" --parallel "$(nproc)" -- -k 0
+}
+
 case "${1:-}" in
     run) install_missing "${PACKAGES[@]}"; build; run_program ;;
     test) install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"; prepare_clean_root; build; run_tests "$BUILD_DIR"; sanitizer_tests; check_package ;;
     build) install_missing "${PACKAGES[@]}"; build ;;
     deps) install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}" ;;
     package) install_missing "${PACKAGES[@]}"; build; (cd "$BUILD_DIR" && cpack -G DEB) ;;
-    *) echo "uso: bash scripts/dev.sh run|test|build|package|deps" >&2; exit 64 ;;
+    windows) build_windows ;;
+    *) echo "uso: bash scripts/dev.sh run|test|build|package|deps|windows" >&2; exit 64 ;;
 esac
