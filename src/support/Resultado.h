@@ -28,7 +28,12 @@ struct Falha
     QString detalhe;  // optional: more about it, shown beside the message, never inside it
     int erroSistema = 0; // errno (or the Windows error) when the system refused
 
-    bool operator==(const Falha &) const = default;
+    // Written out: one unit that includes this header is built as C++17 under clang.
+    bool operator==(const Falha &o) const
+    {
+        return codigo == o.codigo && mensagem == o.mensagem && detalhe == o.detalhe && erroSistema == o.erroSistema;
+    }
+    bool operator!=(const Falha &o) const { return !(*this == o); }
 };
 
 // A value or the Falha that kept it from being made, in the manner of std::expected.
@@ -70,7 +75,8 @@ public:
     const Falha &falha() const & { assert(!ok()); return *m_falha; }
     Falha &&falha() && { assert(!ok()); return std::move(*m_falha); }
 
-    bool operator==(const Resultado &) const = default;
+    bool operator==(const Resultado &o) const { return m_falha == o.m_falha; }
+    bool operator!=(const Resultado &o) const { return !(*this == o); }
 
 private:
     std::optional<Falha> m_falha;
