@@ -16,6 +16,7 @@
 
 #include "pipeline/ConverteUtf8.h"
 #include "pipeline/CopiaCorrigida.h"
+#include "support/ProgramLocale.h"
 
 #include <QUndoStack>
 
@@ -317,5 +318,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEdicaoJanela)
+// The window's commands run through the application's interceptor, as in the program.
+int main(int argc, char **argv)
+{
+    TSisApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    QLocale::setDefault(programLocale());
+    TestEdicaoJanela test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "TestEdicaoJanela.moc"
