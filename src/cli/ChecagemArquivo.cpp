@@ -168,7 +168,7 @@ void carregaECritica(TResultadoArquivo &r, const TOpcoesLote &opcoes, OutputStre
         concluiCarga(r, opcoes, relatorio, cds_dados, csv, csvOut, err);
     } else if (carga.falha().codigo == Falha::Codigo::Ausente) {
         r.ausente = true;
-        r.mensagem = QStringLiteral("Arquivo não encontrado: ") + r.arquivo;
+        r.mensagem = carga.falha().mensagem;
         writeLine(err, r.mensagem);
         r.status = Recusado;
     } else { // refused or unreadable (never cancelled: no progress callback here)

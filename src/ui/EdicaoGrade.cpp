@@ -26,15 +26,6 @@
 #include <QStatusBar>
 #include <QUndoStack>
 
-namespace {
-
-[[noreturn]] void lancaFalha(const Falha &falha)
-{
-    throw ESisErro(falha.mensagem, falha.detalhe);
-}
-
-} // namespace
-
 // One line's text before and after an edit. Pushed once the edit went through, so its first
 // redo has nothing left to do.
 class TEdicaoGrade::TComandoLinha final : public QUndoCommand
@@ -159,14 +150,12 @@ void TEdicaoGrade::editaCampoAtual()
                                  : QStringLiteral("Esta coluna não corresponde a um campo da linha."));
         return;
     }
-    Resultado<std::string> texto = m_remessa.textoDaLinha(std::size_t(linha));
-    if (!texto)
-        lancaFalha(texto.falha());
-    const std::optional<QString> valor = TEditorCampo::pede(m_janela, linha + 1, coluna, valorNaLinha(*texto, coluna));
+    std::string texto = exigeValor(m_remessa.textoDaLinha(std::size_t(linha)));
+    const std::optional<QString> valor = TEditorCampo::pede(m_janela, linha + 1, coluna, valorNaLinha(texto, coluna));
     if (!valor)
         return;
-    std::string depois = comValor(*texto, coluna, *valor);
-    troca(std::size_t(linha), std::move(*texto), std::move(depois),
+    std::string depois = comValor(texto, coluna, *valor);
+    troca(std::size_t(linha), std::move(texto), std::move(depois),
           QStringLiteral("%1 da linha %2").arg(tituloColuna(coluna)).arg(linha + 1));
 }
 
@@ -175,15 +164,13 @@ void TEdicaoGrade::ajustaTamanhoAtual()
     const int linha = linhaAtual();
     if (linha < 0)
         return;
-    Resultado<std::string> texto = m_remessa.textoDaLinha(std::size_t(linha));
-    if (!texto)
-        lancaFalha(texto.falha());
-    Resultado<std::string> ajustada = comTamanhoDoLayout(*texto);
+    std::string texto = exigeValor(m_remessa.textoDaLinha(std::size_t(linha)));
+    Resultado<std::string> ajustada = comTamanhoDoLayout(texto);
     if (!ajustada) {
         Dlg.Aviso(ajustada.falha().mensagem);
         return;
     }
-    troca(std::size_t(linha), std::move(*texto), std::move(*ajustada),
+    troca(std::size_t(linha), std::move(texto), std::move(*ajustada),
           QStringLiteral("tamanho da linha %1").arg(linha + 1));
 }
 
@@ -201,12 +188,10 @@ void TEdicaoGrade::troca(std::size_t linha, std::string antes, std::string depoi
 
 void TEdicaoGrade::aplica(std::size_t linha, const std::string &texto)
 {
-    const Resultado<std::vector<TLinhaMudada>> mudadas = m_remessa.trocaLinha(linha, texto, TContextoRegras::atual());
-    if (!mudadas)
-        lancaFalha(mudadas.falha());
-    for (const TLinhaMudada &m : *mudadas)
+    const std::vector<TLinhaMudada> mudadas = exigeValor(m_remessa.trocaLinha(linha, texto, TContextoRegras::atual()));
+    for (const TLinhaMudada &m : mudadas)
         m_grade->modelo()->linhaMudou(int(m.linha));
-    m_ferramentas->linhasJulgadasDeNovo(*mudadas);
+    m_ferramentas->linhasJulgadasDeNovo(mudadas);
 }
 
 void TEdicaoGrade::desfaz()
@@ -214,8 +199,7 @@ void TEdicaoGrade::desfaz()
     if (!m_pilha->canUndo())
         return;
     // Checked before the stack moves, so a refused undo leaves it where it was.
-    if (Feito mesmo = m_remessa.confereArquivo(); !mesmo)
-        lancaFalha(mesmo.falha());
+    exigeFeito(m_remessa.confereArquivo());
     const QString texto = m_pilha->undoText();
     m_pilha->undo();
     m_barra->showMessage(QStringLiteral("Desfeito: %1.").arg(texto));
@@ -225,8 +209,7 @@ void TEdicaoGrade::refaz()
 {
     if (!m_pilha->canRedo())
         return;
-    if (Feito mesmo = m_remessa.confereArquivo(); !mesmo)
-        lancaFalha(mesmo.falha());
+    exigeFeito(m_remessa.confereArquivo());
     const QString texto = m_pilha->redoText();
     m_pilha->redo();
     m_barra->showMessage(QStringLiteral("Refeito: %1.").arg(texto));
@@ -258,10 +241,8 @@ void TEdicaoGrade::salvaCopia()
     {
         Sis.MouseHourGlass();
         const auto volta = qScopeGuard([] { Sis.MouseDefault(); });
-        if (Feito gravada = m_remessa.gravaCopia(*destino); !gravada)
-            lancaFalha(gravada.falha());
-        if (Feito gravada = GravaAlteracoes(m_remessa.alteracoes(), alteracoes); !gravada)
-            lancaFalha(gravada.falha());
+        exigeFeito(m_remessa.gravaCopia(*destino));
+        exigeFeito(GravaAlteracoes(m_remessa.alteracoes(), alteracoes));
     }
     m_pilha->setClean();
     // What will be sent is the copy: its signature, report, listing and cover sheet.

@@ -524,8 +524,7 @@ void Tfrm_ler_arq::ofereceConversao(const QString &caminho, const ESisErro &recu
     if (!SisMessageBox::showWithAction(QMessageBox::Critical, titulo, recusa.mensagem(), recusa.detalhe(),
                                        QStringLiteral("Converter para UTF-8 e abrir")))
         return;
-    if (Feito convertido = ConverteWin1252ParaUtf8(caminho, copia); !convertido)
-        throw ESisErro(convertido.falha().mensagem, convertido.falha().detalhe);
+    exigeFeito(ConverteWin1252ParaUtf8(caminho, copia));
     esvaziaJanela();
     carregaArquivo(copia);
     if (m_remessa.carregada())
