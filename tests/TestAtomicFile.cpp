@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#ifndef Q_OS_WIN
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -27,11 +29,13 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+#ifndef Q_OS_WIN
 mode_t modeOf(const QString &path)
 {
     struct stat st;
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
+#endif
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -77,6 +81,7 @@ private slots:
         onlyThese({QStringLiteral("novo.txt")});
     }
 
+#ifndef Q_OS_WIN // permission bits, file-size limits, signals and fork: POSIX only
     // 0644 less the umask, whatever mode the temporary file was made with.
     void newFile_getsOrdinaryModeLessUmask_data()
     {
@@ -214,6 +219,7 @@ private slots:
         QCOMPARE(QFile::permissions(target), restricted);
         onlyThese({QStringLiteral("velho.txt")});
     }
+#endif
 
     // Every way of not committing leaves the older file as it was and no temporary file.
     void noCommit_keepsTheOlderFile_data()
@@ -247,7 +253,11 @@ private slots:
                 QVERIFY(!posto);
                 QCOMPARE(file.failure(), AtomicFile::Failure::Replace);
                 QVERIFY(!posto.falha().mensagem.isEmpty());
+#ifdef Q_OS_WIN
+                QCOMPARE(posto.falha().erroSistema, EACCES); // what the system says of a folder in the way
+#else
                 QCOMPARE(posto.falha().erroSistema, EISDIR);
+#endif
             }
         }
         QCOMPARE(readAll(target), QByteArray("older"));

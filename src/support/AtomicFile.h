@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-class QTemporaryFile;
+class QFile;
 
 // A file written whole or not at all. The bytes go to a temporary file in the target's folder;
 // commit() flushes them to the disk and renames the temporary file over the target in one step,
@@ -63,7 +63,8 @@ private:
 
     QString m_folder;
     QString m_template;
-    std::unique_ptr<QTemporaryFile> m_file;
+    std::unique_ptr<QFile> m_file; // a QTemporaryFile where the system removes nothing for us
+    void dropFile();
     Failure m_failure = Failure::None;
     int m_signalSlot = -1; // where the signal handler finds the temporary name
 };

@@ -1,11 +1,22 @@
 #include "Process.h"
 
+#include "Files.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 
+#include <csignal>
+#include <cstdio>
+
 #ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
 #include <windows.h>
+#else
+#include <dirent.h>
+#include <sys/resource.h>
 #endif
 
 namespace Os {
@@ -40,6 +51,65 @@ bool debuggerAttached()
     return IsDebuggerPresent() != 0;
 #else
     return false;
+#endif
+}
+
+#ifdef Q_OS_WIN
+std::uint32_t shellOpen(const QString &target, int showState, quintptr ownerWindow)
+{
+    const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(reinterpret_cast<HWND>(ownerWindow), L"open",
+                                                                reinterpret_cast<const wchar_t *>(target.utf16()),
+                                                                nullptr, nullptr, showState));
+    return std::uint32_t(result);
+}
+#endif
+
+QList<QByteArray> commandLineArguments(int argc, char **argv)
+{
+    QList<QByteArray> args;
+#ifdef Q_OS_WIN
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    int count = 0;
+    if (wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        for (int i = 1; i < count; ++i)
+            args.append(nameBytes(QString::fromWCharArray(wide[i])));
+        LocalFree(wide);
+    }
+#else
+    for (int i = 1; i < argc; ++i)
+        args.append(QByteArray(argv[i]));
+#endif
+    return args;
+}
+
+void prepareStandardStreams()
+{
+#ifdef Q_OS_WIN
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    SetConsoleOutputCP(CP_UTF8);
+#else
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+long openFilesRoom()
+{
+#ifdef Q_OS_WIN
+    // Handles have no limit worth the name; the C runtime's streams do (512 unless raised).
+    return long(_getmaxstdio());
+#else
+    struct rlimit limit = {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return -1;
+    long open = 0;
+    if (DIR *folder = ::opendir("/proc/self/fd")) {
+        while (const dirent *entry = ::readdir(folder))
+            open += entry->d_name[0] != '.';
+        ::closedir(folder);
+    }
+    return long(limit.rlim_cur) - open;
 #endif
 }
 
