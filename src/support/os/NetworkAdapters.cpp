@@ -1,3 +1,7 @@
+#ifdef _WIN32
+// winsock2.h before anything that brings windows.h in
+#include <winsock2.h>
+#endif
 #include "NetworkAdapters.h"
 
 #include <algorithm>
