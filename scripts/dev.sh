@@ -125,9 +125,11 @@ build_windows() {
     prefix=$(bash scripts/windows-deps.sh prefix)
     local launcher=()
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    # The tests run under Wine (scripts/windows-tests.sh); the benchmarks measure the Linux build.
     cmake -S . -B "$WIN_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw64.cmake" -DCARTELIX_WIN_PREFIX="$prefix" \
         -DCMAKE_PREFIX_PATH="$prefix" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        -DCARTELIX_BUILD_BENCH=OFF "-DCMAKE_CROSSCOMPILING_EMULATOR=bash;$PWD/scripts/wine-run.sh" \
         "${launcher[@]}" >/dev/null
     cmake --build "$WIN_BUILD_DIR" --parallel "$(nproc)" -- -k 0
 }
