@@ -117,6 +117,15 @@ run_program() {
     echo "Compilado em $BUILD_DIR."
 }
 
+# The Windows build's tests under Wine, where this machine keeps the Windows toolchain (a developer's
+# machine, once bash scripts/dev.sh windows has run); elsewhere said plainly and skipped.
+windows_tests() {
+    local rc=0
+    bash scripts/windows-tests.sh "$BUILD_DIR" || rc=$?
+    [ $rc -eq 77 ] && return 0
+    return $rc
+}
+
 # The toolchain first (a cache outside the tree, keyed by the versions of Debian's sources), then the
 # project cross-configured with it. Ninja keeps going past a unit that fails, so one run lists them all.
 build_windows() {
@@ -136,7 +145,7 @@ build_windows() {
 
 case "${1:-}" in
     run) install_missing "${PACKAGES[@]}"; build; run_program ;;
-    test) install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"; prepare_clean_root; build; run_tests "$BUILD_DIR"; sanitizer_tests; check_package ;;
+    test) install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"; prepare_clean_root; build; run_tests "$BUILD_DIR"; sanitizer_tests; check_package; windows_tests ;;
     build) install_missing "${PACKAGES[@]}"; build ;;
     deps) install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}" ;;
     package) install_missing "${PACKAGES[@]}"; build; (cd "$BUILD_DIR" && cpack -G DEB) ;;
