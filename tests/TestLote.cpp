@@ -597,9 +597,37 @@ private slots:
 #endif
     }
 
+    // A name with accents and with characters outside any Windows code page opens, is reported as
+    // given, and gets its report beside it; through the real program too (its command line).
+    void nameOutsideTheCodePage_opensAndGetsItsReport()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(s("Relação ΩΔ 中文")));
+        const QString nome = s("Relação ΩΔ 中文/Ç_Ω_中_0456_E_1.txt");
+        const QString path = escreveArquivo(dir, nome, juntaLinhas({LinhaRemessa().curso("")}));
+        const QString relatorio = dir.filePath(s("Relação ΩΔ 中文/CRITICA_0456_Ç_Ω_中_0456_E_1.txt"));
+        const Execucao e = executa({s("--json"), path});
+        QCOMPARE(e.status, 1);
+        QCOMPARE(e.json().at(0)[u"arquivo"].toString(), path);
+        QCOMPARE(e.json().at(0)[u"relatorio"].toString(), relatorio);
+        QVERIFY(QFile::exists(relatorio));
+        QVERIFY(QFile::remove(relatorio));
+
+        QProcess cli;
+        cli.start(s(CARTELIX_CLI), {s("--json"), path});
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), 1);
+        const QJsonObject o = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+        QCOMPARE(o[u"arquivo"].toString(), path);
+        QVERIFY(QFile::exists(relatorio));
+    }
+
     // Control characters of a school code or a name never reach the terminal raw.
     void controlCharacters_areEscapedInText()
     {
+#ifdef Q_OS_WIN
+        QSKIP("names there cannot hold control characters");
+#endif
         const QString path = write(s("E_B_C_0456_E_\x1B[2J.txt"), {LinhaRemessa()
                                                                        .escola("A\x1B"
                                                                                "B\x07")
