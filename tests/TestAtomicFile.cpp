@@ -14,7 +14,11 @@
 #include <string>
 #include <vector>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <QCoreApplication>
+#include <QProcess>
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -59,6 +63,43 @@ class TestAtomicFile : public QObject
     }
 
 private slots:
+#ifdef Q_OS_WIN
+    // The child of consoleBreak_removesTheTemporaryFiles: opens files, then Ctrl+Break on its own
+    // console; the system's handler ends it once the program's has run.
+    void initTestCase()
+    {
+        const QString pasta = qEnvironmentVariable("CARTELIX_TESTE_FILHO");
+        if (pasta.isEmpty())
+            return;
+        AtomicFile::installSignalCleanup();
+        std::vector<std::unique_ptr<AtomicFile>> files;
+        for (int i = 0; i < 40; ++i) {
+            files.push_back(std::make_unique<AtomicFile>(pasta, QString(i * 5, u'n') + QStringLiteral("_XXXXXX")));
+            if (!files.back()->open() || !files.back()->write("metade"))
+                ::ExitProcess(10);
+            if (i % 3 == 0)
+                files.back()->discard();
+        }
+        FreeConsole();
+        if (!AllocConsole() || !GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0))
+            ::ExitProcess(12);
+        ::Sleep(60000);
+        ::ExitProcess(11); // never: the break ends the process
+    }
+
+    void consoleBreak_removesTheTemporaryFiles()
+    {
+        QProcess filho;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CARTELIX_TESTE_FILHO"), m_dir.path());
+        filho.setProcessEnvironment(env);
+        filho.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(filho.waitForFinished(60000));
+        QCOMPARE(quint32(filho.exitCode()), quint32(STATUS_CONTROL_C_EXIT));
+        onlyThese({});
+    }
+#endif
+
     void init()
     {
         QDir dir(m_dir.path());
