@@ -65,6 +65,42 @@ std::uint32_t shellOpen(const QString &target, int showState, quintptr ownerWind
 }
 #endif
 
+bool versionResource(const QString &path, VersionResource &resource)
+{
+#ifdef Q_OS_WIN
+    const auto *name = reinterpret_cast<const wchar_t *>(path.utf16());
+    DWORD unused = 0;
+    const DWORD size = GetFileVersionInfoSizeW(name, &unused);
+    if (size == 0)
+        return false;
+    QByteArray block(qsizetype(size), '\0');
+    if (!GetFileVersionInfoW(name, 0, size, block.data()))
+        return false;
+    void *value = nullptr;
+    UINT length = 0;
+    if (VerQueryValueW(block.constData(), L"\\", &value, &length) && length >= sizeof(VS_FIXEDFILEINFO)) {
+        const auto *fixed = static_cast<const VS_FIXEDFILEINFO *>(value);
+        resource.fileVersion = QStringLiteral("%1.%2.%3.%4")
+                                   .arg(HIWORD(fixed->dwFileVersionMS))
+                                   .arg(LOWORD(fixed->dwFileVersionMS))
+                                   .arg(HIWORD(fixed->dwFileVersionLS))
+                                   .arg(LOWORD(fixed->dwFileVersionLS));
+    }
+    for (const char *key : {"CompanyName", "FileDescription", "FileVersion", "InternalName", "LegalCopyright",
+                            "LegalTradeMarks", "OriginalFilename", "ProductName", "ProductVersion", "Comments"}) {
+        const QString query = QStringLiteral("\\StringFileInfo\\041604E4\\") + QLatin1String(key);
+        if (VerQueryValueW(block.constData(), reinterpret_cast<const wchar_t *>(query.utf16()), &value, &length) &&
+            length > 0)
+            resource.strings.insert(QLatin1String(key), QString::fromWCharArray(static_cast<const wchar_t *>(value)));
+    }
+    return true;
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(resource);
+    return false;
+#endif
+}
+
 QList<QByteArray> commandLineArguments(int argc, char **argv)
 {
     QList<QByteArray> args;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -14,6 +15,16 @@ namespace Os {
 QString executablePath();
 // Whether a debugger (or any tracer) is attached.
 bool debuggerAttached();
+// A file's version resource: the fixed file version ("a.b.c.d") and the strings of its table for
+// Portuguese (Brazil), Windows-1252 (041604E4). False when the file has none; always false where
+// executables carry no such resource (the caller then uses what is compiled in).
+struct VersionResource
+{
+    QString fileVersion;
+    QHash<QString, QString> strings;
+};
+bool versionResource(const QString &path, VersionResource &resource);
+
 // The command line's arguments after the program's name, as file-name bytes (see
 // Files.h nameBytes): on Windows read from the wide command line, so no character is lost to the
 // code page.
