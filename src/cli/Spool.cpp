@@ -57,24 +57,29 @@ Feito Spool::spill()
 
 Feito Spool::copyTo(std::FILE *out)
 {
+    return copyTo([out](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), out); });
+}
+
+Feito Spool::copyTo(const std::function<void(std::string_view)> &sink)
+{
     if (m_fd >= 0) {
         if (::lseek(m_fd, 0, SEEK_SET) != 0)
             return fail(errno);
         char buffer[64 * 1024];
         for (;;) {
-            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            const auto n = ::read(m_fd, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
                 return fail(errno);
             if (n == 0)
                 break;
-            std::fwrite(buffer, 1, std::size_t(n), out);
+            sink(std::string_view(buffer, std::size_t(n)));
         }
         ::close(m_fd);
         m_fd = -1;
     }
-    std::fwrite(m_memory.data(), 1, m_memory.size(), out);
+    sink(m_memory);
     m_memory.clear();
     return {};
 }

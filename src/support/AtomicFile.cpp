@@ -8,6 +8,12 @@
 #include <cerrno>
 #include <cstring>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <stdio.h>
+#endif
+
 namespace {
 
 QString systemError(int error)
@@ -70,6 +76,26 @@ bool AtomicFile::isOpen() const
 QIODevice *AtomicFile::device()
 {
     return m_file.get();
+}
+
+std::FILE *AtomicFile::openStream()
+{
+    if (!isOpen() || !m_file->flush())
+        return nullptr;
+#ifdef Q_OS_WIN
+    // No cookie streams in that C library: a second descriptor on the file, appending.
+    const int copy = ::_dup(m_file->handle());
+    std::FILE *stream = copy < 0 ? nullptr : ::_fdopen(copy, "ab");
+    if (!stream && copy >= 0)
+        ::_close(copy);
+    return stream;
+#else
+    cookie_io_functions_t functions = {};
+    functions.write = [](void *cookie, const char *bytes, std::size_t n) -> ssize_t {
+        return static_cast<AtomicFile *>(cookie)->write(std::string_view(bytes, n)).ok() ? ssize_t(n) : -1;
+    };
+    return ::fopencookie(this, "w", functions);
+#endif
 }
 
 Feito AtomicFile::write(std::string_view bytes)

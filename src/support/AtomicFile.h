@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QString>
 
+#include <cstdio>
 #include <memory>
 #include <string_view>
 
@@ -37,6 +38,9 @@ public:
     bool isOpen() const;
     // For writers that want a device (QPdfWriter, QTextStream); null until open().
     QIODevice *device();
+    // A C stream that writes at the end of the temporary file (each write as write() would, where
+    // the C library allows it); null when it cannot be made. Close it before commit().
+    std::FILE *openStream();
     Feito write(std::string_view bytes);
     // Appends length bytes of source from offset, in the kernel where the system can: a copy of a
     // large file that changes a few lines costs about what the system's own copy does.
