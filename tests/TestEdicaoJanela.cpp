@@ -195,6 +195,47 @@ private slots:
         QVERIFY(!painel->escolhe(17));
     }
 
+    // F11 and F12 follow the valid-student table through edits, undo and redo once a critique
+    // ran: a file without a valid student gains one, a file without faults loses its only one.
+    // Before a critique an edit turns nothing on.
+    void impressaoSegueAsEdicoes()
+    {
+        const auto impressao = [this] {
+            const bool listagem = m_janela->findChild<QToolButton *>(QStringLiteral("bt_ImprimirListagem"))->isEnabled();
+            const bool rosto = m_janela->findChild<QToolButton *>(QStringLiteral("bt_ImprimirFolhaRosto"))->isEnabled();
+            return listagem == rosto ? int(listagem) : -1;
+        };
+        const struct
+        {
+            const char *arquivo;
+            QList<LinhaRemessa> linhas;
+            const char *nome; // typed on line 1
+            int antes, depois;
+        } casos[] = {
+            {"A_B_C_0456_1.txt", {LinhaRemessa().nome(""), LinhaRemessa().nome("").cpfValido(2)}, "ANA DIAS", 0, 1},
+            {"A_B_C_0456_2.txt", {LinhaRemessa().nome("ANA DIAS")}, "", 1, 0},
+        };
+        for (const auto &caso : casos) {
+            OpenFileDialog::setNextAnswer(
+                escreveArquivo(*m_dir, QString::fromLatin1(caso.arquivo), juntaLinhas(caso.linhas)));
+            QTest::keyClick(m_janela->grade(), Qt::Key_F8);
+            edita(0, Coluna::Nome, s(caso.nome));
+            QCOMPARE(impressao(), 0);
+            QTest::keyClick(m_janela->grade(), Qt::Key_Z, Qt::ControlModifier);
+            TDlgSistema::setNextAnswer(true);
+            QTest::keyClick(m_janela->grade(), Qt::Key_F10);
+            TDlgSistema::takeRecorded();
+            QCOMPARE(impressao(), caso.antes);
+            edita(0, Coluna::Nome, s(caso.nome));
+            QCOMPARE(impressao(), caso.depois);
+            QTest::keyClick(m_janela->grade(), Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(impressao(), caso.antes);
+            QTest::keyClick(m_janela->grade(), Qt::Key_Y, Qt::ControlModifier);
+            QCOMPARE(impressao(), caso.depois);
+            TDlgSistema::setNextAnswer(true); // discard the edit before the next file
+        }
+    }
+
     // A file changed on disk after its load: no edit, no undo, no copy; everything stays.
     void arquivoMudouNoDisco()
     {

@@ -192,6 +192,7 @@ void TEdicaoGrade::aplica(std::size_t linha, const std::string &texto)
     for (const TLinhaMudada &m : mudadas)
         m_grade->modelo()->linhaMudou(int(m.linha));
     m_ferramentas->linhasJulgadasDeNovo(mudadas);
+    emit linhasJulgadas();
 }
 
 void TEdicaoGrade::desfaz()

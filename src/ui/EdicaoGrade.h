@@ -52,6 +52,8 @@ public:
 signals:
     // The unsaved mark changed.
     void alteradaMudou(bool alterada);
+    // An edit, an undo or a redo judged lines again: the valid-student table may have changed.
+    void linhasJulgadas();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
