@@ -120,6 +120,7 @@ private slots:
         TDlgSistema::resetForTests();
         SisMessageBox::resetForTests();
         TEditorCampo::resetForTests();
+        TEdicaoGrade::setNextFailureForTests(std::nullopt);
     }
 
     // F2, Enter and a double click open the editor on the value as stored; the cell, the caption
@@ -263,6 +264,42 @@ private slots:
         QCOMPARE(m_janela->edicao()->pilha()->index(), 1);
         QVERIFY(marcada());
         QVERIFY(!QFile::exists(copia));
+    }
+
+    // An undo or a redo whose line cannot take its text: a message, and the stack, the rows, the
+    // caption and the save button stay where they were; the next try goes through.
+    void passoQueFalhaNadaMuda()
+    {
+        edita(1, Coluna::Nome, s("BIA LUZ"));
+        QUndoStack *pilha = m_janela->edicao()->pilha();
+        const struct
+        {
+            Qt::Key tecla;
+            const char *verbo;
+            int indice;
+            const char *celula;
+        } passos[] = {{Qt::Key_Z, "desfeita", 0, "(-01-)"}, {Qt::Key_Y, "refeita", 1, "BIA LUZ"}};
+        for (const auto &passo : passos) {
+            const int indice = pilha->index();
+            const QString antes = celula(1, Coluna::Nome);
+            TEdicaoGrade::setNextFailureForTests(
+                Falha{Falha::Codigo::Sistema, s("Não foi possível ler o arquivo: erro de E/S"), s("EIO"), 5});
+            SisMessageBox::setNextAnswer(QMessageBox::Ok);
+            QTest::keyClick(m_janela->grade(), passo.tecla, Qt::ControlModifier);
+            const QList<TCaixaRegistro> caixas = SisMessageBox::takeRecorded();
+            QCOMPARE(caixas.size(), 1);
+            QVERIFY(caixas.first().Texto.contains(s("não foi %1: Não foi possível ler").arg(s(passo.verbo))));
+            QCOMPARE(caixas.first().Detalhe, s("EIO"));
+            QCOMPARE(pilha->index(), indice);
+            QCOMPARE(celula(1, Coluna::Nome), antes);
+            QCOMPARE(marcada(), indice != 0);
+            QCOMPARE(salvarLigado(), indice != 0);
+
+            QTest::keyClick(m_janela->grade(), passo.tecla, Qt::ControlModifier);
+            QCOMPARE(pilha->index(), passo.indice);
+            QCOMPARE(celula(1, Coluna::Nome), s(passo.celula));
+            QCOMPARE(marcada(), passo.indice != 0);
+        }
     }
 
     // Opening another file, clearing and closing ask first; "Não" keeps everything.

@@ -6,7 +6,9 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QStatusBar;
@@ -47,6 +49,8 @@ public:
     void salvaCopia();
 
     QUndoStack *pilha() const { return m_pilha; }
+    // Tests: the next line put in place fails with this, as a read error would.
+    static void setNextFailureForTests(std::optional<Falha> falha);
     QAction *acaoAjustaTamanho() const { return m_ajusta; }
 
 signals:
@@ -60,12 +64,15 @@ protected:
 
 private:
     class TComandoLinha;
-    friend class TComandoLinha;
 
     // The row of the file under the grid's current cell; -1 without one.
     int linhaAtual() const;
-    // Puts the text in the line and shows what changed; false (with the message shown) when refused.
-    void aplica(std::size_t linha, const std::string &texto);
+    // Puts the text in the line; nothing changes on a Falha.
+    Resultado<std::vector<TLinhaMudada>> poe(std::size_t linha, const std::string &texto);
+    // The rows, the fault tools and the commands follow the lines judged again.
+    void mostra(const std::vector<TLinhaMudada> &mudadas);
+    // Undo (or redo) one edit: the stack moves only once the line took the text.
+    void passo(bool desfazendo);
     void troca(std::size_t linha, std::string antes, std::string depois, const QString &descricao);
 
     QWidget *m_janela;
