@@ -66,4 +66,5 @@ private:
     std::unique_ptr<QTemporaryFile> m_file;
     Failure m_failure = Failure::None;
     int m_signalSlot = -1; // where the signal handler finds the temporary name
+    qint64 m_sinceWriteback = 0; // bytes copied since the disk was last asked to start writing
 };

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <iterator>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -127,6 +128,16 @@ bool syncToDisk(int handle)
     return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(handle))) != 0;
 #else
     return ::fsync(handle) == 0;
+#endif
+}
+
+void startWriteback(int handle)
+{
+#ifdef __linux__
+    // The whole file: pages already on their way are skipped, so each call starts what is new.
+    ::sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(handle);
 #endif
 }
 
