@@ -99,9 +99,11 @@ bool TEdicaoGrade::podeDescartar()
 {
     if (!alterada())
         return true;
-    return Dlg.Confirmacao(QStringLiteral("Há correções em %1 que não foram gravadas numa cópia corrigida (Ctrl+S).\n"
-                                          "Descartar as correções?")
-                               .arg(QDir::toNativeSeparators(m_remessa.caminho())));
+    // The name alone, on a line of its own: a whole path in the dialog's large type would be
+    // broken in the middle of a word. The file box shows where it is.
+    return Dlg.Confirmacao(QStringLiteral("Há correções que não foram gravadas numa cópia corrigida (Ctrl+S) em\n"
+                                          "%1.\nDescartar as correções?")
+                               .arg(QFileInfo(m_remessa.caminho()).fileName()));
 }
 
 bool TEdicaoGrade::eventFilter(QObject *watched, QEvent *event)
