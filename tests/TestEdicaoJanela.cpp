@@ -167,6 +167,22 @@ private slots:
         QCOMPARE(m_janela->edicao()->pilha()->index(), 1);
     }
 
+    // A field typed again as it was leaves the line as in the file: no mark, nothing to save, no
+    // question; an undo that brings the edit back brings them back.
+    void edicaoDesfeitaAMaoNadaMarca()
+    {
+        edita(1, Coluna::Nome, s("BIA LUZ"));
+        edita(1, Coluna::Nome, QString());
+        QCOMPARE(m_janela->edicao()->pilha()->index(), 2);
+        QVERIFY(!marcada());
+        QVERIFY(!salvarLigado());
+        QVERIFY(m_janela->edicao()->podeDescartar());
+        QCOMPARE(TDlgSistema::takeRecorded().size(), 0);
+        QTest::keyClick(m_janela->grade(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(marcada());
+        QVERIFY(salvarLigado());
+    }
+
     // After a critique: a CPF edit moves "(-15-)"; the counts and the filter by code follow; Ctrl+L
     // mends the long line.
     void contagemEFiltroSeguem()

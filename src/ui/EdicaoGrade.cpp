@@ -64,7 +64,7 @@ TEdicaoGrade::TEdicaoGrade(QWidget *janela, TGradeEstudantes *grade, TRemessaCar
     : QObject(janela), m_janela(janela), m_grade(grade), m_remessa(remessa), m_ferramentas(ferramentas), m_barra(barra),
       m_pilha(new QUndoStack(this)), m_ajusta(new QAction(this))
 {
-    connect(m_pilha, &QUndoStack::cleanChanged, this, [this](bool limpa) { emit alteradaMudou(!limpa); });
+    connect(m_pilha, &QUndoStack::cleanChanged, this, &TEdicaoGrade::confereAlterada);
     const auto tecla = [this](QKeySequence sequencia, void (TEdicaoGrade::*comando)()) {
         auto *atalho = new QShortcut(sequencia, m_janela);
         atalho->setContext(Qt::WindowShortcut);
@@ -85,9 +85,18 @@ TEdicaoGrade::TEdicaoGrade(QWidget *janela, TGradeEstudantes *grade, TRemessaCar
 
 TEdicaoGrade::~TEdicaoGrade() = default;
 
+// Edits walked back by hand (a field typed again as it was) leave nothing to save or to lose.
 bool TEdicaoGrade::alterada() const
 {
-    return !m_pilha->isClean();
+    return !m_pilha->isClean() && m_remessa.editada();
+}
+
+void TEdicaoGrade::confereAlterada()
+{
+    if (const bool agora = alterada(); agora != m_alterada) {
+        m_alterada = agora;
+        emit alteradaMudou(agora);
+    }
 }
 
 void TEdicaoGrade::esquece()
@@ -202,6 +211,7 @@ void TEdicaoGrade::mostra(const std::vector<TLinhaMudada> &mudadas)
         m_grade->modelo()->linhaMudou(int(m.linha));
     m_ferramentas->linhasJulgadasDeNovo(mudadas);
     emit linhasJulgadas();
+    confereAlterada();
 }
 
 void TEdicaoGrade::passo(bool desfazendo)

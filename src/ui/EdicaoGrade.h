@@ -34,7 +34,7 @@ public:
     // Opens the copy just saved as F8 would.
     void setAbreCopia(std::function<void(const QString &caminho)> abre) { m_abreCopia = std::move(abre); }
 
-    // Edits not yet saved in a copy.
+    // Edits not yet saved in a copy that leave some line other than the file's.
     bool alterada() const;
     // No edit to keep: a new file, or the window cleared.
     void esquece();
@@ -73,6 +73,8 @@ private:
     void mostra(const std::vector<TLinhaMudada> &mudadas);
     // Undo (or redo) one edit: the stack moves only once the line took the text.
     void passo(bool desfazendo);
+    // Tells when alterada() changed.
+    void confereAlterada();
     void troca(std::size_t linha, std::string antes, std::string depois, const QString &descricao);
 
     QWidget *m_janela;
@@ -83,4 +85,5 @@ private:
     QUndoStack *m_pilha;
     QAction *m_ajusta;
     std::function<void(const QString &)> m_abreCopia;
+    bool m_alterada = false;
 };
