@@ -64,7 +64,19 @@ Feito AtomicFile::write(std::string_view bytes)
         const int error = errno;
         return fail(Failure::Prepare, deviceError(), error);
     }
+    noteWritten(size);
     return {};
+}
+
+// Every few megabytes the disk is asked to start on what was written: the flush in commit() then
+// finds most of a large file already there, instead of all of it.
+void AtomicFile::noteWritten(qint64 bytes)
+{
+    m_sinceWriteback += bytes;
+    if (m_sinceWriteback >= kWritebackSlice) {
+        Os::startWriteback(m_file->handle());
+        m_sinceWriteback = 0;
+    }
 }
 
 Feito AtomicFile::commit(const QString &target)
@@ -108,11 +120,9 @@ Feito AtomicFile::copyFrom(QFileDevice &source, qint64 offset, qint64 length)
         const int error = errno;
         return fail(Failure::Prepare, deviceError(), error);
     }
-    // In slices, handed to the disk every few megabytes: the flush in commit() then finds most of
-    // a large copy already written, instead of all of it (about a fifth less time for 380 MB).
-    constexpr qint64 kSlice = qint64(8) << 20;
+    // In slices, so that a large copy goes to the disk as it is made (see noteWritten).
     while (length > 0) {
-        const qint64 slice = std::min(length, kSlice - m_sinceWriteback);
+        const qint64 slice = std::min(length, kWritebackSlice - m_sinceWriteback);
         errno = 0;
         if (!Os::copyRange(source.handle(), offset, m_file->handle(), slice)) {
             const int error = errno;
@@ -120,11 +130,7 @@ Feito AtomicFile::copyFrom(QFileDevice &source, qint64 offset, qint64 length)
         }
         offset += slice;
         length -= slice;
-        m_sinceWriteback += slice;
-        if (m_sinceWriteback == kSlice) {
-            Os::startWriteback(m_file->handle());
-            m_sinceWriteback = 0;
-        }
+        noteWritten(slice);
     }
     return {};
 }

@@ -60,11 +60,14 @@ private:
     QString deviceError() const;
     void releaseName();
     bool replace(const QString &target);
+    void noteWritten(qint64 bytes);
+
+    static constexpr qint64 kWritebackSlice = qint64(8) << 20;
 
     QString m_folder;
     QString m_template;
     std::unique_ptr<QTemporaryFile> m_file;
     Failure m_failure = Failure::None;
     int m_signalSlot = -1; // where the signal handler finds the temporary name
-    qint64 m_sinceWriteback = 0; // bytes copied since the disk was last asked to start writing
+    qint64 m_sinceWriteback = 0; // bytes written since the disk was last asked to start on them
 };
