@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::size_t tamanho = 0;
     std::FILE *out = ::open_memstream(&texto, &tamanho);
     std::FILE *err = std::fopen("/dev/null", "w");
-    const int status = Lote::executa({QStringLiteral("--json"), QStringLiteral("--converter-utf8"), copia, caminho},
-                                     out, err);
+    const int status =
+        Lote::executa({QStringLiteral("--json"), QStringLiteral("--converter-utf8"), copia, caminho}, out, err);
     std::fclose(out);
     std::fclose(err);
     const QByteArray json(texto, qsizetype(tamanho));

@@ -218,7 +218,8 @@ private slots:
     void impressaoSegueAsEdicoes()
     {
         const auto impressao = [this] {
-            const bool listagem = m_janela->findChild<QToolButton *>(QStringLiteral("bt_ImprimirListagem"))->isEnabled();
+            const bool listagem =
+                m_janela->findChild<QToolButton *>(QStringLiteral("bt_ImprimirListagem"))->isEnabled();
             const bool rosto = m_janela->findChild<QToolButton *>(QStringLiteral("bt_ImprimirFolhaRosto"))->isEnabled();
             return listagem == rosto ? int(listagem) : -1;
         };

@@ -68,6 +68,6 @@ private:
     QString m_template;
     std::unique_ptr<QTemporaryFile> m_file;
     Failure m_failure = Failure::None;
-    int m_signalSlot = -1; // where the signal handler finds the temporary name
+    int m_signalSlot = -1;       // where the signal handler finds the temporary name
     qint64 m_sinceWriteback = 0; // bytes written since the disk was last asked to start on them
 };

@@ -26,7 +26,6 @@
 #include <QStatusBar>
 #include <QUndoStack>
 
-
 // One line's text before and after an edit. The stack only keeps the place: desfaz and refaz put
 // the text in first and move the stack once it went through, so a step that fails leaves both the
 // stack and the rows where they were.
@@ -227,17 +226,18 @@ void TEdicaoGrade::passo(bool desfazendo)
         poe(comando->linha(), desfazendo ? comando->antes() : comando->depois());
     if (!mudadas) {
         const Falha &falha = mudadas.falha();
-        throw ESisErro(QStringLiteral("A correção (%1) não foi %2: %3")
-                           .arg(descricao, desfazendo ? QStringLiteral("desfeita") : QStringLiteral("refeita"),
-                                falha.mensagem),
-                       falha.detalhe);
+        throw ESisErro(
+            QStringLiteral("A correção (%1) não foi %2: %3")
+                .arg(descricao, desfazendo ? QStringLiteral("desfeita") : QStringLiteral("refeita"), falha.mensagem),
+            falha.detalhe);
     }
     if (desfazendo)
         m_pilha->undo();
     else
         m_pilha->redo();
     mostra(*mudadas);
-    m_barra->showMessage((desfazendo ? QStringLiteral("Desfeito: %1.") : QStringLiteral("Refeito: %1.")).arg(descricao));
+    m_barra->showMessage(
+        (desfazendo ? QStringLiteral("Desfeito: %1.") : QStringLiteral("Refeito: %1.")).arg(descricao));
 }
 
 void TEdicaoGrade::desfaz()

@@ -376,7 +376,7 @@ void Tfrm_ler_arq::atualizaImpressao()
     }
     const TCdsDados &tabela = m_remessa.cds_dados();
     setImpressao(m_ferramentas->contagem().registrosComFalha > 0 ? tabela.TemRegistro()
-                                                                  : tabela.RecordCount() == m_remessa.quantidade());
+                                                                 : tabela.RecordCount() == m_remessa.quantidade());
 }
 
 void Tfrm_ler_arq::novoComando()
