@@ -5,6 +5,7 @@
 
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -108,7 +109,19 @@ Feito AtomicFile::write(std::string_view bytes)
         const int error = errno;
         return fail(Failure::Prepare, deviceError(), error);
     }
+    noteWritten(size);
     return {};
+}
+
+// Every few megabytes the disk is asked to start on what was written: the flush in commit() then
+// finds most of a large file already there, instead of all of it.
+void AtomicFile::noteWritten(qint64 bytes)
+{
+    m_sinceWriteback += bytes;
+    if (m_sinceWriteback >= kWritebackSlice) {
+        Os::startWriteback(m_file->handle());
+        m_sinceWriteback = 0;
+    }
 }
 
 Feito AtomicFile::commit(const QString &target)
@@ -150,9 +163,21 @@ Feito AtomicFile::copyFrom(QFileDevice &source, qint64 offset, qint64 length)
         return notOpen();
     errno = 0;
     // What write() buffered goes first, so the copied bytes land after it.
-    if (!m_file->flush() || !Os::copyRange(source.handle(), offset, m_file->handle(), length)) {
+    if (!m_file->flush()) {
         const int error = errno;
         return fail(Failure::Prepare, deviceError(), error);
+    }
+    // In slices, so that a large copy goes to the disk as it is made (see noteWritten).
+    while (length > 0) {
+        const qint64 slice = std::min(length, kWritebackSlice - m_sinceWriteback);
+        errno = 0;
+        if (!Os::copyRange(source.handle(), offset, m_file->handle(), slice)) {
+            const int error = errno;
+            return fail(Failure::Prepare, deviceError(), error);
+        }
+        offset += slice;
+        length -= slice;
+        noteWritten(slice);
     }
     return {};
 }

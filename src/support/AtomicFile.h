@@ -64,11 +64,15 @@ private:
     QString deviceError() const;
     void releaseName();
     bool replace(const QString &target);
+    void noteWritten(qint64 bytes);
+
+    static constexpr qint64 kWritebackSlice = qint64(8) << 20;
 
     QString m_folder;
     QString m_template;
     std::unique_ptr<QFile> m_file; // a QTemporaryFile where the system removes nothing for us
     void dropFile();
     Failure m_failure = Failure::None;
-    int m_signalSlot = -1; // where the signal handler finds the temporary name
+    int m_signalSlot = -1;       // where the signal handler finds the temporary name
+    qint64 m_sinceWriteback = 0; // bytes written since the disk was last asked to start on them
 };
