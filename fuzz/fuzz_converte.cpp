@@ -4,7 +4,7 @@
 // written; the copy is strict UTF-8 with one character per byte given, and reads back through
 // the code page to exactly those bytes; the copy is never refused as a Windows-1252 file.
 
-#include "Lote.h"
+#include "ExecucaoCapturada.h"
 
 #include "support/Win1252.h"
 
@@ -50,16 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     QFile::remove(copia);
 
-    char *texto = nullptr;
-    std::size_t tamanho = 0;
-    std::FILE *out = ::open_memstream(&texto, &tamanho);
-    std::FILE *err = std::fopen("/dev/null", "w");
-    const int status =
-        Lote::executa({QStringLiteral("--json"), QStringLiteral("--converter-utf8"), copia, caminho}, out, err);
-    std::fclose(out);
-    std::fclose(err);
-    const QByteArray json(texto, qsizetype(tamanho));
-    std::free(texto);
+    int status = -1;
+    const QByteArray json =
+        executaCapturando({QStringLiteral("--json"), QStringLiteral("--converter-utf8"), copia, caminho}, status);
     confere(status >= 0 && status <= 3);
     confere(le(caminho) == entrada);
 
