@@ -274,8 +274,9 @@ step_qpdf() {
     # here) would need, from a folder that tool fills; step_runtime copies those DLLs instead.
     mkdir -p "$dir/qpdf/extra-dlls"
     local c
-    for c in lib dev; do quietly cmake --install "$dir" --component "$c"; done
-    [ -f "$PREFIX/lib/pkgconfig/libqpdf.pc" ] || die "qpdf: libqpdf.pc not installed"
+    # The DLL and its import library come under "Unspecified" in this version.
+    for c in Unspecified lib dev; do quietly cmake --install "$dir" --component "$c"; done
+    [ -f "$PREFIX/lib/pkgconfig/libqpdf.pc" ] && [ -f "$PREFIX/bin/qpdf29.dll" ] || die "qpdf: the library was not installed"
 }
 
 # Qt's own dialogs in Portuguese: the data of Debian's qt6-translations-l10n (architecture-independent),
