@@ -347,7 +347,7 @@ private slots:
     {
         AtomicFile file(m_dir.path(), QStringLiteral(".REL_XXXXXX.tmp"));
         QVERIFY(file.open());
-        const QFileInfo info(qobject_cast<QFile *>(file.device())->fileName());
+        const QFileInfo info(file.temporaryName());
         QCOMPARE(info.absolutePath(), QFileInfo(m_dir.path()).absoluteFilePath());
         QVERIFY(info.fileName().startsWith(QStringLiteral(".REL_")));
         QVERIFY(info.fileName().endsWith(QStringLiteral(".tmp")));

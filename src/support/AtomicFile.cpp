@@ -50,7 +50,9 @@ Feito AtomicFile::open()
         const int error = errno;
         return fail(Failure::Prepare, systemError(error), error);
     }
-    m_file = std::make_unique<QFile>(name);
+    // A QFile opened from a descriptor has no name of its own: the name is kept here.
+    m_temporaryName = name;
+    m_file = std::make_unique<QFile>();
     if (!m_file->open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
         Os::closeDescriptor(fd);
         return fail(Failure::Prepare, m_file->errorString(), 0);
@@ -63,9 +65,10 @@ Feito AtomicFile::open()
         const QString reason = file->errorString();
         return fail(Failure::Prepare, reason, error);
     }
+    m_temporaryName = file->fileName();
     m_file = std::move(file);
 #endif
-    m_signalSlot = Os::rememberTemporary(m_file->fileName());
+    m_signalSlot = Os::rememberTemporary(m_temporaryName);
     return {};
 }
 
@@ -192,7 +195,7 @@ QString AtomicFile::deviceError() const
 
 bool AtomicFile::setMode(const QString &target)
 {
-    return Os::setNewFileMode(m_file->handle(), m_file->fileName(), target);
+    return Os::setNewFileMode(m_file->handle(), m_temporaryName, target);
 }
 
 void AtomicFile::releaseName()
@@ -208,16 +211,15 @@ bool AtomicFile::syncToDisk()
 
 bool AtomicFile::replace(const QString &target)
 {
-    return Os::replaceFile(m_file->fileName(), target);
+    return Os::replaceFile(m_temporaryName, target);
 }
 
 void AtomicFile::dropFile()
 {
 #ifdef Q_OS_WIN
     if (m_file) {
-        const QString name = m_file->fileName();
         m_file->close();
-        QFile::remove(name);
+        QFile::remove(m_temporaryName);
     }
 #endif
     m_file.reset(); // a QTemporaryFile removes itself
