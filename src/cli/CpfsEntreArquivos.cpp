@@ -83,61 +83,113 @@ bool preenche(std::string_view utf8, std::uint64_t cpf, std::string &destino)
     return true;
 }
 
-// The submission read again, up to the last line asked for (pedidas in line order):
-// only the line ends are looked for, counted as the load counts them (CR, LF and CR LF each end
-// a line; a byte order mark opens the first), and only the lines asked for are kept. The line of
-// the first one not found as it was, or 0.
-std::int64_t releRemessa(const QString &caminho, const TPedidas &pedidas)
+// A submission's bytes from some offset on, through one buffer reused for the whole file: a
+// place already in the buffer costs no read, any other one seek and read.
+class Trecho
+{
+public:
+    Trecho(QFile &arquivo, std::size_t bloco) : m_arquivo(arquivo), m_bloco(bloco) {}
+
+    // The bytes from byte on are next; false when the file cannot be read there.
+    bool vaiPara(qint64 byte)
+    {
+        if (byte >= m_inicio && byte < m_inicio + qint64(m_tamanho)) {
+            m_atual = std::size_t(byte - m_inicio);
+            return true;
+        }
+        if (!m_arquivo.seek(byte))
+            return false;
+        m_inicio = byte;
+        m_tamanho = m_atual = 0;
+        return true;
+    }
+    // What follows, as far as the buffer holds it; empty at the end of the file (or a read error).
+    std::string_view bytes()
+    {
+        if (m_atual == m_tamanho) {
+            m_inicio += qint64(m_tamanho);
+            m_buffer.resize(m_bloco);
+            const qint64 lidos = m_arquivo.read(m_buffer.data(), qint64(m_bloco));
+            m_tamanho = lidos > 0 ? std::size_t(lidos) : 0;
+            m_atual = 0;
+        }
+        return std::string_view(m_buffer.data() + m_atual, m_tamanho - m_atual);
+    }
+    void avanca(std::size_t n) { m_atual += n; }
+
+private:
+    QFile &m_arquivo;
+    std::size_t m_bloco;
+    std::vector<char> m_buffer;
+    qint64 m_inicio = -1; // the buffer's first byte in the file
+    std::size_t m_tamanho = 0;
+    std::size_t m_atual = 0;
+};
+
+std::size_t g_bloco = std::size_t(8) << 10; // about the lines from one mark to the next, and the line asked for
+
+// The submission read again, only around the lines asked for (pedidas in line order): each from
+// the mark before it (marcos, or the top of the file past a byte order mark), its line ends
+// counted as the load counts them (CR, LF and CR LF each end a line), and only the lines asked
+// for kept. The line of the first one not found as it was, or 0.
+std::int64_t releRemessa(const QString &caminho, const std::vector<std::int64_t> &marcos, const TPedidas &pedidas)
 {
     QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::ReadOnly))
+    if (!arquivo.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::get<0>(pedidas.front());
-    // Mapped when the system lets it (the page cache's own bytes, no copy; unmapped with the
-    // file), else read a megabyte at a time.
-    const qint64 tamanho = arquivo.size();
-    const char *mapa = tamanho > 0 ? reinterpret_cast<const char *>(arquivo.map(0, tamanho)) : nullptr;
-    std::vector<char> bloco(mapa ? 0 : std::size_t(1) << 20);
+    Trecho trecho(arquivo, g_bloco);
     std::string atual; // the line asked for, as far as it was read
-    std::size_t proxima = 0;
-    std::int64_t linha = 1;
-    bool primeiro = true;
+    std::int64_t linha = 0; // the line that starts where the reading is; 0: nowhere yet
     bool depoisDeCr = false;
-    // The current line is complete: the requests for it answered; false when one failed.
-    const auto conclui = [&] {
-        for (; proxima < pedidas.size() && std::get<0>(pedidas[proxima]) == linha; ++proxima) {
-            if (!preenche(atual, std::get<1>(pedidas[proxima]), *std::get<2>(pedidas[proxima])))
-                return false;
+    for (std::size_t proxima = 0; proxima < pedidas.size();) {
+        const std::int64_t pedida = std::get<0>(pedidas[proxima]);
+        // From the mark before the line, unless the reading is already between the two.
+        const std::int64_t marco = (pedida - 1) / kLinhasPorMarco;
+        const std::int64_t linhaDoMarco = marco * kLinhasPorMarco + 1;
+        if (marco < std::int64_t(marcos.size()) && linhaDoMarco > linha) {
+            if (!trecho.vaiPara(marcos[std::size_t(marco)]))
+                return pedida;
+            linha = linhaDoMarco;
+            depoisDeCr = false;
+        } else if (linha == 0) {
+            if (!trecho.vaiPara(0))
+                return pedida;
+            if (const std::string_view inicio = trecho.bytes(); inicio.substr(0, 3) == "\xEF\xBB\xBF")
+                trecho.avanca(3);
+            linha = 1;
         }
+        // Up to the end of the line asked for.
         atual.clear();
-        return true;
-    };
-    while (proxima < pedidas.size()) {
-        const char *p = mapa ? mapa : bloco.data();
-        const qint64 lidos = mapa ? (primeiro ? tamanho : 0) : arquivo.read(bloco.data(), qint64(bloco.size()));
-        if (lidos <= 0) // the last line, without a line end
-            return conclui() && proxima == pedidas.size() ? 0 : std::get<0>(pedidas[proxima]);
-        const char *const fim = p + lidos;
-        if (primeiro && lidos >= 3 && std::string_view(p, 3) == "\xEF\xBB\xBF")
-            p += 3;
-        primeiro = false;
-        while (p < fim && proxima < pedidas.size()) {
+        for (bool completa = false; !completa;) {
+            const std::string_view bytes = trecho.bytes();
+            if (bytes.empty()) { // the end of the file: the last line needs no line end
+                if (linha != pedida)
+                    return pedida;
+                ++linha;
+                break;
+            }
             if (depoisDeCr) {
                 depoisDeCr = false;
-                if (*p == '\n') { // CR LF: one line end
-                    ++p;
+                if (bytes.front() == '\n') { // CR LF: one line end
+                    trecho.avanca(1);
                     continue;
                 }
             }
-            const char *fimDaLinha = fimDeLinha(p, fim);
-            if (std::get<0>(pedidas[proxima]) == linha)
-                atual.append(p, std::size_t(fimDaLinha - p));
-            if (fimDaLinha == fim)
-                break; // the line goes on in the next chunk
-            if (!conclui())
-                return std::get<0>(pedidas[proxima]);
+            const char *const fim = bytes.data() + bytes.size();
+            const char *fimDaLinha = fimDeLinha(bytes.data(), fim);
+            if (linha == pedida)
+                atual.append(bytes.data(), std::size_t(fimDaLinha - bytes.data()));
+            if (fimDaLinha == fim) { // the line goes on in the next bytes
+                trecho.avanca(bytes.size());
+                continue;
+            }
+            trecho.avanca(std::size_t(fimDaLinha - bytes.data()) + 1);
             depoisDeCr = *fimDaLinha == '\r';
-            ++linha;
-            p = fimDaLinha + 1;
+            completa = linha++ == pedida;
+        }
+        for (; proxima < pedidas.size() && std::get<0>(pedidas[proxima]) == pedida; ++proxima) {
+            if (!preenche(atual, std::get<1>(pedidas[proxima]), *std::get<2>(pedidas[proxima])))
+                return pedida;
         }
     }
     return 0;
@@ -168,6 +220,11 @@ std::int64_t releLista(const TOrigemCpfs &origem, const TPedidas &pedidas)
 }
 
 } // namespace
+
+void blocoDeReleituraParaTestes(std::size_t bytes)
+{
+    g_bloco = std::max<std::size_t>(bytes, 4);
+}
 
 std::string desescapa(std::string_view texto)
 {
@@ -289,7 +346,7 @@ Feito TCpfsEntreArquivos::releArquivo(std::uint32_t arquivo, const std::vector<s
     if (a.origem.inicio >= 0) {
         falhou = releLista(a.origem, pedidas);
     } else {
-        falhou = releRemessa(a.origem.caminho, pedidas);
+        falhou = releRemessa(a.origem.caminho, a.origem.marcos, pedidas);
     }
     if (falhou)
         return mudou(a.origem.inicio >= 0 ? a.origem.caminho : a.caminho, falhou);

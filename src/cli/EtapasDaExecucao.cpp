@@ -181,7 +181,7 @@ void TEtapasDaExecucao::recebe(TResultadoArquivo &r)
     if (m_cpfs)
         m_cpfs->adiciona(r.arquivo, r.estado.int_remessa,
                          carregou ? std::move(coleta->chaves()) : std::vector<std::uint64_t>{},
-                         TOrigemCpfs{r.arquivo, -1});
+                         TOrigemCpfs{r.arquivo, -1, carregou ? std::move(coleta->marcos()) : std::vector<std::int64_t>{}});
 }
 
 int TEtapasDaExecucao::conclui()
