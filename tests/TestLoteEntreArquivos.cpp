@@ -2,6 +2,7 @@
 #include "fixtures/ExecucaoLote.h"
 #include "fixtures/LinhaRemessa.h"
 
+#include "CpfsEntreArquivos.h"
 #include "Lote.h"
 #include "support/Clock.h"
 #include "support/Txt.h"
@@ -12,6 +13,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -233,7 +235,7 @@ private slots:
                                             {s("4"), s("BIA CRLF")}}));
     }
 
-    // Lines read back across the chunks the file is read in (a megabyte).
+    // Lines read back from the middle of a long file, past many reads of it.
     void crossFile_readsBackAcrossChunks()
     {
         QList<LinhaRemessa> grande, pequeno;
@@ -254,6 +256,61 @@ private slots:
                 lidas.append({linha[2], linha[4]});
         }
         QCOMPARE(lidas, esperadas);
+    }
+
+    // Read back a few bytes at a time, from the marks the load kept: a line, a multi-byte character
+    // and a CR LF cut by the reads, lines on either side of a mark and one on it, an empty line,
+    // the last line without a line end. A file that no longer has the CPF on a listed line when it
+    // is read back leaves the school and the name empty from that row on, and says so.
+    void crossFile_readsBackInSmallReadsFromTheMarks()
+    {
+        Lote::blocoDeReleituraParaTestes(5);
+        const auto volta = qScopeGuard([] { Lote::blocoDeReleituraParaTestes(8 << 10); });
+        const char *const fins[] = {"\n", "\r", "\r\n"};
+        const QList<int> listadas{1, 7, 8, 9, 10, 17, 19};
+        QByteArray grande("\xEF\xBB\xBF");
+        QList<LinhaRemessa> pequeno;
+        QList<QStringList> esperadas;
+        for (int i = 1; i <= 19; ++i) {
+            const QByteArray nome = "JOÃO " + QByteArray::number(i);
+            const LinhaRemessa linha = i == 12 ? LinhaRemessa().colunas(0)
+                                               : aluno(nome.constData(), LinhaRemessa::cpfComDigitos(300 + i));
+            grande += linha.utf8() + (i < 19 ? fins[i % 3] : "");
+            if (listadas.contains(i)) {
+                pequeno.append(aluno("OUTRO", LinhaRemessa::cpfComDigitos(300 + i)));
+                esperadas.append({QString::number(i), s("JOAO ") + QString::number(i)});
+            }
+        }
+        const QString a = escreveArquivo(m_dir, s("H_B_C_0456_E_1.txt"), grande);
+        const QString b = escreve(s("H_B_C_0456_E_2.txt"), pequeno);
+        const auto lidas = [&a](const Execucao &e) {
+            QList<QStringList> linhas;
+            for (const QStringList &linha : tabela(e.out).mid(1)) {
+                if (linha[1] == a)
+                    linhas.append({linha[2], linha[4]});
+            }
+            return linhas;
+        };
+        const Execucao e = executa({s("--entre-arquivos"), s("-"), a, b});
+        QCOMPARE(e.status, 1); // the empty line
+        QCOMPARE(lidas(e), esperadas);
+
+        // Line 10 of the first file gets another CPF once the second file's check starts.
+        Lote::aoComecarArquivoParaTestes([&](const QString &arquivo) {
+            if (arquivo == b) {
+                QByteArray mudado = grande;
+                const QByteArray cpf = LinhaRemessa::cpfComDigitos(310).toUtf8();
+                mudado.replace(mudado.indexOf(cpf), cpf.size(), LinhaRemessa::cpfComDigitos(399).toUtf8());
+                escreveArquivo(m_dir, s("H_B_C_0456_E_1.txt"), mudado);
+            }
+        });
+        const auto semGancho = qScopeGuard([] { Lote::aoComecarArquivoParaTestes({}); });
+        const Execucao mudou = executa({s("--entre-arquivos"), s("-"), a, b});
+        QCOMPARE(mudou.status, 3);
+        for (int i = 4; i < esperadas.size(); ++i) // the file is not read further
+            esperadas[i][1].clear();
+        QCOMPARE(lidas(mudou), esperadas);
+        QVERIFY(QString::fromUtf8(mudou.err).contains(s("mudou durante a execução: a linha 10 ")));
     }
 
     // Two machines (two folders, two processes) each write the list of their files; merged in the
