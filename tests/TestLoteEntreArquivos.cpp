@@ -343,6 +343,26 @@ private slots:
         QVERIFY(!QFile::exists(outra));
     }
 
+    // A list written by hand may hold a CPF twice in one file: listed only when another file has it
+    // too, and then every row of it.
+    void cpfLists_twiceInOneFile()
+    {
+        const QByteArray a = LinhaRemessa::cpfComDigitos(501).toUtf8(), b = LinhaRemessa::cpfComDigitos(502).toUtf8();
+        const QString lista = escreveArquivo(m_dir, s("a-mao.txt"),
+                                             "cartelix-cpfs;1\narquivo;1;X.txt\n" + a + ";1;E;N1\n" + a + ";2;E;N2\n" +
+                                                 b + ";3;E;N3\n" + b + ";4;E;N4\narquivo;2;Y.txt\n" + b +
+                                                 ";5;E;N5\nfim;2;5\n");
+        const Execucao e = executa({s("--juntar-cpfs"), s("--entre-arquivos"), s("-"), lista});
+        QCOMPARE(e.status, 0);
+        QList<QStringList> linhas;
+        for (const QStringList &linha : tabela(e.out).mid(1))
+            linhas.append(linha.mid(0, 5));
+        const QString cpf = QString::fromLatin1(b);
+        QCOMPARE(linhas, (QList<QStringList>{{cpf, s("X.txt"), s("3"), s("E"), s("N3")},
+                                             {cpf, s("X.txt"), s("4"), s("E"), s("N4")},
+                                             {cpf, s("Y.txt"), s("5"), s("E"), s("N5")}}));
+    }
+
     // One row per file in the run's order (a refused and a missing file too), its records per
     // error code, then the totals; the summaries as without the option.
     void summaryTable_oneRowPerFileThenTotals()

@@ -254,8 +254,18 @@ namespace {
 // A key as the merge orders it: its CPF above its file's index, so that one integer orders the
 // keys by CPF and, for one CPF, by file; and its place among its file's keys.
 constexpr int kBitsArquivo = 64 - 37;
-constexpr std::uint64_t kArquivo = (std::uint64_t(1) << kBitsArquivo) - 1;
 using Cabeca = std::pair<std::uint64_t, std::size_t>;
+
+// A CPF seen in the slice at hand: its first file and its place there; listada once a second
+// file has it. A slot of another slice counts as empty, so the table is never cleared.
+struct Vista
+{
+    std::uint64_t cpf = 0;
+    std::uint32_t fatia = 0;
+    std::uint32_t arquivo = 0;
+    std::uint32_t posicao = 0; // a file's keys are fewer than its lines, under 2^27
+    bool listada = false;
+};
 
 } // namespace
 
@@ -271,37 +281,77 @@ void TCpfsEntreArquivos::juntaFaixa(std::uint64_t de, std::uint64_t ate, Faixa &
         posicoes[i] = std::size_t(inicio - chaves.begin());
         quantas += std::size_t(std::lower_bound(inicio, chaves.end(), ChaveCpf::empacota(ate, 0)) - inicio);
     }
-    // In slices of about a thousand keys from every file at once, each sorted by CPF, then file,
-    // then place: a CPF never spans two slices, so each group is whole in one.
+    // In slices of about a thousand keys from every file at once. Each key of a slice goes into a
+    // small hash table of the slice's CPFs: a CPF a second file has is listed, with the first
+    // file's key, and only the listed keys are sorted (by CPF, then file). A CPF never spans two
+    // slices, so each group is whole in one.
     const std::uint64_t passo = std::max<std::uint64_t>(1, (ate - de) / std::max<std::uint64_t>(1, quantas / 1024));
-    std::vector<Cabeca> fatia;
+    std::vector<std::pair<std::size_t, std::size_t>> trechos(m_arquivos.size());
+    std::vector<Vista> vistas;
+    std::vector<Cabeca> listadas;
+    std::vector<Cabeca> noMesmoArquivo;
+    std::uint32_t fatia = 0;
     for (std::uint64_t inicio = de; inicio<ate; inicio = ate - inicio> passo ? inicio + passo : ate) {
         const std::uint64_t limite = ate - inicio > passo ? inicio + passo : ate;
-        fatia.clear();
-        for (std::uint32_t i = 0; i < m_arquivos.size(); ++i) {
+        std::size_t naFatia = 0;
+        for (std::size_t i = 0; i < m_arquivos.size(); ++i) {
             const std::vector<std::uint64_t> &chaves = m_arquivos[i].chaves;
             std::size_t &p = posicoes[i];
-            for (; p < chaves.size() && ChaveCpf::cpf(chaves[p]) < limite; ++p)
-                fatia.emplace_back((ChaveCpf::cpf(chaves[p]) << kBitsArquivo) | i, p);
+            trechos[i].first = p;
+            while (p < chaves.size() && ChaveCpf::cpf(chaves[p]) < limite)
+                ++p;
+            trechos[i].second = p;
+            naFatia += p - trechos[i].first;
         }
-        std::sort(fatia.begin(), fatia.end());
-        for (std::size_t g = 0; g < fatia.size();) {
-            const std::uint64_t cpf = fatia[g].first >> kBitsArquivo;
-            std::size_t fimGrupo = g + 1;
-            while (fimGrupo < fatia.size() && fatia[fimGrupo].first >> kBitsArquivo == cpf)
-                ++fimGrupo;
-            // One file only: the in-file rule's business.
-            if ((fatia[g].first & kArquivo) != (fatia[fimGrupo - 1].first & kArquivo)) {
-                std::uint64_t anterior = UINT64_MAX;
-                for (std::size_t k = g; k < fimGrupo; ++k) {
-                    const std::uint32_t arquivo = std::uint32_t(fatia[k].first & kArquivo);
-                    faixa.linhas.push_back({m_arquivos[arquivo].chaves[fatia[k].second], arquivo, {}});
-                    if (arquivo != anterior)
-                        ++faixa.repetidos[arquivo];
-                    anterior = arquivo;
+        if (naFatia < 2)
+            continue;
+        // At most half full: short probes.
+        const int bits = std::max(6, int(std::bit_width(naFatia)) + 1);
+        const std::size_t mascara = (std::size_t(1) << bits) - 1;
+        if (vistas.size() < mascara + 1)
+            vistas.resize(mascara + 1);
+        ++fatia;
+        // The CPF's slot: its own, or the empty one where it goes.
+        const auto slot = [&](std::uint64_t cpf) -> Vista & {
+            for (std::size_t h = std::size_t((cpf * 0x9E3779B97F4A7C15ULL) >> (64 - bits));; h = (h + 1) & mascara) {
+                if (vistas[h].fatia != fatia || vistas[h].cpf == cpf)
+                    return vistas[h];
+            }
+        };
+        listadas.clear();
+        noMesmoArquivo.clear();
+        for (std::uint32_t i = 0; i < m_arquivos.size(); ++i) {
+            const std::vector<std::uint64_t> &chaves = m_arquivos[i].chaves;
+            for (std::size_t p = trechos[i].first; p < trechos[i].second; ++p) {
+                const std::uint64_t cpf = ChaveCpf::cpf(chaves[p]);
+                Vista &v = slot(cpf);
+                if (v.fatia != fatia) {
+                    v = {cpf, fatia, i, std::uint32_t(p), false};
+                } else if (!v.listada && v.arquivo == i) {
+                    // Twice in one file (only a list written by hand holds that): listed only if
+                    // another file has it too.
+                    noMesmoArquivo.emplace_back((cpf << kBitsArquivo) | i, p);
+                } else {
+                    if (!v.listada) {
+                        v.listada = true;
+                        listadas.emplace_back((cpf << kBitsArquivo) | v.arquivo, v.posicao);
+                    }
+                    listadas.emplace_back((cpf << kBitsArquivo) | i, p);
                 }
             }
-            g = fimGrupo;
+        }
+        for (const Cabeca &c : noMesmoArquivo) {
+            if (slot(c.first >> kBitsArquivo).listada)
+                listadas.push_back(c);
+        }
+        std::sort(listadas.begin(), listadas.end());
+        std::uint64_t anterior = UINT64_MAX;
+        for (const auto &[cpfEArquivo, p] : listadas) {
+            const std::uint32_t arquivo = std::uint32_t(cpfEArquivo & ((std::uint64_t(1) << kBitsArquivo) - 1));
+            faixa.linhas.push_back({m_arquivos[arquivo].chaves[p], arquivo, {}});
+            if (cpfEArquivo != anterior) // a CPF once for each file
+                ++faixa.repetidos[arquivo];
+            anterior = cpfEArquivo;
         }
     }
 }
