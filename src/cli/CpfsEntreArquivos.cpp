@@ -14,6 +14,7 @@
 #include <iterator>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -88,10 +89,11 @@ bool preenche(std::string_view utf8, std::uint64_t cpf, std::string &destino)
 class Trecho
 {
 public:
-    Trecho(QFile &arquivo, std::size_t bloco) : m_arquivo(arquivo), m_bloco(bloco) {}
+    Trecho(QFile &arquivo, std::size_t bloco) : m_arquivo(arquivo), m_bloco(bloco), m_util(bloco) {}
 
-    // The bytes from byte on are next; false when the file cannot be read there.
-    bool vaiPara(qint64 byte)
+    // The bytes from byte on are next, of which about util are wanted (the next read is no
+    // larger, when it is not already in the buffer); false when the file cannot be read there.
+    bool vaiPara(qint64 byte, qint64 util)
     {
         if (byte >= m_inicio && byte < m_inicio + qint64(m_tamanho)) {
             m_atual = std::size_t(byte - m_inicio);
@@ -101,6 +103,7 @@ public:
             return false;
         m_inicio = byte;
         m_tamanho = m_atual = 0;
+        m_util = std::size_t(std::clamp<qint64>(util, 1, qint64(m_bloco)));
         return true;
     }
     // What follows, as far as the buffer holds it; empty at the end of the file (or a read error).
@@ -109,7 +112,7 @@ public:
         if (m_atual == m_tamanho) {
             m_inicio += qint64(m_tamanho);
             m_buffer.resize(m_bloco);
-            const qint64 lidos = m_arquivo.read(m_buffer.data(), qint64(m_bloco));
+            const qint64 lidos = m_arquivo.read(m_buffer.data(), qint64(std::exchange(m_util, m_bloco)));
             m_tamanho = lidos > 0 ? std::size_t(lidos) : 0;
             m_atual = 0;
         }
@@ -124,6 +127,7 @@ private:
     qint64 m_inicio = -1; // the buffer's first byte in the file
     std::size_t m_tamanho = 0;
     std::size_t m_atual = 0;
+    std::size_t m_util = 0; // the size of the next read
 };
 
 std::size_t g_bloco = std::size_t(8) << 10; // about the lines from one mark to the next, and the line asked for
@@ -147,12 +151,15 @@ std::int64_t releRemessa(const QString &caminho, const std::vector<std::int64_t>
         const std::int64_t marco = (pedida - 1) / kLinhasPorMarco;
         const std::int64_t linhaDoMarco = marco * kLinhasPorMarco + 1;
         if (marco < std::int64_t(marcos.size()) && linhaDoMarco > linha) {
-            if (!trecho.vaiPara(marcos[std::size_t(marco)]))
+            // The line asked for ends before the next mark.
+            const std::size_t k = std::size_t(marco);
+            const qint64 util = k + 1 < marcos.size() ? marcos[k + 1] - marcos[k] : qint64(g_bloco);
+            if (!trecho.vaiPara(marcos[k], util))
                 return pedida;
             linha = linhaDoMarco;
             depoisDeCr = false;
         } else if (linha == 0) {
-            if (!trecho.vaiPara(0))
+            if (!trecho.vaiPara(0, qint64(g_bloco)))
                 return pedida;
             if (const std::string_view inicio = trecho.bytes(); inicio.substr(0, 3) == "\xEF\xBB\xBF")
                 trecho.avanca(3);
