@@ -2,6 +2,7 @@
 #include "fixtures/ExecucaoLote.h"
 #include "fixtures/LinhaRemessa.h"
 
+#include "ColetaArquivo.h"
 #include "CpfsEntreArquivos.h"
 #include "Lote.h"
 #include "support/Clock.h"
@@ -273,8 +274,8 @@ private slots:
         QList<QStringList> esperadas;
         for (int i = 1; i <= 19; ++i) {
             const QByteArray nome = "JOÃO " + QByteArray::number(i);
-            const LinhaRemessa linha = i == 12 ? LinhaRemessa().colunas(0)
-                                               : aluno(nome.constData(), LinhaRemessa::cpfComDigitos(300 + i));
+            const LinhaRemessa linha =
+                i == 12 ? LinhaRemessa().colunas(0) : aluno(nome.constData(), LinhaRemessa::cpfComDigitos(300 + i));
             grande += linha.utf8() + (i < 19 ? fins[i % 3] : "");
             if (listadas.contains(i)) {
                 pequeno.append(aluno("OUTRO", LinhaRemessa::cpfComDigitos(300 + i)));
@@ -313,6 +314,37 @@ private slots:
         QVERIFY(QString::fromUtf8(mudou.err).contains(s("mudou durante a execução: a linha 10 ")));
     }
 
+    // A submission handed over without line marks is read from its top, past a byte order mark, a
+    // few bytes at a time.
+    void crossFile_readsBackWithoutMarks()
+    {
+        Lote::blocoDeReleituraParaTestes(5);
+        const auto volta = qScopeGuard([] { Lote::blocoDeReleituraParaTestes(8 << 10); });
+        const QString x = LinhaRemessa::cpfComDigitos(601), y = LinhaRemessa::cpfComDigitos(602);
+        const QString a =
+            escreveArquivo(m_dir, s("I_B_C_0456_E_1.txt"),
+                           "\xEF\xBB\xBF" + juntaLinhas({aluno("IVO UM", x), aluno("JOÃO UM", y)}).chopped(2));
+        const QString b = escreve(s("I_B_C_0456_E_2.txt"), {aluno("IVO DOIS", x), aluno("JOÃO DOIS", y)});
+        Lote::TCpfsEntreArquivos cpfs;
+        for (const QString &arquivo : {a, b})
+            cpfs.adiciona(arquivo, 1,
+                          {Lote::ChaveCpf::empacota(x.toULongLong(), 1), Lote::ChaveCpf::empacota(y.toULongLong(), 2)},
+                          Lote::TOrigemCpfs{arquivo, -1});
+        cpfs.junta();
+        QByteArray bytes;
+        const Feito gravada = cpfs.grava(
+            [&bytes](std::string_view parte) {
+                bytes.append(parte.data(), qsizetype(parte.size()));
+                return Feito();
+            },
+            1);
+        QVERIFY(gravada);
+        QStringList nomes;
+        for (const QStringList &linha : tabela(bytes).mid(1))
+            nomes.append(linha[4]);
+        QCOMPARE(nomes, (QStringList{s("IVO UM"), s("IVO DOIS"), s("JOAO UM"), s("JOAO DOIS")}));
+    }
+
     // Two machines (two folders, two processes) each write the list of their files; merged in the
     // order of the files they hold, the lists give the table of one run over all the files.
     void cpfLists_mergedEqualOneRun()
@@ -348,10 +380,10 @@ private slots:
     void cpfLists_twiceInOneFile()
     {
         const QByteArray a = LinhaRemessa::cpfComDigitos(501).toUtf8(), b = LinhaRemessa::cpfComDigitos(502).toUtf8();
-        const QString lista = escreveArquivo(m_dir, s("a-mao.txt"),
-                                             "cartelix-cpfs;1\narquivo;1;X.txt\n" + a + ";1;E;N1\n" + a + ";2;E;N2\n" +
-                                                 b + ";3;E;N3\n" + b + ";4;E;N4\narquivo;2;Y.txt\n" + b +
-                                                 ";5;E;N5\nfim;2;5\n");
+        const QString lista =
+            escreveArquivo(m_dir, s("a-mao.txt"),
+                           "cartelix-cpfs;1\narquivo;1;X.txt\n" + a + ";1;E;N1\n" + a + ";2;E;N2\n" + b + ";3;E;N3\n" +
+                               b + ";4;E;N4\narquivo;2;Y.txt\n" + b + ";5;E;N5\nfim;2;5\n");
         const Execucao e = executa({s("--juntar-cpfs"), s("--entre-arquivos"), s("-"), lista});
         QCOMPARE(e.status, 0);
         QList<QStringList> linhas;

@@ -142,7 +142,7 @@ std::int64_t releRemessa(const QString &caminho, const std::vector<std::int64_t>
     if (!arquivo.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::get<0>(pedidas.front());
     Trecho trecho(arquivo, g_bloco);
-    std::string atual; // the line asked for, as far as it was read
+    std::string atual;      // the line asked for, as far as it was read
     std::int64_t linha = 0; // the line that starts where the reading is; 0: nowhere yet
     bool depoisDeCr = false;
     for (std::size_t proxima = 0; proxima < pedidas.size();) {
