@@ -296,7 +296,8 @@ private slots:
         QCOMPARE(e.status, 1); // the empty line
         QCOMPARE(lidas(e), esperadas);
 
-        // Line 10 of the first file gets another CPF once the second file's check starts.
+        // Line 10 of the first file gets another CPF once its load is over (the second file's
+        // check starts, one file at a time).
         Lote::aoComecarArquivoParaTestes([&](const QString &arquivo) {
             if (arquivo == b) {
                 QByteArray mudado = grande;
@@ -306,7 +307,7 @@ private slots:
             }
         });
         const auto semGancho = qScopeGuard([] { Lote::aoComecarArquivoParaTestes({}); });
-        const Execucao mudou = executa({s("--entre-arquivos"), s("-"), a, b});
+        const Execucao mudou = executa({s("--jobs"), s("1"), s("--entre-arquivos"), s("-"), a, b});
         QCOMPARE(mudou.status, 3);
         for (int i = 4; i < esperadas.size(); ++i) // the file is not read further
             esperadas[i][1].clear();
