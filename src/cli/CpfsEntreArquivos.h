@@ -22,7 +22,7 @@ struct TOrigemCpfs
     QString caminho;
     std::int64_t inicio = -1; // -1: the submission itself
     // The submission's line marks (ColetaArquivo.h, kLinhasPorMarco): where lines 1, 1 + k...
-    // start. Past the last mark (or without any) the lines are counted from the one before.
+    // start. A line without its mark is counted to from where the reading is (at first, the top).
     std::vector<std::int64_t> marcos = {};
 };
 
