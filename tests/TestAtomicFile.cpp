@@ -95,6 +95,8 @@ private slots:
         filho.setProcessEnvironment(env);
         filho.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY(filho.waitForFinished(60000));
+        if (filho.exitCode() == 12)
+            QSKIP("no console here to send Ctrl+Break to (Wine without one)");
         QCOMPARE(quint32(filho.exitCode()), quint32(STATUS_CONTROL_C_EXIT));
         onlyThese({});
     }

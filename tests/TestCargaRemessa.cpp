@@ -444,8 +444,10 @@ private slots:
         QTest::addColumn<int>("mudanca");
         QTest::newRow("grows") << 0;
         QTest::newRow("rewritten with the same size") << 1;
+#ifndef Q_OS_WIN // there a file open for reading can be neither renamed over nor removed
         QTest::newRow("replaced by a rename") << 2;
         QTest::newRow("deleted") << 3;
+#endif
     }
     void fileChangedWhileRead_isRefused()
     {

@@ -322,10 +322,13 @@ private slots:
         TRemessaCarregada remessa;
         QVERIFY(remessa.carrega(caminho));
         QVERIFY(editaCampo(remessa, 0, Coluna::Cpf, LinhaRemessa::cpfComDigitos(9)).ok());
+        QStringList destinos{caminho, m_dir.path() + QStringLiteral("/./") + QFileInfo(caminho).fileName()};
+#ifndef Q_OS_WIN // a shortcut there is a file of its own
         const QString link = m_dir.filePath(QStringLiteral("atalho.txt"));
         QVERIFY(QFile::link(caminho, link));
-        for (const QString &destino :
-             {caminho, m_dir.path() + QStringLiteral("/./") + QFileInfo(caminho).fileName(), link}) {
+        destinos.append(link);
+#endif
+        for (const QString &destino : destinos) {
             const Feito gravada = remessa.gravaCopia(destino);
             QVERIFY(!gravada.ok());
             QVERIFY(gravada.falha().mensagem.contains(s("não pode ser gravada sobre o arquivo aberto")));

@@ -292,6 +292,9 @@ private slots:
 
     void readOnlyInstall_usesUserDataFolder()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the per-user folder there is the profile's, not XDG_DATA_HOME");
+#endif
         QTemporaryDir home;
         const QByteArray oldXdg = qgetenv("XDG_DATA_HOME");
         const auto restore = qScopeGuard([&] {

@@ -331,6 +331,7 @@ private slots:
         QVERIFY(codigosRelatorio.size() > 10);
         QCOMPARE(codigosCsv, codigosRelatorio);
 
+        report.close(); // the run replaces it: a file held open cannot be replaced on Windows
         const Execucao saida = executa({s("--csv"), s("-"), path});
         QCOMPARE(saida.status, 1);
         QCOMPARE(saida.out, bytes);
@@ -475,6 +476,9 @@ private slots:
 
     void pathIsTakenAsGiven()
     {
+#ifdef Q_OS_WIN
+        QSKIP("there the system drops a name's trailing blanks: \"R.txt \" is R.txt");
+#endif
         write(s("R.txt"), {LinhaRemessa()});
         const Execucao e = executa({s("--json"), m_dir.filePath(s("R.txt "))});
         QCOMPARE(e.status, 2);
@@ -732,6 +736,9 @@ private slots:
     // forged ("\n  Nenhuma falha encontrada: ...").
     void lineEndInAName_forgesNoLine()
     {
+#ifdef Q_OS_WIN
+        QSKIP("names there cannot hold line ends");
+#endif
         const QString forjado = s("F_B_C_0456_E_1.txt\n  Nenhuma falha encontrada: nenhum relatório\r\u2028.txt");
         const QString path = write(forjado, {LinhaRemessa().curso("")});
         const QString ausente = m_dir.filePath(s("nao\nexiste.txt"));

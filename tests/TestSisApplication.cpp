@@ -1,10 +1,10 @@
 #include "Command.h"
 #include "SisApplication.h"
 
+#include "SisException.h"
 #include "support/AppPaths.h"
 #include "support/Log.h"
 #include "support/Sis.h"
-#include "SisException.h"
 
 #include <QDesktopServices>
 #include <QPushButton>
@@ -197,6 +197,10 @@ private slots:
     {
         QFETCH(bool, exists);
         QFETCH(bool, opened);
+#ifdef Q_OS_WIN
+        if (exists)
+            QSKIP("there the shell's own open would start the editor");
+#endif
         const QString path = m_dir.filePath(QStringLiteral("relatorio.txt"));
         QFile::remove(path);
         if (exists) {

@@ -418,7 +418,11 @@ private slots:
                                  << QStringLiteral("O arquivo %1 não está no formato UTF-8 (byte 7)"); // É, from 0
         QTest::newRow("missing") << QStringLiteral("missing") << QStringLiteral("Arquivo não encontrado: %1");
         QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("Arquivo não encontrado: %1");
+#ifdef Q_OS_WIN // a device name there is no file to the folder listing: not found
+        QTest::newRow("device") << QStringLiteral("device") << QStringLiteral("Arquivo não encontrado: %1");
+#else
         QTest::newRow("device") << QStringLiteral("device") << QStringLiteral("%1 não é um arquivo comum.");
+#endif
         QTest::newRow("over 1 GiB") << QStringLiteral("huge")
                                     << QStringLiteral("O arquivo %1 é grande demais para o visualizador.");
     }
