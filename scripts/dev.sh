@@ -12,7 +12,8 @@
 #   bash scripts/dev.sh deps   install only: what building, testing, packaging, benchmarks and fuzzing use
 #   bash scripts/dev.sh windows  the Windows toolchain (scripts/windows-deps.sh, once per machine, about an
 #                              hour and a half cold), then both programs and the tests cross-built with it into
-#                              build-windows/ (WIN_BUILD_DIR)
+#                              build-windows/ (WIN_BUILD_DIR), then the installer there:
+#                              build-windows/cartelix-critica-<version>-setup.exe
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -130,6 +131,10 @@ build_windows() {
         -DCMAKE_PREFIX_PATH="$prefix" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
         "${launcher[@]}" >/dev/null
     cmake --build "$WIN_BUILD_DIR" --parallel "$(nproc)" -- -k 0
+    cmake --build "$WIN_BUILD_DIR" --target instalador
+    local setup
+    setup=$(ls -t "$WIN_BUILD_DIR"/cartelix-critica-*-setup.exe | head -n 1)
+    echo "Instalador: $setup ($(du -h "$setup" | cut -f1)); teste: bash scripts/windows-installer-test.sh"
 }
 
 case "${1:-}" in
