@@ -186,10 +186,11 @@ timeout 120 "$WINE" "$GUI" "C:\\remessas\\$VALID" >"$WORK/gui-windows.log" 2>&1 
 GUI_PID=$!
 shown=1
 for _ in $(seq 60); do
-    xdotool search --onlyvisible --name "Módulo Crítica" >/dev/null 2>&1 && { shown=0; break; }
+    xdotool search --onlyvisible --name "M.*dulo Cr.*tica - Vers.*o: ${VERSION//./\\.}" >/dev/null 2>&1 &&
+        { shown=0; break; }
     sleep 1
 done
-check "windows platform: main window \"$PRODUCT\" shown" test $shown = 0
+check "windows platform: main window shown, its caption with \"Versão: $VERSION\"" test $shown = 0
 w taskkill /IM cartelix-critica.exe >/dev/null 2>&1 || true
 closed=1
 for _ in $(seq 30); do kill -0 "$GUI_PID" 2>/dev/null || { closed=0; break; }; sleep 1; done

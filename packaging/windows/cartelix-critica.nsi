@@ -102,8 +102,9 @@ Section "Uninstall"
 
   !include "${STAGE}.remover.nsh"
   ; What the programs wrote beside themselves when their folder was writable (run as administrator):
-  ; the logs and the INI files. Each user's own in the application-data folder stay.
+  ; the logs (a daily log lands beside them when log\ cannot be made) and the INI files. Each user's own in the application-data folder stay.
   RMDir /r "$INSTDIR\log"
+  Delete "$INSTDIR\*.log"
   Delete "$INSTDIR\cartelix-critica.ini"
   Delete "$INSTDIR\cartelix-critica-cli.ini"
   Delete "$INSTDIR\${DESINSTALADOR}"
