@@ -69,6 +69,8 @@ FunctionEnd
 Section "Programa"
   SetOverwrite on
   !include "${STAGE}.instalar.nsh"
+  ; Empty: the deployment's own logo, banner and texts go there, in place of the built-in ones.
+  CreateDirectory "$INSTDIR\implantacao"
   WriteUninstaller "$INSTDIR\${DESINSTALADOR}"
 
   CreateShortCut "${ATALHO}" "$INSTDIR\${PROGRAMA}" "" "$INSTDIR\${PROGRAMA}" 0
@@ -108,5 +110,7 @@ Section "Uninstall"
   Delete "$INSTDIR\cartelix-critica.ini"
   Delete "$INSTDIR\cartelix-critica-cli.ini"
   Delete "$INSTDIR\${DESINSTALADOR}"
+  ; Kept when it holds the deployment's files, and the program's folder with it.
+  RMDir "$INSTDIR\implantacao"
   RMDir "$INSTDIR"
 SectionEnd
