@@ -191,11 +191,13 @@ for _ in $(seq 60); do
     sleep 1
 done
 check "windows platform: main window shown, its caption with \"Versão: $VERSION\"" test $shown = 0
-w taskkill /IM cartelix-critica.exe >/dev/null 2>&1 || true
-closed=1
-for _ in $(seq 30); do kill -0 "$GUI_PID" 2>/dev/null || { closed=0; break; }; sleep 1; done
-check "windows platform: closes when asked" test $closed = 0
-[ $closed = 0 ] || kill "$GUI_PID" 2>/dev/null || true
+if [ $shown = 0 ]; then
+    w taskkill /IM cartelix-critica.exe >/dev/null 2>&1 || true
+    closed=1
+    for _ in $(seq 30); do kill -0 "$GUI_PID" 2>/dev/null || { closed=0; break; }; sleep 1; done
+    check "windows platform: closes when asked" test $closed = 0
+fi
+kill "$GUI_PID" 2>/dev/null || true
 wait "$GUI_PID" 2>/dev/null || true
 GUI_PID=
 "$WINESERVER" -w

@@ -90,6 +90,8 @@ while [ ${#queue[@]} -gt 0 ]; do
         [ -n "${seen[$key]:-}" ] && continue
         seen[$key]=1
         [ -e "$WINE_DLLS/$key" ] && continue
+        # API sets: names Windows resolves to its own DLLs, never files.
+        case $key in api-ms-win-*|ext-ms-win-*) continue ;; esac
         [ -n "$(find "$OUT" -maxdepth 1 -iname "$dll" -print -quit)" ] && continue
         src=$(find_dll "$dll") || fail "$dll (imported by $(basename "$f")) not found in ${SEARCH[*]}"
         cp "$src" "$OUT/"
