@@ -25,6 +25,23 @@ void confere(bool condicao)
         std::abort();
 }
 
+#ifdef Q_OS_WIN
+// No memory streams in that C runtime: a scratch file, read back.
+QByteArray executa(const QStringList &args, int &status)
+{
+    std::FILE *out = std::tmpfile();
+    std::FILE *err = std::fopen("NUL", "w");
+    status = Lote::executa(args, out, err);
+    std::fclose(err);
+    QByteArray bytes;
+    std::rewind(out);
+    char bloco[65536];
+    for (std::size_t n; (n = std::fread(bloco, 1, sizeof bloco, out)) > 0;)
+        bytes.append(bloco, qsizetype(n));
+    std::fclose(out);
+    return bytes;
+}
+#else
 QByteArray executa(const QStringList &args, int &status)
 {
     char *texto = nullptr;
@@ -38,6 +55,7 @@ QByteArray executa(const QStringList &args, int &status)
     std::free(texto);
     return bytes;
 }
+#endif
 
 } // namespace
 

@@ -118,6 +118,15 @@ run_program() {
     echo "Compilado em $BUILD_DIR."
 }
 
+# The Windows build's tests under Wine, where this machine keeps the Windows toolchain (a developer's
+# machine, once bash scripts/dev.sh windows has run); elsewhere said plainly and skipped.
+windows_tests() {
+    local rc=0
+    bash scripts/windows-tests.sh "$BUILD_DIR" || rc=$?
+    [ $rc -eq 77 ] && return 0
+    return $rc
+}
+
 # The toolchain first (a cache outside the tree, keyed by the versions of Debian's sources), then the
 # project cross-configured with it. Ninja keeps going past a unit that fails, so one run lists them all.
 build_windows() {
@@ -126,9 +135,11 @@ build_windows() {
     prefix=$(bash scripts/windows-deps.sh prefix)
     local launcher=()
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    # The tests run under Wine (scripts/windows-tests.sh); the benchmarks measure the Linux build.
     cmake -S . -B "$WIN_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw64.cmake" -DCARTELIX_WIN_PREFIX="$prefix" \
         -DCMAKE_PREFIX_PATH="$prefix" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        -DCARTELIX_BUILD_BENCH=OFF "-DCMAKE_CROSSCOMPILING_EMULATOR=bash;$PWD/scripts/wine-run.sh" \
         "${launcher[@]}" >/dev/null
     cmake --build "$WIN_BUILD_DIR" --parallel "$(nproc)" -- -k 0
     cmake --build "$WIN_BUILD_DIR" --target instalador
@@ -139,7 +150,7 @@ build_windows() {
 
 case "${1:-}" in
     run) install_missing "${PACKAGES[@]}"; build; run_program ;;
-    test) install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"; prepare_clean_root; build; run_tests "$BUILD_DIR"; sanitizer_tests; check_package ;;
+    test) install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"; prepare_clean_root; build; run_tests "$BUILD_DIR"; sanitizer_tests; check_package; windows_tests ;;
     build) install_missing "${PACKAGES[@]}"; build ;;
     deps) install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}" ;;
     package) install_missing "${PACKAGES[@]}"; build; (cd "$BUILD_DIR" && cpack -G DEB) ;;

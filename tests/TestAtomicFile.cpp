@@ -14,10 +14,16 @@
 #include <string>
 #include <vector>
 
+#ifdef Q_OS_WIN
+#include <QCoreApplication>
+#include <QProcess>
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -27,11 +33,13 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+#ifndef Q_OS_WIN
 mode_t modeOf(const QString &path)
 {
     struct stat st;
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
+#endif
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -55,6 +63,43 @@ class TestAtomicFile : public QObject
     }
 
 private slots:
+#ifdef Q_OS_WIN
+    // The child of consoleBreak_removesTheTemporaryFiles: opens files, then Ctrl+Break on its own
+    // console; the system's handler ends it once the program's has run.
+    void initTestCase()
+    {
+        const QString pasta = qEnvironmentVariable("CARTELIX_TESTE_FILHO");
+        if (pasta.isEmpty())
+            return;
+        AtomicFile::installSignalCleanup();
+        std::vector<std::unique_ptr<AtomicFile>> files;
+        for (int i = 0; i < 40; ++i) {
+            files.push_back(std::make_unique<AtomicFile>(pasta, QString(i * 5, u'n') + QStringLiteral("_XXXXXX")));
+            if (!files.back()->open() || !files.back()->write("metade"))
+                ::ExitProcess(10);
+            if (i % 3 == 0)
+                files.back()->discard();
+        }
+        FreeConsole();
+        if (!AllocConsole() || !GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0))
+            ::ExitProcess(12);
+        ::Sleep(60000);
+        ::ExitProcess(11); // never: the break ends the process
+    }
+
+    void consoleBreak_removesTheTemporaryFiles()
+    {
+        QProcess filho;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CARTELIX_TESTE_FILHO"), m_dir.path());
+        filho.setProcessEnvironment(env);
+        filho.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(filho.waitForFinished(60000));
+        QCOMPARE(quint32(filho.exitCode()), quint32(STATUS_CONTROL_C_EXIT));
+        onlyThese({});
+    }
+#endif
+
     void init()
     {
         QDir dir(m_dir.path());
@@ -77,6 +122,7 @@ private slots:
         onlyThese({QStringLiteral("novo.txt")});
     }
 
+#ifndef Q_OS_WIN // permission bits, file-size limits, signals and fork: POSIX only
     // 0644 less the umask, whatever mode the temporary file was made with.
     void newFile_getsOrdinaryModeLessUmask_data()
     {
@@ -214,6 +260,7 @@ private slots:
         QCOMPARE(QFile::permissions(target), restricted);
         onlyThese({QStringLiteral("velho.txt")});
     }
+#endif
 
     // Every way of not committing leaves the older file as it was and no temporary file.
     void noCommit_keepsTheOlderFile_data()
@@ -247,7 +294,11 @@ private slots:
                 QVERIFY(!posto);
                 QCOMPARE(file.failure(), AtomicFile::Failure::Replace);
                 QVERIFY(!posto.falha().mensagem.isEmpty());
+#ifdef Q_OS_WIN
+                QCOMPARE(posto.falha().erroSistema, EACCES); // what the system says of a folder in the way
+#else
                 QCOMPARE(posto.falha().erroSistema, EISDIR);
+#endif
             }
         }
         QCOMPARE(readAll(target), QByteArray("older"));

@@ -1,4 +1,5 @@
 #include "fixtures/LinhaRemessa.h"
+#include "fixtures/Plataforma.h"
 #include "fixtures/Situacao.h"
 
 #include "pipeline/CargaRemessa.h"
@@ -21,7 +22,10 @@
 
 namespace {
 
-QString s(const char *utf8) { return QString::fromUtf8(utf8); }
+QString s(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // Keeps every record and fills the valid-student table, opened before the load and sorted after.
 class DestinoTabela final : public TDestinoCarga
@@ -141,8 +145,8 @@ private slots:
         DestinoTabela destino;
         TEstadoRemessa estado;
         QVERIFY(Carrega_Remessa(write(join({LinhaRemessa().nascimento("12122026").cpfValido(1),
-                                    LinhaRemessa().nascimento("12122026").cpfValido(2)})),
-                        estado, destino));
+                                            LinhaRemessa().nascimento("12122026").cpfValido(2)})),
+                                estado, destino));
         Clock::setNowForTests(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
         QCOMPARE(destino.validos, (QList<bool>{true, true}));
         QCOMPARE(relogio->m_lidas, 1);
@@ -159,8 +163,7 @@ private slots:
         QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF") + two;
         QTest::newRow("several read chunks") << join(many) + join(many);
         QTest::newRow("LF, no last line end") << LinhaRemessa().utf8() + "\n" + LinhaRemessa().cpfValido(2).utf8();
-        QTest::newRow("refused: bytes after the bad one")
-            << two + "JOS\xC9\r\n" + join(many);
+        QTest::newRow("refused: bytes after the bad one") << two + "JOS\xC9\r\n" + join(many);
         QTest::newRow("refused: empty") << QByteArray();
     }
     void onePassSignature_isTheFileSignature()
@@ -220,9 +223,9 @@ private slots:
     {
         DestinoTabela destino;
         TEstadoRemessa estado;
-        QVERIFY(Carrega_Remessa(write(join({LinhaRemessa(), LinhaRemessa().nome("OUTRO ALUNO"), LinhaRemessa().cpf("00000000000"),
-                                    LinhaRemessa().cpf("00000000000")})),
-                        estado, destino));
+        QVERIFY(Carrega_Remessa(write(join({LinhaRemessa(), LinhaRemessa().nome("OUTRO ALUNO"),
+                                            LinhaRemessa().cpf("00000000000"), LinhaRemessa().cpf("00000000000")})),
+                                estado, destino));
         QCOMPARE(destino.validos, (QList<bool>{true, false, false, false}));
         QVERIFY(destino.registros[1].boo_cpf_duplicado);
         QVERIFY(!destino.registros[3].boo_cpf_duplicado);
@@ -277,22 +280,26 @@ private slots:
         const QByteArray duas = juntaLinhas({LinhaRemessa(), LinhaRemessa().cpfValido(2)}); // 754 bytes
         const QString utf8 = s(" Salve o arquivo como UTF-8.");
         QTest::newRow("Latin-1") << duas + "JOS\xC9\r\n"
-                                 << s("Linha 3, coluna 4 (byte 757): bytes C9 0D; parece Windows-1252/Latin-1: 'É'.") + utf8;
+                                 << s("Linha 3, coluna 4 (byte 757): bytes C9 0D; parece Windows-1252/Latin-1: 'É'.") +
+                                        utf8;
         QTest::newRow("Windows-1252 cedilla, lines ended by CR")
-            << QByteArray("AB\rFRAN\xE7" "A\r")
+            << QByteArray("AB\rFRAN\xE7"
+                          "A\r")
             << s("Linha 2, coluna 5 (byte 7): bytes E7 41; parece Windows-1252/Latin-1: 'ç'.") + utf8;
-        QTest::newRow("UTF-16 with its mark")
-            << QByteArray("\xFF\xFE" "0\0" "4\0", 6)
-            << s("Linha 1, coluna 1 (byte 0): bytes FF; parece UTF-16.") + utf8;
-        QTest::newRow("UTF-16 without a mark")
-            << QByteArray("J\0O\0S\0\xC9\0\r\0\n\0", 12)
-            << s("Linha 1, coluna 7 (byte 6): bytes C9 00; parece UTF-16.") + utf8;
+        QTest::newRow("UTF-16 with its mark") << QByteArray("\xFF\xFE"
+                                                            "0\0"
+                                                            "4\0",
+                                                            6)
+                                              << s("Linha 1, coluna 1 (byte 0): bytes FF; parece UTF-16.") + utf8;
+        QTest::newRow("UTF-16 without a mark") << QByteArray("J\0O\0S\0\xC9\0\r\0\n\0", 12)
+                                               << s("Linha 1, coluna 7 (byte 6): bytes C9 00; parece UTF-16.") + utf8;
         QTest::newRow("cut inside a character")
             << duas + "JOS\xE2\x82"
             << s("Linha 3, coluna 4 (byte 757): bytes E2 82; o arquivo termina no meio de um caractere, parece "
                  "truncado. Copie o arquivo inteiro de novo ou salve-o outra vez como UTF-8.");
         QTest::newRow("after a UTF-8 mark, a control byte")
-            << QByteArray("\xEF\xBB\xBF" "AB\x81")
+            << QByteArray("\xEF\xBB\xBF"
+                          "AB\x81")
             << s("Linha 1, coluna 3 (byte 5): bytes 81; esses bytes não formam um caractere UTF-8.") + utf8;
         QTest::newRow("empty") << QByteArray()
                                << s("Arquivo vazio (0 bytes): não há nenhuma linha para carregar. Gere o arquivo de "
@@ -321,8 +328,8 @@ private slots:
         for (int i = 0; i < 1500; ++i)
             lines.append(LinhaRemessa().cpfValido(i + 1));
         int chamadas = 0;
-        const Feito r = Carrega_Remessa(write(join(lines), QStringLiteral("A_B_C_D_E_9.txt")), estado,
-                                                  destino, [&](std::int64_t, std::string_view) { return ++chamadas < 2; });
+        const Feito r = Carrega_Remessa(write(join(lines), QStringLiteral("A_B_C_D_E_9.txt")), estado, destino,
+                                        [&](std::int64_t, std::string_view) { return ++chamadas < 2; });
         QCOMPARE(situacao(r), situacao(Falha::Codigo::Cancelada));
         QCOMPARE(chamadas, 2);
         QVERIFY(destino.desfeita);
@@ -376,10 +383,10 @@ private slots:
         TEstadoRemessa estado;
         int chamadas = 0;
         const Feito r = Carrega_Remessa(write(QByteArray(3 << 20, '0')), estado, destino,
-                                                  [&](std::int64_t feitos, std::string_view nome) {
-                                                      ++chamadas;
-                                                      return !(feitos == 0 && nome.empty());
-                                                  });
+                                        [&](std::int64_t feitos, std::string_view nome) {
+                                            ++chamadas;
+                                            return !(feitos == 0 && nome.empty());
+                                        });
         QCOMPARE(situacao(r), situacao(Falha::Codigo::Cancelada));
         QCOMPARE(chamadas, 1);
         QVERIFY(destino.registros.empty());
@@ -399,7 +406,7 @@ private slots:
     {
         DestinoTabela destino;
         TEstadoRemessa estado;
-        const Feito r = Carrega_Remessa(QStringLiteral("/dev/zero"), estado, destino);
+        const Feito r = Carrega_Remessa(plataforma::dispositivo(), estado, destino);
         QCOMPARE(situacao(r), situacao(Falha::Codigo::NaoRegular));
         QVERIFY(estado.digital_signature.isEmpty());
         QCOMPARE(estado.QtdRegistros, 0);
@@ -409,13 +416,15 @@ private slots:
     void notOrdinaryFile_isRefusedWithoutReading_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::newRow("device") << s("/dev/zero");
-        const QString fifo = m_dir.filePath(s("fila.txt"));
-        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        QTest::newRow("device") << plataforma::dispositivo();
+        const QString fifo = plataforma::canoSemEscritor(m_dir.filePath(s("fila.txt")));
+        QVERIFY(!fifo.isEmpty());
         QTest::newRow("pipe without a writer") << fifo;
+#ifndef Q_OS_WIN // a shortcut there is an ordinary file, not a link to a device
         const QString link = m_dir.filePath(s("ligacao.txt"));
         QVERIFY(QFile::link(s("/dev/zero"), link));
         QTest::newRow("link to a device") << link;
+#endif
     }
     void notOrdinaryFile_isRefusedWithoutReading()
     {
@@ -481,17 +490,17 @@ private slots:
         DestinoTabela destino;
         TEstadoRemessa estado;
         QVERIFY(Carrega_Remessa(write(join({LinhaRemessa().escola("0200").nome("ZECA SILVA").cpfValido(11),
-                                    LinhaRemessa().escola("0100").nome("BETO SILVA").cpfValido(12),
-                                    LinhaRemessa().escola("0200").nome("ANA SILVA").cpfValido(13),
-                                    LinhaRemessa().escola("0100").nome("ALICE SILVA").cpfValido(14),
-                                    LinhaRemessa().escola("0100").nome("BETO SILVA").cpfValido(15)})),
-                        estado, destino));
+                                            LinhaRemessa().escola("0100").nome("BETO SILVA").cpfValido(12),
+                                            LinhaRemessa().escola("0200").nome("ANA SILVA").cpfValido(13),
+                                            LinhaRemessa().escola("0100").nome("ALICE SILVA").cpfValido(14),
+                                            LinhaRemessa().escola("0100").nome("BETO SILVA").cpfValido(15)})),
+                                estado, destino));
         const TCdsDados &t = destino.tabela;
         QCOMPARE(t.RecordCount(), std::size_t(5));
         QStringList ordem;
         for (std::size_t i = 0; i < t.RecordCount(); ++i)
-            ordem.append(t.Valor(i, QStringLiteral("str_escola")) + u' ' + t.Valor(i, QStringLiteral("str_nome")) + u' ' +
-                         t.Valor(i, QStringLiteral("str_cpf")));
+            ordem.append(t.Valor(i, QStringLiteral("str_escola")) + u' ' + t.Valor(i, QStringLiteral("str_nome")) +
+                         u' ' + t.Valor(i, QStringLiteral("str_cpf")));
         QCOMPARE(ordem, (QStringList{s("0100 ALICE SILVA ") + Fmt(14), s("0100 BETO SILVA ") + Fmt(12),
                                      s("0100 BETO SILVA ") + Fmt(15), s("0200 ANA SILVA ") + Fmt(13),
                                      s("0200 ZECA SILVA ") + Fmt(11)}));
@@ -504,13 +513,14 @@ private slots:
         // Names alike in their first 25 characters, a name that is a prefix of another, a shorter code.
         DestinoTabela destino;
         TEstadoRemessa estado;
-        QVERIFY(Carrega_Remessa(write(join({LinhaRemessa().escola("010").nome("MARIA APARECIDA DOS SANTOS Z").cpfValido(21),
-                                    LinhaRemessa().escola("0100").nome("MARIA APARECIDA DOS SANTOS ZZ").cpfValido(22),
-                                    LinhaRemessa().escola("0100").nome("MARIA APARECIDA DOS SANTOS AA").cpfValido(23),
-                                    LinhaRemessa().escola("0100").nome("MARIA APARECIDA DOS SANTOS Z").cpfValido(24),
-                                    LinhaRemessa().escola("0100").nome("MARIA APARECIDA DOS SANTOS").cpfValido(25),
-                                    LinhaRemessa().escola("0100").nome("MARIA APARECIDA DOS SANTOS AA").cpfValido(26)})),
-                        estado, destino));
+        QVERIFY(Carrega_Remessa(
+            write(join({LinhaRemessa().escola("010").nome("MARIA APARECIDA DOS SANTOS Z").cpfValido(21),
+                        LinhaRemessa().escola("0100").nome("MARIA APARECIDA DOS SANTOS ZZ").cpfValido(22),
+                        LinhaRemessa().escola("0100").nome("MARIA APARECIDA DOS SANTOS AA").cpfValido(23),
+                        LinhaRemessa().escola("0100").nome("MARIA APARECIDA DOS SANTOS Z").cpfValido(24),
+                        LinhaRemessa().escola("0100").nome("MARIA APARECIDA DOS SANTOS").cpfValido(25),
+                        LinhaRemessa().escola("0100").nome("MARIA APARECIDA DOS SANTOS AA").cpfValido(26)})),
+            estado, destino));
         const TCdsDados &t = destino.tabela;
         QStringList ordem;
         for (std::size_t i = 0; i < t.RecordCount(); ++i)

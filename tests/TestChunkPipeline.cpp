@@ -6,6 +6,12 @@
 #include <stdexcept>
 #include <vector>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+// after windows.h
+#include <tlhelp32.h>
+#endif
+
 namespace {
 
 // One slot: a number and a payload that repeats it, so that a slot refilled while a stage still
@@ -27,7 +33,18 @@ struct Numbered
 // Threads of this process: a pipeline gone leaves as many as there were before it.
 qsizetype threads()
 {
+#ifdef Q_OS_WIN
+    qsizetype count = 0;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        count += entry.th32OwnerProcessID == GetCurrentProcessId();
+    CloseHandle(snapshot);
+    return count;
+#else
     return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+#endif
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 #include "fixtures/Csv.h"
 #include "fixtures/ExecucaoLote.h"
 #include "fixtures/LinhaRemessa.h"
+#include "fixtures/Plataforma.h"
 
 #include "Lote.h"
-#include "PdfModuleLoader.h"
 #include "OrderedJobs.h"
+#include "PdfModuleLoader.h"
 #include "pipeline/CargaRemessa.h"
 #include "support/Clock.h"
 #include "support/Txt.h"
@@ -32,12 +33,17 @@
 #include <cerrno>
 #include <cstring>
 
+#ifndef Q_OS_WIN
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
-QString s(const char *utf8) { return QString::fromUtf8(utf8); }
+QString s(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // Runs the batch command in-process with its two streams captured.
 } // namespace
@@ -79,9 +85,10 @@ private slots:
         QTest::newRow("help before a mistake") << QStringList{s("--help"), s("--xml")} << 0;
         QTest::newRow("mistake before help") << QStringList{s("--xml"), s("--help")} << 64;
         QTest::newRow("value missing") << QStringList{s("a.txt"), s("--csv")} << 64;
-        QTest::newRow("csv on standard output, two files") << QStringList{s("--csv"), s("-"), s("a.txt"), s("b.txt")} << 64;
-        QTest::newRow("csv file, two files") << QStringList{s("--csv"), s("nao-e-pasta.csv"), s("a.txt"), s("b.txt")}
-                                             << 64;
+        QTest::newRow("csv on standard output, two files")
+            << QStringList{s("--csv"), s("-"), s("a.txt"), s("b.txt")} << 64;
+        QTest::newRow("csv file, two files")
+            << QStringList{s("--csv"), s("nao-e-pasta.csv"), s("a.txt"), s("b.txt")} << 64;
     }
     void usage()
     {
@@ -213,8 +220,8 @@ private slots:
 
     void faultyFile_writesReportAndListsLines()
     {
-        const QString path = write(s("A_B_C_0456_E_8.txt"),
-                                   {LinhaRemessa().nome("JOÃO"), LinhaRemessa().cpfValido(2), LinhaRemessa().cpfValido(3).colunas(376)});
+        const QString path = write(s("A_B_C_0456_E_8.txt"), {LinhaRemessa().nome("JOÃO"), LinhaRemessa().cpfValido(2),
+                                                             LinhaRemessa().cpfValido(3).colunas(376)});
         const Execucao e = executa({s("--json"), s("--celulas"), path});
         QCOMPARE(e.status, 1);
         const QList<QJsonObject> objects = e.json();
@@ -477,6 +484,9 @@ private slots:
     // "link/../f.txt" names the file beside link's target; cleaning the text would check another.
     void pathThroughALink_checksTheFileTheSystemOpens()
     {
+#ifdef Q_OS_WIN
+        QSKIP("no symbolic links for ordinary users there");
+#else
         QDir dir(m_dir.path());
         QVERIFY(dir.mkpath(s("real/alvo")) && dir.mkpath(s("visto")));
         write(s("real/L_B_C_0456_E_1.txt"), {LinhaRemessa().curso("")});
@@ -488,11 +498,15 @@ private slots:
         QCOMPARE(e.json().at(0)[u"arquivo"].toString(), given);
         QVERIFY(QFile::exists(m_dir.filePath(s("real/CRITICA_0456_L_B_C_0456_E_1.txt"))));
         QVERIFY(!QFile::exists(m_dir.filePath(s("visto/CRITICA_0456_L_B_C_0456_E_1.txt"))));
+#endif
     }
 
     // A name whose bytes are not UTF-8 cannot be shown nor reopened as text: refused, never swapped.
     void nameThatIsNotUtf8_isRefused()
     {
+#ifdef Q_OS_WIN
+        QSKIP("names there are UTF-16: every one has a text");
+#else
         QVERIFY(QDir(m_dir.path()).mkpath(s("latin")));
         const QByteArray name = QFile::encodeName(m_dir.filePath(s("latin"))) + "/N_B_C_0456_E_\xE9.txt";
         std::FILE *f = std::fopen(name.constData(), "wb");
@@ -510,10 +524,14 @@ private slots:
         QVERIFY(QString::fromUtf8(lerTudo(err)).contains(s("não é UTF-8")));
         QVERIFY(QDir(m_dir.filePath(s("latin"))).entryList({s("CRITICA_*")}).isEmpty());
         ::unlink(name.constData()); // QDir cannot name it to remove it
+#endif
     }
 
     void unwritableOutput_isAFailure()
     {
+#ifdef Q_OS_WIN
+        QSKIP("no always-full device there");
+#else
         const QString path = write(s("A_B_C_0456_E_12.txt"), {LinhaRemessa()});
         std::FILE *full = std::fopen("/dev/full", "w");
         QVERIFY(full);
@@ -521,11 +539,15 @@ private slots:
         QCOMPARE(Lote::executa({s("--json"), path}, full, err), int(Lote::SaidaFalhou));
         std::fclose(full);
         QVERIFY(!lerTudo(err).isEmpty());
+#endif
     }
 
     // A reader that closes the pipe does not stop the run: every report is still written.
     void closedPipe_writesEveryReportAndExits74()
     {
+#ifdef Q_OS_WIN
+        QSKIP("no fork there; the pipe case is the same write failure");
+#else
         const QString a = write(s("P_B_C_0456_E_1.txt"), {LinhaRemessa().curso("")});
         const QString b = write(s("P_B_C_0456_E_2.txt"), {LinhaRemessa().curso("")});
         int fds[2];
@@ -546,6 +568,7 @@ private slots:
         QCOMPARE(WEXITSTATUS(status), 74);
         QVERIFY(QFile::exists(m_dir.filePath(s("CRITICA_0456_P_B_C_0456_E_1.txt"))));
         QVERIFY(QFile::exists(m_dir.filePath(s("CRITICA_0456_P_B_C_0456_E_2.txt"))));
+#endif
     }
 
     // A full device: exit 74 with the system's reason, for the help and version texts too.
@@ -558,6 +581,9 @@ private slots:
     }
     void fullDevice_exits74WithTheReason()
     {
+#ifdef Q_OS_WIN
+        QSKIP("no always-full device there");
+#else
         QFETCH(QStringList, args);
         if (args.size() > 1)
             args.append(write(s("A_B_C_0456_E_12.txt"), {LinhaRemessa()}));
@@ -568,19 +594,52 @@ private slots:
         std::fclose(full);
         const QString message = QString::fromUtf8(lerTudo(err));
         QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(message));
+#endif
+    }
+
+    // A name with accents and with characters outside any Windows code page opens, is reported as
+    // given, and gets its report beside it; through the real program too (its command line).
+    void nameOutsideTheCodePage_opensAndGetsItsReport()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(s("Relação ΩΔ 中文")));
+        const QString nome = s("Relação ΩΔ 中文/Ç_Ω_中_0456_E_1.txt");
+        const QString path = escreveArquivo(dir, nome, juntaLinhas({LinhaRemessa().curso("")}));
+        const QString relatorio = dir.filePath(s("Relação ΩΔ 中文/CRITICA_0456_Ç_Ω_中_0456_E_1.txt"));
+        const Execucao e = executa({s("--json"), path});
+        QCOMPARE(e.status, 1);
+        QCOMPARE(e.json().at(0)[u"arquivo"].toString(), path);
+        QCOMPARE(e.json().at(0)[u"relatorio"].toString(), relatorio);
+        QVERIFY(QFile::exists(relatorio));
+        QVERIFY(QFile::remove(relatorio));
+
+        QProcess cli;
+        cli.start(s(CARTELIX_CLI), {s("--json"), path});
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), 1);
+        const QJsonObject o = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+        QCOMPARE(o[u"arquivo"].toString(), path);
+        QVERIFY(QFile::exists(relatorio));
     }
 
     // Control characters of a school code or a name never reach the terminal raw.
     void controlCharacters_areEscapedInText()
     {
-        const QString path = write(s("E_B_C_0456_E_\x1B[2J.txt"), {LinhaRemessa().escola("A\x1B" "B\x07").curso("")});
+#ifdef Q_OS_WIN
+        QSKIP("names there cannot hold control characters");
+#endif
+        const QString path = write(s("E_B_C_0456_E_\x1B[2J.txt"), {LinhaRemessa()
+                                                                       .escola("A\x1B"
+                                                                               "B\x07")
+                                                                       .curso("")});
         const Execucao e = executa({path});
         QCOMPARE(e.status, 1);
         for (const char c : e.out)
             QVERIFY2(static_cast<unsigned char>(c) >= 0x20 || c == '\n', e.out.constData());
         QVERIFY(e.out.contains("CRITICA_A\\x1BB_E_B_C_0456_E_\\x1B[2J.txt")); // the code is trimmed
         const Execucao j = executa({s("--json"), path});
-        QCOMPARE(j.json().at(0)[u"cod_esc"].toString(), s("A\x1B" "B"));
+        QCOMPARE(j.json().at(0)[u"cod_esc"].toString(), s("A\x1B"
+                                                          "B"));
     }
 
     // The ordered runner: deliveries in index order whatever the number of jobs (the largest
@@ -698,7 +757,9 @@ private slots:
         QTest::addColumn<QStringList>("args"); // %1 the submission, %2 another file's path
         QTest::newRow("listing over the file") << QStringList{s("--listagem"), s("%1"), s("%1")};
         QTest::newRow("cover sheet over the file") << QStringList{s("--folha-rosto=%1"), s("%1")};
+#ifndef Q_OS_WIN // a shortcut there is a file of its own, not a link the system follows
         QTest::newRow("cover sheet through a link") << QStringList{s("--folha-rosto"), s("%D/ligacao.pdf"), s("%1")};
+#endif
         QTest::newRow("listing on a hard link") << QStringList{s("--listagem"), s("%D/duro.pdf"), s("%1")};
         QTest::newRow("listing spelled otherwise")
             << QStringList{s("--listagem"), s("%D/sub/../X_B_C_0456_E_1.txt"), s("%1")};
@@ -721,9 +782,10 @@ private slots:
         const QByteArray conteudo = juntaLinhas({LinhaRemessa().curso(""), LinhaRemessa().cpfValido(2)});
         const QString path = escreveArquivo(dir, s("X_B_C_0456_E_1.txt"), conteudo);
         const QString antigo = escreveArquivo(dir, s("CRITICA_0456_X_B_C_0456_E_1.txt"), conteudo);
+#ifndef Q_OS_WIN
         QVERIFY(QFile::link(path, dir.filePath(s("ligacao.pdf"))));
-        QVERIFY(::link(QFile::encodeName(path).constData(),
-                       QFile::encodeName(dir.filePath(s("duro.pdf"))).constData()) == 0);
+#endif
+        QVERIFY(plataforma::ligacaoDura(path, dir.filePath(s("duro.pdf"))));
         const QStringList antes = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         for (QString &arg : args)
             arg = arg.replace(s("%1"), path).replace(s("%2"), antigo).replace(s("%D"), dir.path());
@@ -748,7 +810,7 @@ private slots:
         const QByteArray conteudo = juntaLinhas({LinhaRemessa().curso("")});
         const QString path = escreveArquivo(dir, s("Y_B_C_0456_E_1.txt"), conteudo);
         const QString relatorio = dir.filePath(s("CRITICA_0456_Y_B_C_0456_E_1.txt"));
-        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(relatorio).constData()) == 0);
+        QVERIFY(plataforma::ligacaoDura(path, relatorio));
         const QString csv = dir.filePath(s("falhas.csv"));
         const Execucao e = executa({s("--json"), s("--csv"), csv, path});
         QCOMPARE(e.status, 64);

@@ -1,3 +1,4 @@
+#include "fixtures/Plataforma.h"
 #include "submission/Signature.h"
 
 #include <QCryptographicHash>
@@ -166,10 +167,10 @@ private slots:
 
     void device_isNaoRegular()
     {
-        const Resultado<QString> digest = FileSHA1(s("/dev/zero")); // would be read without end
+        const Resultado<QString> digest = FileSHA1(plataforma::dispositivo()); // would be read without end
         QVERIFY(!digest);
         QCOMPARE(digest.falha().codigo, Falha::Codigo::NaoRegular);
-        QCOMPARE(digest.falha().mensagem, s("/dev/zero não é um arquivo comum."));
+        QCOMPARE(digest.falha().mensagem, plataforma::dispositivo() + s(" não é um arquivo comum."));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "fixtures/LinhaRemessa.h"
+#include "fixtures/Plataforma.h"
 
 #include "PerguntaLinha.h"
 #include "view_u.h"
@@ -401,7 +402,8 @@ private slots:
         send(*view, Sci::SCI_GOTOLINE, 1);
         settle(*view);
         QCOMPARE(view->pl_Memo->text(), status(2, 1, 0, whole) + QStringLiteral(" (linha longa: só as primeiras %1 "
-                                                                                "exibidas)").arg(TView::kShownColumns));
+                                                                                "exibidas)")
+                                                                     .arg(TView::kShownColumns));
         send(*view, Sci::SCI_GOTOLINE, 2);
         settle(*view);
         QCOMPARE(view->pl_Memo->text(), status(3, 1, 0, 3));
@@ -430,7 +432,7 @@ private slots:
         } else if (kind == u"folder") {
             path = m_dir.path();
         } else if (kind == u"device") {
-            path = QStringLiteral("/dev/null");
+            path = plataforma::dispositivo();
         } else if (kind == u"huge") {
             QFile sparse(path); // no disk blocks: a hole of the size
             QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize((qint64(1) << 30) + 1));
@@ -443,7 +445,8 @@ private slots:
         }
         QCOMPARE(error, message.arg(path));
         if (kind == u"latin1") { // the main window's detail names the same byte
-            struct : Utf8LineReader::Sink {
+            struct : Utf8LineReader::Sink
+            {
                 void line(std::string_view, std::int64_t) override {}
             } ignore;
             QVERIFY(DetalheRecusa(path, Utf8LineReader::readFile(path, ignore)).contains(QStringLiteral("(byte 7)")));

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string_view>
 
-#include <stdio.h>
 
 namespace Lote {
 
@@ -32,30 +31,25 @@ struct Contagens
         else if (tipo == kCpfsTexto)
             escreve("  CPFs também em outros arquivos: " + n + "\n");
     }
-};
 
-std::FILE *abreContagens(Contagens &contagens)
-{
-    cookie_io_functions_t funcoes = {};
-    funcoes.write = [](void *cookie, const char *bytes, std::size_t n) -> ssize_t {
-        auto *c = static_cast<Contagens *>(cookie);
+    // The next bytes of the held summaries, a mark and its kind perhaps split between two calls.
+    void filtra(std::string_view bytes)
+    {
         std::size_t inicio = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (c->depoisDaMarca) {
-                c->depoisDaMarca = false;
-                c->marca(bytes[i]);
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (depoisDaMarca) {
+                depoisDaMarca = false;
+                marca(bytes[i]);
                 inicio = i + 1;
             } else if (bytes[i] == kMarcaCpfs) {
-                c->escreve(std::string_view(bytes + inicio, i - inicio));
-                c->depoisDaMarca = true;
+                escreve(bytes.substr(inicio, i - inicio));
+                depoisDaMarca = true;
             }
         }
-        if (!c->depoisDaMarca && inicio < n)
-            c->escreve(std::string_view(bytes + inicio, n - inicio));
-        return ssize_t(n);
-    };
-    return ::fopencookie(&contagens, "w", funcoes);
-}
+        if (!depoisDaMarca && inicio < bytes.size())
+            escreve(bytes.substr(inicio));
+    }
+};
 
 } // namespace
 
@@ -100,8 +94,9 @@ struct TEtapasDaExecucao::Csv
     {
         if (!arquivo)
             return true;
-        const Feito posto = escreveu ? arquivo->commit(caminho)
-                                     : Feito(Falha{Falha::Codigo::Sistema, QString::fromLocal8Bit(std::strerror(EIO)), {}, EIO});
+        const Feito posto =
+            escreveu ? arquivo->commit(caminho)
+                     : Feito(Falha{Falha::Codigo::Sistema, QString::fromLocal8Bit(std::strerror(EIO)), {}, EIO});
         if (posto)
             return true;
         writeLine(err, erro(posto.falha().mensagem));
@@ -192,15 +187,11 @@ int TEtapasDaExecucao::conclui()
         std::fclose(m_fluxoRetido); // the summaries are all in the spool
         m_fluxoRetido = nullptr;
         Contagens contagens{m_saida.file(), &*m_cpfs};
-        std::FILE *filtro = abreContagens(contagens);
-        const Feito lidos = filtro ? m_spoolRetido.copyTo(filtro)
-                                   : Feito(Falha{Falha::Codigo::Sistema, QString::fromLocal8Bit(std::strerror(errno)), {}, errno});
+        const Feito lidos = m_spoolRetido.copyTo([&](std::string_view bytes) { contagens.filtra(bytes); });
         if (!lidos) {
             writeLine(m_err, QStringLiteral("Não foi possível ler os resumos guardados: ") + lidos.falha().mensagem);
             m_status = qMax(m_status, int(RelatorioFalhou));
         }
-        if (filtro)
-            std::fclose(filtro);
         const Feito gravada = m_cpfs->grava(m_csvEntre->escritor(), m_opcoes.jobs);
         if (!gravada && !gravada.falha().mensagem.isEmpty())
             writeLine(m_err, gravada.falha().mensagem);

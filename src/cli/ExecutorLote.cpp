@@ -5,15 +5,12 @@
 #include "Spool.h"
 
 #include "support/PathText.h"
+#include "support/os/Process.h"
 
 #include <cerrno>
 #include <memory>
 #include <string_view>
 #include <vector>
-
-#include <dirent.h>
-#include <stdio.h>
-#include <sys/resource.h>
 
 namespace Lote {
 
@@ -50,18 +47,12 @@ struct Parte
 // each one done but not yet delivered up to two (runOrdered starts at most twice the jobs ahead).
 int jobsNoLimiteDeArquivos(int jobs)
 {
-    struct rlimit limite = {};
-    if (::getrlimit(RLIMIT_NOFILE, &limite) != 0 || limite.rlim_cur == RLIM_INFINITY)
+    const long room = Os::openFilesRoom();
+    if (room < 0)
         return jobs;
-    long abertos = 0;
-    if (DIR *pasta = ::opendir("/proc/self/fd")) {
-        while (const dirent *entrada = ::readdir(pasta))
-            abertos += entrada->d_name[0] != '.';
-        ::closedir(pasta);
-    }
     constexpr long kPorJob = 7 + 2 * 2;
     constexpr long kReserva = 16; // the run itself: streams, the PDF module, a retry on this thread
-    const long livres = long(limite.rlim_cur) - abertos - kReserva;
+    const long livres = room - kReserva;
     return int(qBound(1L, livres / kPorJob, long(jobs)));
 }
 

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include <stdio.h>
 
 namespace Lote {
 
@@ -125,11 +124,7 @@ Feito TGravadorListaCpfs::abre()
     if (Feito aberto = m_arquivo.open(); !aberto)
         return falha(aberto.falha().mensagem);
     // A stream over the temporary file, so that a file's rows are copied from their spool as they are.
-    cookie_io_functions_t funcoes = {};
-    funcoes.write = [](void *cookie, const char *bytes, std::size_t n) -> ssize_t {
-        return static_cast<AtomicFile *>(cookie)->write(std::string_view(bytes, n)).ok() ? ssize_t(n) : -1;
-    };
-    m_fluxo = ::fopencookie(&m_arquivo, "w", funcoes);
+    m_fluxo = m_arquivo.openStream();
     if (!m_fluxo)
         return falha(QString::fromLocal8Bit(std::strerror(errno)));
     const std::string cabecalho = std::string(kCabecalhoListaCpfs) + '\n';

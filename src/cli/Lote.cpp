@@ -7,7 +7,7 @@
 
 #include "CartelixVersion.h"
 
-#include <QFile>
+#include "support/os/Files.h"
 
 namespace Lote {
 
@@ -15,7 +15,7 @@ int executa(const QStringList &args, std::FILE *out, std::FILE *err)
 {
     QList<QByteArray> bytes;
     for (const QString &arg : args)
-        bytes.append(QFile::encodeName(arg));
+        bytes.append(Os::nameBytes(arg));
     return executa(bytes, out, err);
 }
 

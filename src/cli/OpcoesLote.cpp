@@ -4,6 +4,7 @@
 #include "OutputStream.h"
 
 #include "support/PathText.h"
+#include "support/os/Files.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -21,8 +22,7 @@ constexpr std::array<TDefinicaoOpcao, std::size_t(Opcao::Quantas)> kOpcoes{{
      false},
     {"listagem", 0, "SAIDA.pdf", "grava a listagem dos estudantes válidos em PDF (um só arquivo de remessa)",
      TipoOpcao::Valor, true},
-    {"folha-rosto", 0, "SAIDA.pdf", "grava a folha de rosto em PDF (um só arquivo de remessa)", TipoOpcao::Valor,
-     true},
+    {"folha-rosto", 0, "SAIDA.pdf", "grava a folha de rosto em PDF (um só arquivo de remessa)", TipoOpcao::Valor, true},
     {"jobs", 0, "N",
      "ocupa até N processadores (1 a 1024): critica vários arquivos ao mesmo tempo (padrão: o\n"
      "número de processadores); a saída sai na ordem dos arquivos",
@@ -167,7 +167,10 @@ bool nomeDeSaida(const QString &latin1, const char *tipo, QString &nome, std::FI
     return true;
 }
 
-QString nomeDe(Opcao opcao) { return QString::fromLatin1(definicao(opcao).nome); }
+QString nomeDe(Opcao opcao)
+{
+    return QString::fromLatin1(definicao(opcao).nome);
+}
 
 // Digits only, in range: "+4", " 4", "4.0" or a number past the limit are mistakes, never read as
 // something else.
@@ -192,9 +195,9 @@ bool combinacaoValida(const TOpcoesLote &opcoes, std::FILE *err)
         escreveAjuda(err);
         return false;
     };
-    if (opcoes.juntarCpfs && (opcoes.entreArquivos.isEmpty() || opcoes.json || opcoes.celulas || opcoes.exporta() ||
-                              !opcoes.csv.isEmpty() || !opcoes.resumo.isEmpty() || !opcoes.cpfs.isEmpty() ||
-                              !opcoes.converterUtf8.isEmpty()))
+    if (opcoes.juntarCpfs &&
+        (opcoes.entreArquivos.isEmpty() || opcoes.json || opcoes.celulas || opcoes.exporta() || !opcoes.csv.isEmpty() ||
+         !opcoes.resumo.isEmpty() || !opcoes.cpfs.isEmpty() || !opcoes.converterUtf8.isEmpty()))
         return recusa(QStringLiteral("--juntar-cpfs pede --entre-arquivos e aceita só --jobs além dele."));
     if (opcoes.cpfs == u"-")
         return recusa(QStringLiteral("--cpfs grava num arquivo, não na saída padrão."));
@@ -290,9 +293,15 @@ Feito semChoques(TOpcoesLote &opcoes)
 
 } // namespace
 
-const std::array<TDefinicaoOpcao, std::size_t(Opcao::Quantas)> &opcoes() { return kOpcoes; }
+const std::array<TDefinicaoOpcao, std::size_t(Opcao::Quantas)> &opcoes()
+{
+    return kOpcoes;
+}
 
-const TDefinicaoOpcao &definicao(Opcao opcao) { return kOpcoes[std::size_t(opcao)]; }
+const TDefinicaoOpcao &definicao(Opcao opcao)
+{
+    return kOpcoes[std::size_t(opcao)];
+}
 
 const QByteArray &textoDeAjuda()
 {
@@ -315,8 +324,8 @@ bool pedePdf(const QList<QByteArray> &args)
 
 TArgumento argumento(const QByteArray &bytes)
 {
-    TArgumento a{QFile::decodeName(bytes), false};
-    if (QFile::encodeName(a.caminho) == bytes)
+    TArgumento a{Os::nameFromBytes(bytes), false};
+    if (Os::nameBytes(a.caminho) == bytes)
         return a;
     a.perdeBytes = true;
     a.caminho.clear();
@@ -395,7 +404,8 @@ QString csvDe(const TOpcoesLote &opcoes, const QString &arquivo)
 {
     if (!opcoes.csvNaPasta)
         return PathText::absoluteAsGiven(opcoes.csv);
-    const QString nome = QStringLiteral("FALHAS_") + TrocaExtensao(QFileInfo(arquivo).fileName(), QStringLiteral(".csv"));
+    const QString nome =
+        QStringLiteral("FALHAS_") + TrocaExtensao(QFileInfo(arquivo).fileName(), QStringLiteral(".csv"));
     const QString pasta = PathText::absoluteAsGiven(opcoes.csv);
     return pasta.endsWith(u'/') ? pasta + nome : pasta + u'/' + nome;
 }

@@ -13,7 +13,9 @@ class PdfModuleImpl final : public PdfModule
 public:
     std::unique_ptr<QCoreApplication> aplicacao(int &argc, char **argv) const override
     {
-        return std::make_unique<QGuiApplication>(argc, argv);
+        auto app = std::make_unique<QGuiApplication>(argc, argv);
+        CarregaFontesDoPrograma();
+        return app;
     }
 
     QStringList fontesAusentes() const override { return FontesAusentes(); }

@@ -1,31 +1,17 @@
 #include "Spool.h"
 
+#include "support/os/Files.h"
+
 #include <QDir>
-#include <QFile>
 
 #include <cerrno>
-#include <cstring>
 
-#include <fcntl.h>
+#ifdef Q_OS_WIN
+#include <io.h>
+#endif
 #include <unistd.h>
 
 namespace {
-
-// A file without a name: O_TMPFILE where the file system has it, else created and unlinked at once.
-int unnamedFile()
-{
-    const QByteArray folder = QFile::encodeName(QDir::tempPath());
-#ifdef O_TMPFILE
-    const int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        return fd;
-#endif
-    QByteArray name = folder + "/.cartelix_XXXXXX";
-    const int named = ::mkostemp(name.data(), O_CLOEXEC);
-    if (named >= 0)
-        ::unlink(name.constData());
-    return named;
-}
 
 bool writeAll(int fd, const char *data, std::size_t size)
 {
@@ -61,7 +47,7 @@ Feito Spool::append(std::string_view text)
 
 Feito Spool::spill()
 {
-    if (m_fd < 0 && (m_fd = unnamedFile()) < 0)
+    if (m_fd < 0 && (m_fd = Os::openUnnamedTemporary(QDir::tempPath())) < 0)
         return fail(errno);
     if (!writeAll(m_fd, m_memory.data(), m_memory.size()))
         return fail(errno == 0 ? ENOSPC : errno);
@@ -71,24 +57,29 @@ Feito Spool::spill()
 
 Feito Spool::copyTo(std::FILE *out)
 {
+    return copyTo([out](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), out); });
+}
+
+Feito Spool::copyTo(const std::function<void(std::string_view)> &sink)
+{
     if (m_fd >= 0) {
         if (::lseek(m_fd, 0, SEEK_SET) != 0)
             return fail(errno);
         char buffer[64 * 1024];
         for (;;) {
-            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            const auto n = ::read(m_fd, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
                 return fail(errno);
             if (n == 0)
                 break;
-            std::fwrite(buffer, 1, std::size_t(n), out);
+            sink(std::string_view(buffer, std::size_t(n)));
         }
         ::close(m_fd);
         m_fd = -1;
     }
-    std::fwrite(m_memory.data(), 1, m_memory.size(), out);
+    sink(m_memory);
     m_memory.clear();
     return {};
 }
@@ -104,6 +95,19 @@ void Spool::clear()
 
 std::FILE *Spool::openStream()
 {
+#ifdef Q_OS_WIN
+    // No cookie streams in this C runtime: the stream writes into the temporary file itself, at
+    // its end, through a second descriptor on it.
+    if (!spill())
+        return nullptr;
+    const int copy = ::_dup(m_fd);
+    if (copy < 0)
+        return nullptr;
+    std::FILE *stream = ::_fdopen(copy, "ab");
+    if (!stream)
+        ::_close(copy);
+    return stream;
+#else
     cookie_io_functions_t functions = {};
     functions.write = [](void *cookie, const char *bytes, std::size_t n) -> ssize_t {
         const Feito kept = static_cast<Spool *>(cookie)->append(std::string_view(bytes, n));
@@ -113,11 +117,12 @@ std::FILE *Spool::openStream()
         return -1;
     };
     return ::fopencookie(this, "w", functions);
+#endif
 }
 
 Falha Spool::fail(int error)
 {
-    m_failure = Falha{Falha::Codigo::Sistema, QString::fromLocal8Bit(std::strerror(error)), {}, error};
+    m_failure = Falha{Falha::Codigo::Sistema, Os::errorText(error), {}, error};
     m_memory.clear();
     m_memory.shrink_to_fit();
     return *m_failure;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@ public:
     // Everything appended, in order, to out; then empty again. Fails when reading the temporary
     // file failed; failures of out are left to its caller (ferror).
     Feito copyTo(std::FILE *out);
+    // The same, each piece handed to sink in order.
+    Feito copyTo(const std::function<void(std::string_view)> &sink);
     // Forgets everything (a refused file).
     void clear();
     // A stream whose bytes are appended here (memory while small, the temporary file after; no

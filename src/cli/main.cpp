@@ -4,6 +4,7 @@
 #include "PdfModuleLoader.h"
 
 #include "support/AtomicFile.h"
+#include "support/os/Process.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -60,8 +60,13 @@ std::unique_ptr<QCoreApplication> aplicacaoDoPdf(const char *programa)
     static char *argv[] = {const_cast<char *>(programa), nullptr};
     std::unique_ptr<QCoreApplication> app = pdf->aplicacao(argc, argv);
     if (const QStringList ausentes = pdf->fontesAusentes(); !ausentes.isEmpty())
+#ifdef Q_OS_WIN
+        std::fprintf(stderr, "Fontes ausentes (reinstale o programa, que traz as fontes livres equivalentes): %s\n",
+                     ausentes.join(QStringLiteral(", ")).toUtf8().constData());
+#else
         std::fprintf(stderr, "Fontes ausentes (instale fonts-liberation e fonts-crosextra-caladea): %s\n",
                      ausentes.join(QStringLiteral(", ")).toLocal8Bit().constData());
+#endif
     return app;
 }
 
@@ -69,13 +74,12 @@ int executa(int argc, char **argv)
 {
     // A reader that closes the pipe must not end the run: later files still get their reports,
     // and the failed write gives exit status 74.
-    std::signal(SIGPIPE, SIG_IGN);
-    // Ctrl+C, SIGTERM and SIGHUP leave no temporary report, table or PDF behind.
+    Os::prepareStandardStreams();
+    // Ctrl+C, SIGTERM and SIGHUP (closing the console on Windows) leave no temporary report,
+    // table or PDF behind.
     AtomicFile::installSignalCleanup();
     // The arguments' bytes, untouched: the file opened is the one the user named.
-    QList<QByteArray> args;
-    for (int i = 1; i < argc; ++i)
-        args.append(QByteArray(argv[i]));
+    const QList<QByteArray> args = Os::commandLineArguments(argc, argv);
     const std::unique_ptr<QCoreApplication> app =
         Lote::pedePdf(args) ? aplicacaoDoPdf(argc > 0 ? argv[0] : "cartelix-critica-cli") : nullptr;
     return Lote::executa(args, stdout, stderr);

@@ -50,8 +50,12 @@ Band cabecalho(const TRecursosImplantacao &recursos)
     ReportObject texto;
     texto.kind = ReportObject::Kind::RichText;
     texto.rect = QRectF(10, 0, 170, 194.5);
-    texto.text = QString::fromUtf16(kCarta);
-    texto.font = {QStringLiteral("Caladea"), 11.0 * 96 / 72, false};
+    const TFacesRelatorio &faces = FacesRelatorio();
+    texto.text = QString::fromUtf16(kCarta)
+                     .replace(QStringLiteral("'Caladea'"), u'\'' + faces.cambria + u'\'')
+                     .replace(QStringLiteral("'Liberation Sans Narrow'"), u'\'' + faces.arialNarrow + u'\'')
+                     .replace(QStringLiteral("'Liberation Sans'"), u'\'' + faces.arial + u'\'');
+    texto.font = {faces.cambria, 11.0 * 96 / 72, false};
     carta.objects.push_back(texto);
     espaco.children.push_back(carta);
     b.children.push_back(espaco);
@@ -68,7 +72,7 @@ Band rodape()
     ReportObject o;
     o.rect = QRectF(0, 0, 190, 4);
     o.text = QStringLiteral("<b>QL</b>DO - QUILDOVAR ([base_legal])");
-    o.font = {kArialNarrow, 9, true};
+    o.font = {FacesRelatorio().arialNarrow, 9, true};
     o.alignment = Qt::AlignHCenter;
     o.html = true;
     o.wordWrap = false;

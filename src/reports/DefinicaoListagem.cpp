@@ -17,7 +17,7 @@ ReportObject texto(QRectF rect, const QString &conteudo, double tamanho, bool ne
     ReportObject o;
     o.rect = rect;
     o.text = conteudo;
-    o.font = {kArialNarrow, tamanho, negrito};
+    o.font = {FacesRelatorio().arialNarrow, tamanho, negrito};
     o.alignment = alinhamento;
     o.wordWrap = false;
     return o;
@@ -122,10 +122,10 @@ Band rodape()
     b.objects.push_back(rodapeTexto(QRectF(0, 0, 60, 4),
                                     QStringLiteral("<b>NA PÁGINA / TOTAL:</b> [COUNT(MasterData1)] / [record_count]"),
                                     true, Qt::AlignLeft | Qt::AlignVCenter));
-    b.objects.push_back(rodapeTexto(QRectF(130, 0, 60, 4), QStringLiteral("PÁGINA:  [Page#] de [TotalPages#]"), false,
-                                    Qt::AlignRight));
-    b.objects.push_back(rodapeTexto(QRectF(64, 0, 62, 4), QStringLiteral("[digital_signature]"), true,
-                                    Qt::AlignHCenter));
+    b.objects.push_back(
+        rodapeTexto(QRectF(130, 0, 60, 4), QStringLiteral("PÁGINA:  [Page#] de [TotalPages#]"), false, Qt::AlignRight));
+    b.objects.push_back(
+        rodapeTexto(QRectF(64, 0, 62, 4), QStringLiteral("[digital_signature]"), true, Qt::AlignHCenter));
     ReportObject versao = rodapeTexto(QRectF(64, 2.94, 62, 3.35), QStringLiteral("[version]"), true, Qt::AlignHCenter);
     versao.color = kCinzaEscuro;
     b.objects.push_back(versao);

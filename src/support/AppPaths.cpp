@@ -1,5 +1,6 @@
 #include "AppPaths.h"
 
+#include "os/Files.h"
 #include "os/Process.h"
 
 #include <QCoreApplication>
@@ -62,10 +63,23 @@ QString executableBaseName()
 QString dataFolder()
 {
     const QString folder = executableFolder();
-    const QFileInfo info(folder);
-    if (info.isDir() && info.isWritable())
-        return folder;
-    return withSlash(userDataFolder());
+#ifdef Q_OS_WIN
+    bool writable = false;
+    {
+        // Asked once per folder: there the answer costs a file created and removed.
+        static QString askedFolder;
+        static bool askedWritable = false;
+        const std::lock_guard lock(g_mutex);
+        if (askedFolder != folder) {
+            askedFolder = folder;
+            askedWritable = Os::canCreateFilesIn(folder);
+        }
+        writable = askedWritable;
+    }
+#else
+    const bool writable = Os::canCreateFilesIn(folder);
+#endif
+    return writable ? folder : withSlash(userDataFolder());
 }
 
 QString logFolder()

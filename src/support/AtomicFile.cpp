@@ -1,17 +1,24 @@
 #include "AtomicFile.h"
 
 #include "os/FileCommit.h"
+#include "os/Files.h"
 
 #include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <stdio.h>
+#endif
+
 namespace {
 
 QString systemError(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return Os::errorText(error);
 }
 
 } // namespace
@@ -33,12 +40,30 @@ AtomicFile::~AtomicFile()
 Feito AtomicFile::open()
 {
     Q_ASSERT(!m_file);
-    m_file = std::make_unique<QTemporaryFile>(m_folder + u'/' + m_template);
-    errno = 0;
-    if (!m_file->open()) {
+#ifdef Q_OS_WIN
+    // Made here rather than by QTemporaryFile: only with delete sharing can Ctrl+C or a closed
+    // console remove it while it is open.
+    QString name;
+    const int fd = Os::createSharedTemporary(m_folder, m_template, name);
+    if (fd < 0) {
         const int error = errno;
-        return fail(Failure::Prepare, m_file->errorString(), error);
+        return fail(Failure::Prepare, systemError(error), error);
     }
+    m_file = std::make_unique<QFile>(name);
+    if (!m_file->open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        Os::closeDescriptor(fd);
+        return fail(Failure::Prepare, m_file->errorString(), 0);
+    }
+#else
+    auto file = std::make_unique<QTemporaryFile>(m_folder + u'/' + m_template);
+    errno = 0;
+    if (!file->open()) {
+        const int error = errno;
+        const QString reason = file->errorString();
+        return fail(Failure::Prepare, reason, error);
+    }
+    m_file = std::move(file);
+#endif
     m_signalSlot = Os::rememberTemporary(m_file->fileName());
     return {};
 }
@@ -51,6 +76,26 @@ bool AtomicFile::isOpen() const
 QIODevice *AtomicFile::device()
 {
     return m_file.get();
+}
+
+std::FILE *AtomicFile::openStream()
+{
+    if (!isOpen() || !m_file->flush())
+        return nullptr;
+#ifdef Q_OS_WIN
+    // No cookie streams in that C library: a second descriptor on the file, appending.
+    const int copy = ::_dup(m_file->handle());
+    std::FILE *stream = copy < 0 ? nullptr : ::_fdopen(copy, "ab");
+    if (!stream && copy >= 0)
+        ::_close(copy);
+    return stream;
+#else
+    cookie_io_functions_t functions = {};
+    functions.write = [](void *cookie, const char *bytes, std::size_t n) -> ssize_t {
+        return static_cast<AtomicFile *>(cookie)->write(std::string_view(bytes, n)).ok() ? ssize_t(n) : -1;
+    };
+    return ::fopencookie(this, "w", functions);
+#endif
 }
 
 Feito AtomicFile::write(std::string_view bytes)
@@ -72,9 +117,9 @@ Feito AtomicFile::commit(const QString &target)
         return notOpen();
     // A NUL would cut the name short and replace another file.
     if (target.contains(QChar(u'\0')))
-        return fail(Failure::Prepare,
-                    QStringLiteral("o nome %1 contém um caractere nulo").arg(QString(target).replace(QChar(u'\0'), u'?')),
-                    0);
+        return fail(
+            Failure::Prepare,
+            QStringLiteral("o nome %1 contém um caractere nulo").arg(QString(target).replace(QChar(u'\0'), u'?')), 0);
     errno = 0;
     if (!m_file->flush()) {
         const int error = errno;
@@ -89,7 +134,9 @@ Feito AtomicFile::commit(const QString &target)
         const int error = errno;
         return fail(Failure::Replace, systemError(error), error);
     }
-    m_file->setAutoRemove(false);
+#ifndef Q_OS_WIN
+    static_cast<QTemporaryFile *>(m_file.get())->setAutoRemove(false);
+#endif
     m_file.reset();
     releaseName();
     return {};
@@ -139,16 +186,28 @@ bool AtomicFile::replace(const QString &target)
     return Os::replaceFile(m_file->fileName(), target);
 }
 
+void AtomicFile::dropFile()
+{
+#ifdef Q_OS_WIN
+    if (m_file) {
+        const QString name = m_file->fileName();
+        m_file->close();
+        QFile::remove(name);
+    }
+#endif
+    m_file.reset(); // a QTemporaryFile removes itself
+}
+
 void AtomicFile::discard()
 {
-    m_file.reset(); // removes the temporary file
+    dropFile();
     releaseName();
 }
 
 Falha AtomicFile::fail(Failure failure, const QString &reason, int error)
 {
     m_failure = failure;
-    m_file.reset(); // removes the temporary file
+    dropFile();
     releaseName();
     return Falha{Falha::Codigo::Sistema, reason, {}, error};
 }

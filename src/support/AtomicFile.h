@@ -5,10 +5,11 @@
 #include <QFile>
 #include <QString>
 
+#include <cstdio>
 #include <memory>
 #include <string_view>
 
-class QTemporaryFile;
+class QFile;
 
 // A file written whole or not at all. The bytes go to a temporary file in the target's folder;
 // commit() flushes them to the disk and renames the temporary file over the target in one step,
@@ -37,6 +38,9 @@ public:
     bool isOpen() const;
     // For writers that want a device (QPdfWriter, QTextStream); null until open().
     QIODevice *device();
+    // A C stream that writes at the end of the temporary file (each write as write() would, where
+    // the C library allows it); null when it cannot be made. Close it before commit().
+    std::FILE *openStream();
     Feito write(std::string_view bytes);
     // Appends length bytes of source from offset, in the kernel where the system can: a copy of a
     // large file that changes a few lines costs about what the system's own copy does.
@@ -63,7 +67,8 @@ private:
 
     QString m_folder;
     QString m_template;
-    std::unique_ptr<QTemporaryFile> m_file;
+    std::unique_ptr<QFile> m_file; // a QTemporaryFile where the system removes nothing for us
+    void dropFile();
     Failure m_failure = Failure::None;
     int m_signalSlot = -1; // where the signal handler finds the temporary name
 };

@@ -1,7 +1,7 @@
 #include "Destino.h"
 
 #include "PathText.h"
-#include "os/FileCommit.h"
+#include "os/Files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,12 +21,12 @@ TDestino::TDestino(const QString &caminho) : m_caminho(PathText::absoluteAsGiven
     m_nome = m_caminho.mid(m_caminho.lastIndexOf(u'/') + 1);
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
-    if (Os::fileIdentity(pasta, false, device, inode))
+    if (Os::identityOf(pasta, device, inode))
         m_pasta = identidade(device, inode);
-    for (const bool link : {false, true}) {
-        if (Os::fileIdentity(m_caminho, link, device, inode))
-            m_chaves.append(u'i' + identidade(device, inode));
-    }
+    if (Os::identityOf(m_caminho, device, inode))
+        m_chaves.append(u'i' + identidade(device, inode));
+    if (Os::linkIdentityOf(m_caminho, device, inode))
+        m_chaves.append(u'i' + identidade(device, inode));
     if (!m_pasta.isEmpty() && !m_nome.isEmpty())
         m_chaves.append(entradaVizinha(m_nome));
     // A file that exists is known by its device and inode; one still to be written by the
@@ -39,7 +39,12 @@ TDestino::TDestino(const QString &caminho) : m_caminho(PathText::absoluteAsGiven
 
 QString TDestino::entradaVizinha(const QString &nome) const
 {
+#ifdef Q_OS_WIN
+    // "A.txt" and "a.txt" are one file there.
+    return m_pasta.isEmpty() ? QString() : u'e' + m_pasta + u'/' + nome.toCaseFolded();
+#else
     return m_pasta.isEmpty() ? QString() : u'e' + m_pasta + u'/' + nome;
+#endif
 }
 
 bool TDestino::mesmoQue(const TDestino &outro) const

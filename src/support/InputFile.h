@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Resultado.h"
+#include "os/Files.h"
 
 #include <QFile>
 #include <QString>
@@ -29,20 +30,13 @@ public:
 
     // What identifies the file's contents as the open saw them: device, inode, size, modification
     // and change times. Two equal stamps name the same, unchanged file.
-    struct Stamp
-    {
-        std::uint64_t device = 0, inode = 0;
-        std::int64_t size = 0, mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;
-        bool operator==(const Stamp &) const = default;
-    };
+    using Stamp = Os::FileStamp;
     const Stamp &stamp() const { return m_stamp; }
 
 protected:
     qint64 readData(char *data, qint64 maxlen) override;
 
 private:
-    bool stampOfDescriptor(Stamp &stamp) const;
-
     QString m_path;
     Stamp m_stamp;
     qint64 m_size = 0;

@@ -4,6 +4,7 @@
 
 #include "AppPaths.h"
 #include "Txt.h"
+#include "os/Process.h"
 
 #include <CartelixVersion.h>
 
@@ -15,8 +16,9 @@
 
 namespace {
 
-// The executable carries no version resource on this platform: its version strings are
-// compiled in, and any other file reads as one without them.
+// Where executables carry no version resource (Linux), the running one's version strings are
+// compiled in and any other file reads as one without them; on Windows they are read from the
+// examined file's resource, which the build writes from the same texts.
 constexpr char16_t kCompanyName[] = u"Cartelix";
 constexpr char16_t kProductName[] = u"Cartelix - Módulo Crítica";
 constexpr char16_t kAusente[] = u"?????";
@@ -29,6 +31,28 @@ QString stamp(const QDateTime &when, const char16_t *format)
 bool isRunningExecutable(const QFileInfo &file)
 {
     return file.canonicalFilePath() == QFileInfo(AppPaths::executablePath()).canonicalFilePath();
+}
+
+// The examined file's version resource into fields 1-10; false when it has none.
+bool fillFromResource(rInfo &info, const QFileInfo &file)
+{
+    Os::VersionResource resource;
+    if (!Os::versionResource(file.absoluteFilePath(), resource))
+        return false;
+    const auto text = [&](const char *key) {
+        return resource.strings.value(QLatin1String(key), QString::fromUtf16(kAusente));
+    };
+    info.CompanyName = text("CompanyName");
+    info.FileDescription = text("FileDescription");
+    info.FileVersion = resource.fileVersion.isEmpty() ? QStringLiteral("0.0.0.1") : resource.fileVersion;
+    info.InternalName = text("InternalName");
+    info.LegalCopyright = text("LegalCopyright");
+    info.LegalTradeMarks = text("LegalTradeMarks");
+    info.OriginalFilename = text("OriginalFilename");
+    info.ProductName = text("ProductName");
+    info.ProductVersion = text("ProductVersion");
+    info.Comments = text("Comments");
+    return true;
 }
 
 void fillVersionStrings(rInfo &info)
@@ -96,6 +120,11 @@ void fillSizes(rInfo &info, const QFileInfo &file)
 
 QString TApplicationInfo::Version(TAspa Aspas)
 {
+    Os::VersionResource resource;
+    if (Os::versionResource(AppPaths::executablePath(), resource)) {
+        const QString version = resource.fileVersion.isEmpty() ? QStringLiteral("0.0.0.1") : resource.fileVersion;
+        return Aspas == TAspa::comAspa ? u'\'' + version + u'\'' : version;
+    }
     QList<QString> parts = QStringLiteral(CARTELIX_VERSION_TEXT).split(u'.', Qt::SkipEmptyParts);
     QString version = QStringLiteral("0.0.0.1");
     if (!parts.isEmpty()) {
@@ -111,10 +140,11 @@ rInfo TSis::Info(const QString &pFilename)
     const QString wanted = Txt.AllTrim(pFilename);
     const QFileInfo file(!wanted.isEmpty() && QFileInfo(wanted).isFile() ? wanted : AppPaths::executablePath());
     rInfo info;
-    if (isRunningExecutable(file)) {
+    const bool running = isRunningExecutable(file);
+    if (!fillFromResource(info, file) && running)
         fillVersionStrings(info);
+    if (running)
         fillPaths(info);
-    }
     info.ExeName = AppPaths::executableBaseName();
     fillTitles(info);
     fillStamps(info, file);

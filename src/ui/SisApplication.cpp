@@ -2,11 +2,15 @@
 
 #include "FontStandIns.h"
 
-#include "support/Sis.h"
+#include "reports/RecursosImplantacao.h"
+
 #include "SisException.h"
+#include "support/Sis.h"
 #include "support/SisExceptionText.h"
+#include "support/os/Process.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
@@ -43,6 +47,7 @@ void restart()
 
 TSisApplication::TSisApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
+    CarregaFontesDoPrograma();
     installFontStandIns();
 }
 
@@ -211,6 +216,13 @@ void TSis::MouseDefault()
 
 std::uint32_t TSis::xOpen(const QString &cFrom, int WindowsState)
 {
+#ifdef Q_OS_WIN
+    // The shell's own "open", in the window state asked, owned by the window in front.
+    const QWidget *owner = QApplication::activeWindow();
+    const QString target =
+        QFileInfo::exists(cFrom) ? QDir::toNativeSeparators(QFileInfo(cFrom).absoluteFilePath()) : cFrom;
+    return Os::shellOpen(target, WindowsState, owner ? quintptr(owner->winId()) : 0);
+#else
     Q_UNUSED(WindowsState); // the desktop decides how the opened program shows itself
     QUrl url;
     if (QFileInfo::exists(cFrom)) {
@@ -221,4 +233,5 @@ std::uint32_t TSis::xOpen(const QString &cFrom, int WindowsState)
             return kArquivoNaoEncontrado;
     }
     return QDesktopServices::openUrl(url) ? kAberto : kSemAssociacao;
+#endif
 }

@@ -3,9 +3,9 @@
 #include "EditorOverlay.h"
 #include "PerguntaLinha.h"
 
+#include "SisException.h"
 #include "pipeline/ExplicaFalha.h"
 #include "submission/Utf8LineReader.h"
-#include "SisException.h"
 #include "support/Txt.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -103,7 +103,9 @@ public:
     {
         if (m_batch.empty())
             return;
-        m_editor.SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(m_batch.size()), m_batch.data());
+        // uintptr_t: a 64-bit size on every platform (Windows's long has 32 bits).
+        m_editor.SendScintilla(Sci::SCI_APPENDTEXT, static_cast<std::uintptr_t>(m_batch.size()),
+                               static_cast<const char *>(m_batch.data()));
         m_batch.clear();
     }
 
@@ -426,8 +428,8 @@ QString TView::statusText() const
     const long long columns = cortada ? static_cast<long long>(cut->columns)
                                       : characters(arq->SendScintilla(Sci::SCI_POSITIONFROMLINE, line),
                                                    arq->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line));
-    const QString text = QString::asprintf("%7ld:%7ld   |  Selecionado: %ld  |  Colunas: %lld", line + 1,
-                                           at.column + 1, selectionSize(), columns);
+    const QString text = QString::asprintf("%7ld:%7ld   |  Selecionado: %ld  |  Colunas: %lld", line + 1, at.column + 1,
+                                           selectionSize(), columns);
     return cortada ? text + QStringLiteral(" (linha longa: só as primeiras %1 exibidas)").arg(kShownColumns) : text;
 }
 

@@ -5,48 +5,87 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Files.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
 #ifdef Q_OS_WIN
+#include "WinError.h"
+
 #include <QDir>
 #include <io.h>
 #include <windows.h>
 #else
-#include <atomic>
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <iterator>
 
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
-#ifndef Q_OS_WIN
 namespace {
 
+#ifdef Q_OS_WIN
+using NativeChar = wchar_t; // names as the wide calls take them
+#else
+using NativeChar = char;
+#endif
+
 // Names of the temporary files alive in this process, for the handler of an interrupting signal
-// (Ctrl+C, SIGTERM, SIGHUP), which may only read what it finds ready in memory that never moves.
-// As many as are written at once: a slot is added when every slot is taken, pushed on the front
-// of a list the handler walks, and reused, never freed.
+// (Ctrl+C, SIGTERM, SIGHUP; on Windows Ctrl+C, Ctrl+Break and closing the console), which may only
+// read what it finds ready in memory that never moves. As many as are written at once: a slot is
+// added when every slot is taken, pushed on the front of a list the handler walks, and reused,
+// never freed.
 struct TemporaryName
 {
     std::atomic<bool> taken{false};
     std::atomic<bool> ready{false};
     std::size_t capacity = 0;
-    char *name = nullptr; // capacity bytes, owned for the life of the process
+    NativeChar *name = nullptr; // capacity characters, owned for the life of the process
     int id = 0;
     TemporaryName *next = nullptr;
 };
 std::atomic<TemporaryName *> g_names{nullptr};
 std::atomic<int> g_slots{0};
 
-extern "C" void removeTemporariesAndDie(int signal)
+void removeTemporaries()
 {
     for (TemporaryName *slot = g_names.load(); slot; slot = slot->next) {
-        if (slot->ready.load())
+        if (slot->ready.load()) {
+#ifdef Q_OS_WIN
+            DeleteFileW(slot->name); // opened with delete sharing: gone once the process ends
+#else
             ::unlink(slot->name);
+#endif
+        }
     }
+}
+
+#ifdef Q_OS_WIN
+BOOL WINAPI removeTemporariesOnInterrupt(DWORD event)
+{
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        removeTemporaries();
+        break;
+    default:
+        break;
+    }
+    return FALSE; // the next handler, in the end the system's, ends the process
+}
+#else
+extern "C" void removeTemporariesAndDie(int signal)
+{
+    removeTemporaries();
     ::raise(signal); // the default action again (SA_RESETHAND), once this handler returns
 }
+#endif
 
 TemporaryName *takeSlot(std::size_t size)
 {
@@ -56,7 +95,7 @@ TemporaryName *takeSlot(std::size_t size)
             return slot;
     }
     auto *slot = new (std::nothrow) TemporaryName;
-    char *name = slot ? new (std::nothrow) char[size < 256 ? 256 : size] : nullptr;
+    NativeChar *name = slot ? new (std::nothrow) NativeChar[size < 256 ? 256 : size] : nullptr;
     if (!name) {
         delete slot;
         return nullptr;
@@ -71,12 +110,12 @@ TemporaryName *takeSlot(std::size_t size)
     return slot;
 }
 
-int rememberName(const QByteArray &name)
+int rememberName(const NativeChar *name, std::size_t length)
 {
-    TemporaryName *slot = takeSlot(std::size_t(name.size()) + 1);
+    TemporaryName *slot = takeSlot(length + 1);
     if (!slot)
         return -1; // no memory for the name: the destructor still removes the file
-    std::memcpy(slot->name, name.constData(), std::size_t(name.size()) + 1);
+    std::memcpy(slot->name, name, (length + 1) * sizeof(NativeChar));
     slot->ready.store(true);
     return slot->id;
 }
@@ -91,6 +130,8 @@ void forgetName(int id)
         }
     }
 }
+
+#ifndef Q_OS_WIN
 
 // The process's umask, read without changing it (changing it races with other threads).
 mode_t currentUmask()
@@ -116,15 +157,19 @@ mode_t modeFor(const QString &target)
         return st.st_mode & 0777;
     return 0644 & ~currentUmask();
 }
-} // namespace
 #endif
+
+} // namespace
 
 namespace Os {
 
 bool syncToDisk(int handle)
 {
 #ifdef Q_OS_WIN
-    return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(handle))) != 0;
+    if (FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(handle))) != 0)
+        return true;
+    errno = lastError();
+    return false;
 #else
     return ::fsync(handle) == 0;
 #endif
@@ -171,33 +216,53 @@ bool copyRange(int in, std::int64_t offset, int out, std::int64_t length)
 #else
     const HANDLE entrada = reinterpret_cast<HANDLE>(_get_osfhandle(in));
     const HANDLE saida = reinterpret_cast<HANDLE>(_get_osfhandle(out));
+    // Positioned reads move a synchronous handle's pointer: the source's is put back after.
+    LARGE_INTEGER here{}, zero{};
+    if (!SetFilePointerEx(entrada, zero, &here, FILE_CURRENT)) {
+        errno = lastError();
+        return false;
+    }
     char buffer[1 << 16];
-    while (length > 0) {
+    bool ok = true;
+    while (ok && length > 0) {
         OVERLAPPED onde{};
-        onde.Offset = DWORD(offset & 0xFFFFFFFF);
-        onde.OffsetHigh = DWORD(offset >> 32);
+        onde.Offset = DWORD(std::uint64_t(offset) & 0xFFFFFFFFu);
+        onde.OffsetHigh = DWORD(std::uint64_t(offset) >> 32);
         DWORD lidos = 0;
-        if (!ReadFile(entrada, buffer, DWORD(std::min<std::int64_t>(length, sizeof buffer)), &lidos, &onde) ||
-            lidos == 0)
-            return false;
-        DWORD escritos = 0;
-        if (!WriteFile(saida, buffer, lidos, &escritos, nullptr) || escritos != lidos)
-            return false;
+        if (!ReadFile(entrada, buffer, DWORD(std::min<std::int64_t>(length, sizeof buffer)), &lidos, &onde)) {
+            errno = lastError();
+            ok = false;
+        } else if (lidos == 0) {
+            errno = EIO; // the file ended before the range
+            ok = false;
+        } else {
+            DWORD escritos = 0;
+            if (!WriteFile(saida, buffer, lidos, &escritos, nullptr) || escritos != lidos) {
+                errno = escritos != lidos && GetLastError() == ERROR_SUCCESS ? ENOSPC : lastError();
+                ok = false;
+            }
+        }
         offset += lidos;
         length -= lidos;
     }
-    return true;
+    SetFilePointerEx(entrada, here, nullptr, FILE_BEGIN);
+    return ok;
 #endif
 }
 
 bool replaceFile(const QString &from, const QString &to)
 {
 #ifdef Q_OS_WIN
+    // One rename that replaces the older file, written through before it returns; on failure the
+    // older file stays as it was.
     const QString source = QDir::toNativeSeparators(from);
     const QString target = QDir::toNativeSeparators(to);
-    return MoveFileExW(reinterpret_cast<const wchar_t *>(source.utf16()),
-                       reinterpret_cast<const wchar_t *>(target.utf16()),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (MoveFileExW(reinterpret_cast<const wchar_t *>(source.utf16()),
+                    reinterpret_cast<const wchar_t *>(target.utf16()),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0)
+        return true;
+    errno = lastError();
+    return false;
 #else
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 #endif
@@ -205,7 +270,11 @@ bool replaceFile(const QString &from, const QString &to)
 
 void installTemporaryCleanup()
 {
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+    static std::atomic<bool> installed{false};
+    if (!installed.exchange(true))
+        SetConsoleCtrlHandler(removeTemporariesOnInterrupt, TRUE);
+#else
     // A signal someone else already handles or ignores (nohup) stays theirs.
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction current = {};
@@ -224,25 +293,23 @@ void installTemporaryCleanup()
 int rememberTemporary(const QString &path)
 {
 #ifdef Q_OS_WIN
-    Q_UNUSED(path);
-    return -1; // the system removes nothing for us on Windows; the destructor does
+    const QString native = QDir::toNativeSeparators(path);
+    return rememberName(reinterpret_cast<const wchar_t *>(native.utf16()), std::size_t(native.size()));
 #else
-    return rememberName(QFile::encodeName(path));
+    const QByteArray name = QFile::encodeName(path);
+    return rememberName(name.constData(), std::size_t(name.size()));
 #endif
 }
 
 void forgetTemporary(int slot)
 {
-#ifndef Q_OS_WIN
     forgetName(slot);
-#else
-    Q_UNUSED(slot);
-#endif
 }
 
 bool setNewFileMode(int handle, const QString &temporary, const QString &target)
 {
 #ifdef Q_OS_WIN
+    // Permissions live in the folder's inherited ACL; only the read-only attribute is carried over.
     Q_UNUSED(handle);
     const QFile::Permissions older = QFile::permissions(target);
     return QFile::setPermissions(temporary, older ? older
@@ -251,25 +318,6 @@ bool setNewFileMode(int handle, const QString &temporary, const QString &target)
 #else
     Q_UNUSED(temporary);
     return ::fchmod(handle, modeFor(target)) == 0;
-#endif
-}
-
-bool fileIdentity(const QString &path, bool link, std::uint64_t &device, std::uint64_t &inode)
-{
-#ifdef Q_OS_WIN
-    Q_UNUSED(path);
-    Q_UNUSED(link);
-    Q_UNUSED(device);
-    Q_UNUSED(inode);
-    return false; // compared by canonical path alone
-#else
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st;
-    if ((link ? ::lstat(name.constData(), &st) : ::stat(name.constData(), &st)) != 0 || (link && !S_ISLNK(st.st_mode)))
-        return false;
-    device = std::uint64_t(st.st_dev);
-    inode = std::uint64_t(st.st_ino);
-    return true;
 #endif
 }
 

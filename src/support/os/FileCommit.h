@@ -28,8 +28,4 @@ void forgetTemporary(int slot);
 // otherwise (nothing, a link that is replaced and not followed) 0644 less the umask.
 bool setNewFileMode(int handle, const QString &temporary, const QString &target);
 
-// Device and inode of what path names: the file a link leads to, or (link set) the link itself
-// when path is one. False when there is no such file (or no such link).
-bool fileIdentity(const QString &path, bool link, std::uint64_t &device, std::uint64_t &inode);
-
 } // namespace Os

@@ -11,17 +11,47 @@
 #if defined(Q_OS_WIN) || defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace Os {
 
 namespace {
-constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+#ifdef Q_OS_WIN
+// The large-page size when the account holds the right to lock memory (granted by an
+// administrator's policy, rarely by default), else 0.
+std::size_t grantedLargePage()
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+        return 0;
+    TOKEN_PRIVILEGES privileges{};
+    privileges.PrivilegeCount = 1;
+    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    const bool granted = LookupPrivilegeValueW(nullptr, L"SeLockMemoryPrivilege", &privileges.Privileges[0].Luid) &&
+                         AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr) &&
+                         GetLastError() == ERROR_SUCCESS; // not ERROR_NOT_ALL_ASSIGNED
+    CloseHandle(token);
+    return granted ? std::size_t(GetLargePageMinimum()) : 0;
 }
+#else
+constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+#endif
+} // namespace
 
 void *allocateTable(std::size_t bytes)
 {
 #ifdef Q_OS_WIN
-    void *memory = _aligned_malloc(bytes, 64);
+    // Lookups land anywhere in the table: on large tables, large pages spare a TLB miss per line.
+    // Blocks straight from the system come zero-filled, and are touched only where used.
+    static const std::size_t largePage = grantedLargePage();
+    if (largePage != 0 && bytes >= largePage) {
+        if (void *memory = VirtualAlloc(nullptr, (bytes + largePage - 1) / largePage * largePage,
+                                        MEM_RESERVE | MEM_COMMIT | MEM_LARGE_PAGES, PAGE_READWRITE))
+            return memory;
+    }
+    return VirtualAlloc(nullptr, bytes == 0 ? 1 : bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 #else
     // Lookups land anywhere in the table: on large tables, huge pages spare a TLB miss per line.
     const bool huge = bytes >= kHugePage;
@@ -31,16 +61,17 @@ void *allocateTable(std::size_t bytes)
     if (memory && huge)
         ::madvise(memory, bytes, MADV_HUGEPAGE);
 #endif
-#endif
     if (memory)
         std::memset(memory, 0, bytes);
     return memory;
+#endif
 }
 
 void freeTable(void *memory)
 {
 #ifdef Q_OS_WIN
-    _aligned_free(memory);
+    if (memory)
+        VirtualFree(memory, 0, MEM_RELEASE);
 #else
     std::free(memory);
 #endif
@@ -48,8 +79,10 @@ void freeTable(void *memory)
 
 void releaseFreedMemory()
 {
-#ifdef __GLIBC__
+#if defined(__GLIBC__)
     malloc_trim(0);
+#elif defined(Q_OS_WIN)
+    _heapmin();
 #endif
 }
 
