@@ -29,18 +29,4 @@ add_custom_command(OUTPUT ${CARTELIX_SETUP}
     COMMENT "Windows installer: ${CARTELIX_SETUP}"
     VERBATIM)
 add_custom_target(instalador DEPENDS ${CARTELIX_SETUP})
-
-# Installed silently into a new Wine prefix, both programs started there, uninstalled (a few minutes;
-# skipped when the installer was not made). CARTELIX_LINUX_CLI: a Linux build of the batch command
-# whose outputs the installed one must match.
-if(CARTELIX_BUILD_TESTS)
-    set(CARTELIX_LINUX_CLI "" CACHE FILEPATH "Linux build of cartelix-critica-cli to compare the Windows one with")
-    set(comparacao)
-    if(CARTELIX_LINUX_CLI)
-        set(comparacao --linux-cli ${CARTELIX_LINUX_CLI})
-    endif()
-    add_test(NAME instalador_windows
-             COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows-installer-test.sh ${CARTELIX_SETUP} ${comparacao})
-    set_tests_properties(instalador_windows PROPERTIES LABELS "windows;instalador" SKIP_RETURN_CODE 77
-                         TIMEOUT 900)
-endif()
+# Its test under Wine is scripts/windows-installer-test.sh, run by scripts/windows-tests.sh.
