@@ -70,6 +70,8 @@ XVFB_PID=$!
 for _ in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$WORK/display")
 export HOME=$WORK/home WINEPREFIX=$WORK/wine WINEDEBUG=-all WINEARCH=win64
+# The installed programs find everything by themselves: nothing of the build's environment reaches them.
+unset WINEPATH QT_PLUGIN_PATH QT_QPA_PLATFORM QT_QPA_PLATFORM_PLUGIN_PATH QT_QPA_FONTDIR
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 w() { timeout "${TIMEOUT:-120}" "$WINE" "$@"; }
 to_unix() { "$WINE" winepath -u "$1" 2>/dev/null | tr -d '\r'; }
