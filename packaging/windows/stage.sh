@@ -28,10 +28,10 @@ rm -rf "$OUT"
 mkdir -p "$OUT"
 cp "$@" "$OUT/"
 
-# Plugins: the window (windows) and the PDFs drawn without a window (offscreen), the native style
-# offered to Fusion's side, the printers. Images are PNG only, which Qt Gui reads without a plugin.
-for p in platforms/qwindows.dll platforms/qoffscreen.dll styles/qwindowsvistastyle.dll \
-         printsupport/windowsprintersupport.dll; do
+# Plugins: the window (windows) and the PDFs drawn without a window (offscreen), and the native style
+# offered beside Fusion. Qt 6 builds the Windows printers into Qt6PrintSupport.dll (no plugin), and
+# images are PNG only, which Qt Gui reads without one.
+for p in platforms/qwindows.dll platforms/qoffscreen.dll styles/qwindowsvistastyle.dll; do
     mkdir -p "$OUT/plugins/$(dirname "$p")"
     cp "$PREFIX/plugins/$p" "$OUT/plugins/$p"
 done
