@@ -69,7 +69,10 @@ cp "$REPO"/samples/*.txt "$OUT/exemplos/"
 
 # Imports, followed until nothing new turns up. A DLL found in none of our folders and not one of
 # Windows' own stops the staging: the program would not start without it.
-SEARCH=("$OUT" "$PREFIX/bin" /usr/lib/gcc/$MINGW/*-posix /usr/$MINGW/lib)
+# The folders of the FILEs first: a DLL built beside the programs goes with them.
+SEARCH=("$OUT")
+for f in "$@"; do SEARCH+=("$(cd "$(dirname "$f")" && pwd)"); done
+SEARCH+=("$PREFIX/bin" /usr/lib/gcc/$MINGW/*-posix /usr/$MINGW/lib)
 imports() { $MINGW-objdump -p "$1" | awk '/DLL Name:/ { print $3 }'; }
 find_dll() { # name -> path in SEARCH, case-insensitive like Windows
     local d hit
