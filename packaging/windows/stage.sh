@@ -15,7 +15,7 @@ OUT=$1
 PREFIX=$2
 shift 2
 MINGW=x86_64-w64-mingw32
-# Every DLL Windows itself provides is in Wine's set of them; anything else has to come with us.
+# Wine's own set of DLLs stands for the ones Windows provides, less the redistributables it also carries.
 WINE_DLLS=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
 SOURCES=$(dirname "$(dirname "$PREFIX")")/sources
 
@@ -67,8 +67,9 @@ cp "$REPO/packaging/windows/LEIA-ME.txt" "$OUT/"
 mkdir -p "$OUT/exemplos"
 cp "$REPO"/samples/*.txt "$OUT/exemplos/"
 
-# Imports, followed until nothing new turns up. A DLL found in none of our folders and not one of
-# Windows' own stops the staging: the program would not start without it.
+# Imports, followed until nothing new turns up; ours first, so a DLL Wine also carries comes with us. A DLL
+# found in none of our folders and not one of Windows' own stops the staging: the program would not start
+# without it.
 # The folders of the FILEs first: a DLL built beside the programs goes with them.
 SEARCH=("$OUT")
 for f in "$@"; do SEARCH+=("$(cd "$(dirname "$f")" && pwd)"); done
@@ -82,6 +83,13 @@ find_dll() { # name -> path in SEARCH, case-insensitive like Windows
     done
     return 1
 }
+is_windows_dll() { # lower-case name
+    case $1 in
+        api-ms-win-*|ext-ms-win-*) return 0 ;; # API sets: names Windows maps to its own DLLs, never files
+        msvcp*|vcruntime*|concrt*|d3dcompiler_*|zlib1.dll|lib*) return 1 ;;
+    esac
+    [ -e "$WINE_DLLS/$1" ]
+}
 queue=()
 while IFS= read -r f; do queue+=("$f"); done < <(find "$OUT" -iname '*.exe' -o -iname '*.dll')
 declare -A seen=()
@@ -92,13 +100,13 @@ while [ ${#queue[@]} -gt 0 ]; do
         key=${dll,,}
         [ -n "${seen[$key]:-}" ] && continue
         seen[$key]=1
-        [ -e "$WINE_DLLS/$key" ] && continue
-        # API sets: names Windows resolves to its own DLLs, never files.
-        case $key in api-ms-win-*|ext-ms-win-*) continue ;; esac
         [ -n "$(find "$OUT" -maxdepth 1 -iname "$dll" -print -quit)" ] && continue
-        src=$(find_dll "$dll") || fail "$dll (imported by $(basename "$f")) not found in ${SEARCH[*]}"
-        cp "$src" "$OUT/"
-        queue+=("$OUT/$(basename "$src")")
+        if src=$(find_dll "$dll"); then
+            cp "$src" "$OUT/"
+            queue+=("$OUT/$(basename "$src")")
+            continue
+        fi
+        is_windows_dll "$key" || fail "$dll (imported by $(basename "$f")) not found in ${SEARCH[*]}"
     done
 done
 
