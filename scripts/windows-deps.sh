@@ -276,10 +276,6 @@ step_qpdf() {
     ninja_build qpdf "$dir" libqpdf
     local c
     for c in lib dev; do quietly cmake --install "$dir" --component "$c"; done
-    # qpdf installs its shared library as TYPE LIBRARY, which on Windows names neither the DLL (RUNTIME)
-    # nor its import library (ARCHIVE): both are copied from the build.
-    cp "$dir"/libqpdf/qpdf*.dll "$PREFIX/bin/"
-    cp "$dir/libqpdf/libqpdf.a" "$PREFIX/lib/libqpdf.dll.a"
     [ -f "$PREFIX/lib/pkgconfig/libqpdf.pc" ] || die "qpdf: libqpdf.pc not installed"
 }
 
