@@ -108,7 +108,9 @@ version_ok() { # exe
     strings=$(wrestool -x --raw --type=16 "$INST/$1" | python3 -c '
 import sys
 d = sys.stdin.buffer.read().decode("utf-16-le", "replace")
-print("\n".join(s for s in d.split("\0") if s))')
+# Each key follows its header words: what is below a space is not text.
+texts = ("".join(c for c in s if c >= " ") for s in d.split("\0"))
+print("\n".join(t for t in texts if t))')
     local want
     for want in "$VERSION" "$PRODUCT" 041604E4 "$1"; do
         grep -qxF "$want" <<<"$strings" || { echo "$1: no \"$want\" in its version resource"; return 1; }
@@ -155,7 +157,7 @@ if w != l:
     print("windows:", w, "\nlinux:  ", l)
     sys.exit(1)
 EOF
-        for report in "$WORK"/linux/CRITICA_*; do
+        for report in "$WORK"/linux/CRITICA_*_"$name"; do
             [ -e "$report" ] || continue
             check "$name: report $(basename "$report") byte for byte as on Linux" \
                 cmp "$report" "$WINEPREFIX/drive_c/remessas/$(basename "$report")"
