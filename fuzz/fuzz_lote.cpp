@@ -4,7 +4,7 @@
 // the first object's counts add up and its faulty lines lie within the file; the faults table on
 // standard output names the same faulty lines.
 
-#include "Lote.h"
+#include "ExecucaoCapturada.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,44 +25,13 @@ void confere(bool condicao)
         std::abort();
 }
 
-#ifdef Q_OS_WIN
-// No memory streams in that C runtime: a scratch file, read back.
-QByteArray executa(const QStringList &args, int &status)
-{
-    std::FILE *out = std::tmpfile();
-    std::FILE *err = std::fopen("NUL", "w");
-    status = Lote::executa(args, out, err);
-    std::fclose(err);
-    QByteArray bytes;
-    std::rewind(out);
-    char bloco[65536];
-    for (std::size_t n; (n = std::fread(bloco, 1, sizeof bloco, out)) > 0;)
-        bytes.append(bloco, qsizetype(n));
-    std::fclose(out);
-    return bytes;
-}
-#else
-QByteArray executa(const QStringList &args, int &status)
-{
-    char *texto = nullptr;
-    std::size_t tamanho = 0;
-    std::FILE *out = ::open_memstream(&texto, &tamanho);
-    std::FILE *err = std::fopen("/dev/null", "w");
-    status = Lote::executa(args, out, err);
-    std::fclose(out);
-    std::fclose(err);
-    QByteArray bytes(texto, qsizetype(tamanho));
-    std::free(texto);
-    return bytes;
-}
-#endif
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static QTemporaryDir pasta(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/fuzz_lote_XXXXXX")
-                                                                          : QDir::tempPath() + QStringLiteral("/fuzz_lote_XXXXXX"));
+    static QTemporaryDir pasta(QDir(QStringLiteral("/dev/shm")).exists()
+                                   ? QStringLiteral("/dev/shm/fuzz_lote_XXXXXX")
+                                   : QDir::tempPath() + QStringLiteral("/fuzz_lote_XXXXXX"));
     const QString caminho = pasta.filePath(QStringLiteral("Q_R_2026_0456_E_7.txt"));
     {
         QFile arquivo(caminho);
@@ -70,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         confere(arquivo.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size));
     }
     int status = -1;
-    const QByteArray json = executa({QStringLiteral("--json"), QStringLiteral("--celulas"), caminho}, status);
+    const QByteArray json = executaCapturando({QStringLiteral("--json"), QStringLiteral("--celulas"), caminho}, status);
     confere(status >= 0 && status <= 3);
     const QList<QByteArray> linhas = json.split('\n');
     confere(linhas.size() >= 2 && linhas.last().isEmpty());
@@ -85,17 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         confere(QJsonDocument::fromJson(linhas[i]).object()[u"celulas"].toArray().size() == 22);
 
     int statusTexto = -1;
-    executa({caminho}, statusTexto);
+    executaCapturando({caminho}, statusTexto);
     confere(statusTexto == status);
 
     // The faults table names exactly the faulty lines of the summary (nothing for a refused file).
     int statusCsv = -1;
-    const QByteArray csv = executa({QStringLiteral("--csv"), QStringLiteral("-"), caminho}, statusCsv);
+    const QByteArray csv = executaCapturando({QStringLiteral("--csv"), QStringLiteral("-"), caminho}, statusCsv);
     confere(statusCsv == status);
     if (resumo[u"recusado"].toBool()) {
         confere(csv.isEmpty());
     } else {
-        const QByteArray cabecalho = "\xEF\xBB\xBF" "linha;escola;nome;campo;colunas;codigo;descricao;valor\r\n";
+        const QByteArray cabecalho = "\xEF\xBB\xBF"
+                                     "linha;escola;nome;campo;colunas;codigo;descricao;valor\r\n";
         confere(csv.startsWith(cabecalho) && csv.endsWith("\r\n"));
         QJsonArray linhasCsv;
         for (const QByteArray &linha : csv.mid(cabecalho.size()).split('\n')) {

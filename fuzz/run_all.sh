@@ -10,7 +10,7 @@ BUILD=$(cd "${1:-build-fuzz}" && pwd)
 SECONDS_EACH=${2:-60}
 PARALLEL=${3:-}
 WORK=${FUZZ_WORK:-$BUILD/fuzz-work}
-TARGETS=(fuzz_leitor fuzz_celulas fuzz_cpf fuzz_data fuzz_fmt fuzz_lote)
+TARGETS=(fuzz_leitor fuzz_celulas fuzz_cpf fuzz_data fuzz_fmt fuzz_lote fuzz_converte)
 # Undefined behaviour is a finding, not a note in the log.
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 

@@ -274,9 +274,13 @@ step_qpdf() {
         -DUSE_IMPLICIT_CRYPTO=OFF -DREQUIRE_CRYPTO_NATIVE=ON -DINSTALL_EXAMPLES=OFF -DINSTALL_MANUAL=OFF \
         "-DCMAKE_CXX_FLAGS=-include cstdint"
     ninja_build qpdf "$dir" libqpdf
+    # The library's install component also copies the compiler's DLLs that qpdf.exe (not built
+    # here) would need, from a folder that tool fills; step_runtime copies those DLLs instead.
+    mkdir -p "$dir/qpdf/extra-dlls"
     local c
-    for c in lib dev; do quietly cmake --install "$dir" --component "$c"; done
-    [ -f "$PREFIX/lib/pkgconfig/libqpdf.pc" ] || die "qpdf: libqpdf.pc not installed"
+    # The DLL and its import library come under "Unspecified" in this version.
+    for c in Unspecified lib dev; do quietly cmake --install "$dir" --component "$c"; done
+    [ -f "$PREFIX/lib/pkgconfig/libqpdf.pc" ] && [ -f "$PREFIX/bin/qpdf29.dll" ] || die "qpdf: the library was not installed"
 }
 
 # Qt's own dialogs in Portuguese: the data of Debian's qt6-translations-l10n (architecture-independent),

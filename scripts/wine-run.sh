@@ -13,7 +13,8 @@ PREFIX=${CARTELIX_WIN_PREFIX:-$(bash "$REPO/scripts/windows-deps.sh" prefix)}
 WINE=$(command -v wine64 || echo /usr/lib/wine/wine64)
 export WINEPREFIX=${WINEPREFIX:-$(dirname "$PREFIX")/wine}
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
+# winedbg off: a crash ends the program at once instead of waiting in the debugger.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winedbg.exe=d"}
 # The program's own folder first (its DLLs), then the prefix's; in Windows form.
 program_dir=$(cd "$(dirname "$1")" && pwd)
 export WINEPATH="Z:${program_dir//\//\\};Z:${PREFIX//\//\\}\\bin"

@@ -305,6 +305,32 @@ private slots:
         onlyThese({QStringLiteral("velho.txt")});
     }
 
+    // Runs of a file copied between written bytes, past the size at which the copy is handed to
+    // the disk in slices and across calls: the bytes land in order, none lost or repeated.
+    void copyFrom_largeRunsInOrder()
+    {
+        QByteArray bytes(qsizetype(19) << 20, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char('a' + (i * 7 + i / 4093) % 26);
+        const QString source = m_dir.filePath(QStringLiteral("fonte.txt"));
+        writeFile(source, bytes);
+        QFile in(source);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const qint64 cuts[] = {0, 3, (qint64(5) << 20) + 1, (qint64(17) << 20) + 9, bytes.size()};
+        AtomicFile file(m_dir.path());
+        QVERIFY(file.open());
+        QByteArray expected;
+        for (std::size_t i = 0; i + 1 < std::size(cuts); ++i) {
+            QVERIFY(file.copyFrom(in, cuts[i], cuts[i + 1] - cuts[i]));
+            QVERIFY(file.write("|"));
+            expected += bytes.mid(cuts[i], cuts[i + 1] - cuts[i]) + '|';
+        }
+        const QString target = m_dir.filePath(QStringLiteral("copia.txt"));
+        QVERIFY(file.commit(target));
+        QVERIFY(readAll(target) == expected);
+        onlyThese({QStringLiteral("copia.txt"), QStringLiteral("fonte.txt")});
+    }
+
     void unwritableFolder_failsToOpen()
     {
         AtomicFile file(m_dir.filePath(QStringLiteral("nao-existe")));
@@ -321,7 +347,7 @@ private slots:
     {
         AtomicFile file(m_dir.path(), QStringLiteral(".REL_XXXXXX.tmp"));
         QVERIFY(file.open());
-        const QFileInfo info(qobject_cast<QFile *>(file.device())->fileName());
+        const QFileInfo info(file.temporaryName());
         QCOMPARE(info.absolutePath(), QFileInfo(m_dir.path()).absoluteFilePath());
         QVERIFY(info.fileName().startsWith(QStringLiteral(".REL_")));
         QVERIFY(info.fileName().endsWith(QStringLiteral(".tmp")));

@@ -120,6 +120,7 @@ private slots:
         TDlgSistema::resetForTests();
         SisMessageBox::resetForTests();
         TEditorCampo::resetForTests();
+        TEdicaoGrade::setNextFailureForTests(std::nullopt);
     }
 
     // F2, Enter and a double click open the editor on the value as stored; the cell, the caption
@@ -166,6 +167,22 @@ private slots:
         QCOMPARE(m_janela->edicao()->pilha()->index(), 1);
     }
 
+    // A field typed again as it was leaves the line as in the file: no mark, nothing to save, no
+    // question; an undo that brings the edit back brings them back.
+    void edicaoDesfeitaAMaoNadaMarca()
+    {
+        edita(1, Coluna::Nome, s("BIA LUZ"));
+        edita(1, Coluna::Nome, QString());
+        QCOMPARE(m_janela->edicao()->pilha()->index(), 2);
+        QVERIFY(!marcada());
+        QVERIFY(!salvarLigado());
+        QVERIFY(m_janela->edicao()->podeDescartar());
+        QCOMPARE(TDlgSistema::takeRecorded().size(), 0);
+        QTest::keyClick(m_janela->grade(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(marcada());
+        QVERIFY(salvarLigado());
+    }
+
     // After a critique: a CPF edit moves "(-15-)"; the counts and the filter by code follow; Ctrl+L
     // mends the long line.
     void contagemEFiltroSeguem()
@@ -195,6 +212,48 @@ private slots:
         QVERIFY(!painel->escolhe(17));
     }
 
+    // F11 and F12 follow the valid-student table through edits, undo and redo once a critique
+    // ran: a file without a valid student gains one, a file without faults loses its only one.
+    // Before a critique an edit turns nothing on.
+    void impressaoSegueAsEdicoes()
+    {
+        const auto impressao = [this] {
+            const bool listagem =
+                m_janela->findChild<QToolButton *>(QStringLiteral("bt_ImprimirListagem"))->isEnabled();
+            const bool rosto = m_janela->findChild<QToolButton *>(QStringLiteral("bt_ImprimirFolhaRosto"))->isEnabled();
+            return listagem == rosto ? int(listagem) : -1;
+        };
+        const struct
+        {
+            const char *arquivo;
+            QList<LinhaRemessa> linhas;
+            const char *nome; // typed on line 1
+            int antes, depois;
+        } casos[] = {
+            {"A_B_C_0456_1.txt", {LinhaRemessa().nome(""), LinhaRemessa().nome("").cpfValido(2)}, "ANA DIAS", 0, 1},
+            {"A_B_C_0456_2.txt", {LinhaRemessa().nome("ANA DIAS")}, "", 1, 0},
+        };
+        for (const auto &caso : casos) {
+            OpenFileDialog::setNextAnswer(
+                escreveArquivo(*m_dir, QString::fromLatin1(caso.arquivo), juntaLinhas(caso.linhas)));
+            QTest::keyClick(m_janela->grade(), Qt::Key_F8);
+            edita(0, Coluna::Nome, s(caso.nome));
+            QCOMPARE(impressao(), 0);
+            QTest::keyClick(m_janela->grade(), Qt::Key_Z, Qt::ControlModifier);
+            TDlgSistema::setNextAnswer(true);
+            QTest::keyClick(m_janela->grade(), Qt::Key_F10);
+            TDlgSistema::takeRecorded();
+            QCOMPARE(impressao(), caso.antes);
+            edita(0, Coluna::Nome, s(caso.nome));
+            QCOMPARE(impressao(), caso.depois);
+            QTest::keyClick(m_janela->grade(), Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(impressao(), caso.antes);
+            QTest::keyClick(m_janela->grade(), Qt::Key_Y, Qt::ControlModifier);
+            QCOMPARE(impressao(), caso.depois);
+            TDlgSistema::setNextAnswer(true); // discard the edit before the next file
+        }
+    }
+
     // A file changed on disk after its load: no edit, no undo, no copy; everything stays.
     void arquivoMudouNoDisco()
     {
@@ -222,6 +281,42 @@ private slots:
         QCOMPARE(m_janela->edicao()->pilha()->index(), 1);
         QVERIFY(marcada());
         QVERIFY(!QFile::exists(copia));
+    }
+
+    // An undo or a redo whose line cannot take its text: a message, and the stack, the rows, the
+    // caption and the save button stay where they were; the next try goes through.
+    void passoQueFalhaNadaMuda()
+    {
+        edita(1, Coluna::Nome, s("BIA LUZ"));
+        QUndoStack *pilha = m_janela->edicao()->pilha();
+        const struct
+        {
+            Qt::Key tecla;
+            const char *verbo;
+            int indice;
+            const char *celula;
+        } passos[] = {{Qt::Key_Z, "desfeita", 0, "(-01-)"}, {Qt::Key_Y, "refeita", 1, "BIA LUZ"}};
+        for (const auto &passo : passos) {
+            const int indice = pilha->index();
+            const QString antes = celula(1, Coluna::Nome);
+            TEdicaoGrade::setNextFailureForTests(
+                Falha{Falha::Codigo::Sistema, s("Não foi possível ler o arquivo: erro de E/S"), s("EIO"), 5});
+            SisMessageBox::setNextAnswer(QMessageBox::Ok);
+            QTest::keyClick(m_janela->grade(), passo.tecla, Qt::ControlModifier);
+            const QList<TCaixaRegistro> caixas = SisMessageBox::takeRecorded();
+            QCOMPARE(caixas.size(), 1);
+            QVERIFY(caixas.first().Texto.contains(s("não foi %1: Não foi possível ler").arg(s(passo.verbo))));
+            QCOMPARE(caixas.first().Detalhe, s("EIO"));
+            QCOMPARE(pilha->index(), indice);
+            QCOMPARE(celula(1, Coluna::Nome), antes);
+            QCOMPARE(marcada(), indice != 0);
+            QCOMPARE(salvarLigado(), indice != 0);
+
+            QTest::keyClick(m_janela->grade(), passo.tecla, Qt::ControlModifier);
+            QCOMPARE(pilha->index(), passo.indice);
+            QCOMPARE(celula(1, Coluna::Nome), s(passo.celula));
+            QCOMPARE(marcada(), passo.indice != 0);
+        }
     }
 
     // Opening another file, clearing and closing ask first; "Não" keeps everything.

@@ -191,6 +191,8 @@ private slots:
         {
             QList<QByteArray> lines;
             QList<qint64> columns;
+            QList<qint64> starts;
+            void lineStart(std::int64_t offset) override { starts.append(qint64(offset)); }
             void line(std::string_view bytes, std::int64_t n) override
             {
                 lines.append(QByteArray(bytes.data(), qsizetype(bytes.size())));
@@ -206,6 +208,15 @@ private slots:
         QCOMPARE(sink.lines, (QList<QByteArray>{QByteArray("\xC4\x81\xE2\x98\x83\xF0\x9F\x98\x80\xC3\xA7"),
                                                 QByteArray("A\0B", 3), QByteArray(), QByteArray("FIM")}));
         QCOMPARE(sink.columns, (QList<qint64>{4, 3, 0, 3}));
+        // Where each line starts in the file: past the mark, past the whole CR LF before it.
+        QCOMPARE(sink.starts, (QList<qint64>{3, 16, 21, 23}));
+
+        QByteArray ends("A\rB\n\nC");
+        QBuffer lineEnds(&ends);
+        QVERIFY(lineEnds.open(QIODevice::ReadOnly));
+        sink.starts.clear();
+        QCOMPARE(situacao(Utf8LineReader::readDevice(lineEnds, sink, SIZE_MAX, std::size_t(chunk)).outcome), kFeito);
+        QCOMPARE(sink.starts, (QList<qint64>{0, 2, 4, 5}));
 
         QByteArray latin1("OK\nJOS\xC9\n");
         QBuffer refused(&latin1);
@@ -261,7 +272,9 @@ private slots:
             QCryptographicHash hash{QCryptographicHash::Sha1};
             QList<QByteArray> lines;
             QList<qint64> columns;
+            QList<qint64> starts;
             std::size_t chunkBytes = 0;
+            void lineStart(std::int64_t offset) override { starts.append(qint64(offset)); }
             void bytes(const char *data, std::size_t size) override { hash.addData(QByteArrayView(data, qsizetype(size))); }
             void line(std::string_view win1252, std::int64_t n) override
             {
@@ -294,6 +307,7 @@ private slots:
         QCOMPARE(batched.errorColumn, expected.errorColumn);
         QCOMPARE(beside.lines, own.lines);
         QCOMPARE(beside.columns, own.columns);
+        QCOMPARE(beside.starts, own.starts);
         const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
         QCOMPARE(own.hash.result(), digest);
         QCOMPARE(beside.hash.result(), digest);

@@ -2,6 +2,8 @@
 #include "fixtures/ExecucaoLote.h"
 #include "fixtures/LinhaRemessa.h"
 
+#include "ColetaArquivo.h"
+#include "CpfsEntreArquivos.h"
 #include "Lote.h"
 #include "support/Clock.h"
 #include "support/Txt.h"
@@ -12,6 +14,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -233,7 +236,7 @@ private slots:
                                             {s("4"), s("BIA CRLF")}}));
     }
 
-    // Lines read back across the chunks the file is read in (a megabyte).
+    // Lines read back from the middle of a long file, past many reads of it.
     void crossFile_readsBackAcrossChunks()
     {
         QList<LinhaRemessa> grande, pequeno;
@@ -254,6 +257,93 @@ private slots:
                 lidas.append({linha[2], linha[4]});
         }
         QCOMPARE(lidas, esperadas);
+    }
+
+    // Read back a few bytes at a time, from the marks the load kept: a line, a multi-byte character
+    // and a CR LF cut by the reads, lines on either side of a mark and one on it, an empty line,
+    // the last line without a line end. A file that no longer has the CPF on a listed line when it
+    // is read back leaves the school and the name empty from that row on, and says so.
+    void crossFile_readsBackInSmallReadsFromTheMarks()
+    {
+        Lote::blocoDeReleituraParaTestes(5);
+        const auto volta = qScopeGuard([] { Lote::blocoDeReleituraParaTestes(8 << 10); });
+        const char *const fins[] = {"\n", "\r", "\r\n"};
+        const QList<int> listadas{1, 7, 8, 9, 10, 17, 19};
+        QByteArray grande("\xEF\xBB\xBF");
+        QList<LinhaRemessa> pequeno;
+        QList<QStringList> esperadas;
+        for (int i = 1; i <= 19; ++i) {
+            const QByteArray nome = "JOÃO " + QByteArray::number(i);
+            const LinhaRemessa linha =
+                i == 12 ? LinhaRemessa().colunas(0) : aluno(nome.constData(), LinhaRemessa::cpfComDigitos(300 + i));
+            grande += linha.utf8() + (i < 19 ? fins[i % 3] : "");
+            if (listadas.contains(i)) {
+                pequeno.append(aluno("OUTRO", LinhaRemessa::cpfComDigitos(300 + i)));
+                esperadas.append({QString::number(i), s("JOAO ") + QString::number(i)});
+            }
+        }
+        const QString a = escreveArquivo(m_dir, s("H_B_C_0456_E_1.txt"), grande);
+        const QString b = escreve(s("H_B_C_0456_E_2.txt"), pequeno);
+        const auto lidas = [&a](const Execucao &e) {
+            QList<QStringList> linhas;
+            for (const QStringList &linha : tabela(e.out).mid(1)) {
+                if (linha[1] == a)
+                    linhas.append({linha[2], linha[4]});
+            }
+            return linhas;
+        };
+        const Execucao e = executa({s("--entre-arquivos"), s("-"), a, b});
+        QCOMPARE(e.status, 1); // the empty line
+        QCOMPARE(lidas(e), esperadas);
+
+        // Line 10 of the first file gets another CPF once its load is over (the second file's
+        // check starts, one file at a time).
+        Lote::aoComecarArquivoParaTestes([&](const QString &arquivo) {
+            if (arquivo == b) {
+                QByteArray mudado = grande;
+                const QByteArray cpf = LinhaRemessa::cpfComDigitos(310).toUtf8();
+                mudado.replace(mudado.indexOf(cpf), cpf.size(), LinhaRemessa::cpfComDigitos(399).toUtf8());
+                escreveArquivo(m_dir, s("H_B_C_0456_E_1.txt"), mudado);
+            }
+        });
+        const auto semGancho = qScopeGuard([] { Lote::aoComecarArquivoParaTestes({}); });
+        const Execucao mudou = executa({s("--jobs"), s("1"), s("--entre-arquivos"), s("-"), a, b});
+        QCOMPARE(mudou.status, 3);
+        for (int i = 4; i < esperadas.size(); ++i) // the file is not read further
+            esperadas[i][1].clear();
+        QCOMPARE(lidas(mudou), esperadas);
+        QVERIFY(QString::fromUtf8(mudou.err).contains(s("mudou durante a execução: a linha 10 ")));
+    }
+
+    // A submission handed over without line marks is read from its top, past a byte order mark, a
+    // few bytes at a time.
+    void crossFile_readsBackWithoutMarks()
+    {
+        Lote::blocoDeReleituraParaTestes(5);
+        const auto volta = qScopeGuard([] { Lote::blocoDeReleituraParaTestes(8 << 10); });
+        const QString x = LinhaRemessa::cpfComDigitos(601), y = LinhaRemessa::cpfComDigitos(602);
+        const QString a =
+            escreveArquivo(m_dir, s("I_B_C_0456_E_1.txt"),
+                           "\xEF\xBB\xBF" + juntaLinhas({aluno("IVO UM", x), aluno("JOÃO UM", y)}).chopped(2));
+        const QString b = escreve(s("I_B_C_0456_E_2.txt"), {aluno("IVO DOIS", x), aluno("JOÃO DOIS", y)});
+        Lote::TCpfsEntreArquivos cpfs;
+        for (const QString &arquivo : {a, b})
+            cpfs.adiciona(arquivo, 1,
+                          {Lote::ChaveCpf::empacota(x.toULongLong(), 1), Lote::ChaveCpf::empacota(y.toULongLong(), 2)},
+                          Lote::TOrigemCpfs{arquivo, -1});
+        cpfs.junta();
+        QByteArray bytes;
+        const Feito gravada = cpfs.grava(
+            [&bytes](std::string_view parte) {
+                bytes.append(parte.data(), qsizetype(parte.size()));
+                return Feito();
+            },
+            1);
+        QVERIFY(gravada);
+        QStringList nomes;
+        for (const QStringList &linha : tabela(bytes).mid(1))
+            nomes.append(linha[4]);
+        QCOMPARE(nomes, (QStringList{s("IVO UM"), s("IVO DOIS"), s("JOAO UM"), s("JOAO DOIS")}));
     }
 
     // Two machines (two folders, two processes) each write the list of their files; merged in the
@@ -284,6 +374,26 @@ private slots:
         QCOMPARE(cortada.status, 2);
         QVERIFY(QString::fromUtf8(cortada.err).contains(lista2));
         QVERIFY(!QFile::exists(outra));
+    }
+
+    // A list written by hand may hold a CPF twice in one file: listed only when another file has it
+    // too, and then every row of it.
+    void cpfLists_twiceInOneFile()
+    {
+        const QByteArray a = LinhaRemessa::cpfComDigitos(501).toUtf8(), b = LinhaRemessa::cpfComDigitos(502).toUtf8();
+        const QString lista =
+            escreveArquivo(m_dir, s("a-mao.txt"),
+                           "cartelix-cpfs;1\narquivo;1;X.txt\n" + a + ";1;E;N1\n" + a + ";2;E;N2\n" + b + ";3;E;N3\n" +
+                               b + ";4;E;N4\narquivo;2;Y.txt\n" + b + ";5;E;N5\nfim;2;5\n");
+        const Execucao e = executa({s("--juntar-cpfs"), s("--entre-arquivos"), s("-"), lista});
+        QCOMPARE(e.status, 0);
+        QList<QStringList> linhas;
+        for (const QStringList &linha : tabela(e.out).mid(1))
+            linhas.append(linha.mid(0, 5));
+        const QString cpf = QString::fromLatin1(b);
+        QCOMPARE(linhas, (QList<QStringList>{{cpf, s("X.txt"), s("3"), s("E"), s("N3")},
+                                             {cpf, s("X.txt"), s("4"), s("E"), s("N4")},
+                                             {cpf, s("Y.txt"), s("5"), s("E"), s("N5")}}));
     }
 
     // One row per file in the run's order (a refused and a missing file too), its records per

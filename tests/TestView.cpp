@@ -371,14 +371,14 @@ private slots:
         QCOMPARE(image.pixelColor(x + 1, y + 1), QColor(0xEF, 0xED, 0xDE)); // no upright bar: the line's colour
         const int gutter = int(send(*view, Sci::SCI_GETMARGINWIDTHN, 0));
         const int below = origin.y() + view->arq->viewport()->height() - 4; // no number there
-        const auto near = [](const QColor &a, const QColor &b) {
+        const auto perto = [](const QColor &a, const QColor &b) {
             return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 && qAbs(a.blue() - b.blue()) <= 2;
         };
         const QColor left = image.pixelColor(origin.x(), below);
         const QColor middle = image.pixelColor(origin.x() + gutter / 2, below);
         const QColor right = image.pixelColor(origin.x() + gutter - 1, below);
-        QVERIFY2(near(left, Qt::white), qPrintable(left.name()));
-        QVERIFY2(near(right, QColor(0xEC, 0xE9, 0xD9)), qPrintable(right.name()));
+        QVERIFY2(perto(left, Qt::white), qPrintable(left.name()));
+        QVERIFY2(perto(right, QColor(0xEC, 0xE9, 0xD9)), qPrintable(right.name()));
         QVERIFY2(middle.blue() < left.blue() && middle.blue() > right.blue(), qPrintable(middle.name()));
 
         // Overwrite mode (Insert): the lower half of the cell.

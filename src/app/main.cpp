@@ -75,6 +75,10 @@ QPalette paletaClara()
 // keeps every window alike.
 void usaAparenciaClara()
 {
+#ifdef Q_OS_WIN
+    // There the system's own look (windowsvista), light, is the one its users know.
+    return;
+#endif
     QApplication::setStyle(QStringLiteral("Fusion"));
     const QPalette clara = paletaClara();
     QApplication::setPalette(clara);

@@ -82,7 +82,7 @@ void acrescentaEscapado(std::string &linha, std::string_view utf8)
 }
 
 TColetaArquivo::TColetaArquivo(bool cpfs, bool lista, bool codigos)
-    : m_cpfs(cpfs || lista), m_listar(lista), m_codigos(codigos)
+    : m_cpfs(cpfs || lista), m_marcar(cpfs), m_listar(lista), m_codigos(codigos)
 {}
 
 void TColetaArquivo::adiciona(const TNodeEstudante &registro, std::int64_t linha, bool comErro)
@@ -94,6 +94,8 @@ void TColetaArquivo::adiciona(const TNodeEstudante &registro, std::int64_t linha
     }
     if (!m_cpfs)
         return;
+    if (m_marcar && (linha - 1) % kLinhasPorMarco == 0 && linha <= ChaveCpf::kMaxLinha)
+        m_marcos.push_back(m_inicioDaLinha);
     const std::optional<std::uint64_t> cpf = cpfValido(registro, !comErro);
     if (!cpf)
         return;
@@ -140,11 +142,13 @@ void TColetaArquivo::conclui()
         m_chaves.swap(outras);
     }
     m_chaves.shrink_to_fit();
+    m_marcos.shrink_to_fit();
 }
 
 void TColetaArquivo::descarta()
 {
     m_chaves = {};
+    m_marcos = {};
     m_lista.clear();
     m_porCodigo = {};
     m_foraDoLimite = 0;

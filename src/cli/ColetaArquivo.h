@@ -37,6 +37,10 @@ inline std::int64_t linha(std::uint64_t chave)
 }
 } // namespace ChaveCpf
 
+// Where every kLinhasPorMarco-th line starts (lines 1, 1 + k, 1 + 2k...): a line asked for again
+// is read from the mark before it, at most k - 1 lines away, for a byte a line of the file.
+inline constexpr std::int64_t kLinhasPorMarco = 8;
+
 // The CPF's number when the field holds a valid CPF that no earlier line of the file used (it
 // carries no error code: not 14, 15 nor 16); otherwise none. A blank CPF is never valid.
 // semFalha: the critique found no marker on the record (so none on its CPF).
@@ -58,6 +62,8 @@ public:
     // records per error code.
     TColetaArquivo(bool cpfs, bool lista, bool codigos);
 
+    // Where the next record's line starts in the file.
+    void inicioDaLinha(std::int64_t byte) { m_inicioDaLinha = byte; }
     // A record the load handed over, at its line; comErro: the critique found it faulty.
     void adiciona(const TNodeEstudante &registro, std::int64_t linha, bool comErro);
     // The load went through: the keys sorted, their spare room given back.
@@ -66,6 +72,8 @@ public:
     void descarta();
 
     std::vector<std::uint64_t> &chaves() { return m_chaves; }
+    // Where lines 1, 1 + kLinhasPorMarco... start (for the cross-file step only).
+    std::vector<std::int64_t> &marcos() { return m_marcos; }
     // "cpf;linha;escola;nome" lines, in line order.
     Spool &linhasDaLista() { return m_lista; }
     const std::array<std::int64_t, kQtdCodigos> &porCodigo() const { return m_porCodigo; }
@@ -74,10 +82,13 @@ public:
 
 private:
     bool m_cpfs;
+    bool m_marcar;
     bool m_listar;
     bool m_codigos;
     TContextoRegras m_contexto = TContextoRegras::atual();
     std::vector<std::uint64_t> m_chaves;
+    std::vector<std::int64_t> m_marcos;
+    std::int64_t m_inicioDaLinha = 0;
     Spool m_lista{std::size_t(4) << 20}; // a file of 25,000 students stays in memory
     std::string m_linha;
     std::array<std::int64_t, kQtdCodigos> m_porCodigo{};

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -83,61 +84,119 @@ bool preenche(std::string_view utf8, std::uint64_t cpf, std::string &destino)
     return true;
 }
 
-// The submission read again, up to the last line asked for (pedidas in line order):
-// only the line ends are looked for, counted as the load counts them (CR, LF and CR LF each end
-// a line; a byte order mark opens the first), and only the lines asked for are kept. The line of
-// the first one not found as it was, or 0.
-std::int64_t releRemessa(const QString &caminho, const TPedidas &pedidas)
+// A submission's bytes from some offset on, through one buffer reused for the whole file: a
+// place already in the buffer costs no read, any other one seek and read.
+class Trecho
+{
+public:
+    Trecho(QFile &arquivo, std::size_t bloco) : m_arquivo(arquivo), m_bloco(bloco), m_util(bloco) {}
+
+    // The bytes from byte on are next, of which about util are wanted (the next read is no
+    // larger, when it is not already in the buffer); false when the file cannot be read there.
+    bool vaiPara(qint64 byte, qint64 util)
+    {
+        if (byte >= m_inicio && byte < m_inicio + qint64(m_tamanho)) {
+            m_atual = std::size_t(byte - m_inicio);
+            return true;
+        }
+        if (!m_arquivo.seek(byte))
+            return false;
+        m_inicio = byte;
+        m_tamanho = m_atual = 0;
+        m_util = std::size_t(std::clamp<qint64>(util, 1, qint64(m_bloco)));
+        return true;
+    }
+    // What follows, as far as the buffer holds it; empty at the end of the file (or a read error).
+    std::string_view bytes()
+    {
+        if (m_atual == m_tamanho) {
+            m_inicio += qint64(m_tamanho);
+            m_buffer.resize(m_bloco);
+            const qint64 lidos = m_arquivo.read(m_buffer.data(), qint64(std::exchange(m_util, m_bloco)));
+            m_tamanho = lidos > 0 ? std::size_t(lidos) : 0;
+            m_atual = 0;
+        }
+        return std::string_view(m_buffer.data() + m_atual, m_tamanho - m_atual);
+    }
+    void avanca(std::size_t n) { m_atual += n; }
+
+private:
+    QFile &m_arquivo;
+    std::size_t m_bloco;
+    std::vector<char> m_buffer;
+    qint64 m_inicio = -1; // the buffer's first byte in the file
+    std::size_t m_tamanho = 0;
+    std::size_t m_atual = 0;
+    std::size_t m_util = 0; // the size of the next read
+};
+
+std::size_t g_bloco = std::size_t(8) << 10; // about the lines from one mark to the next, and the line asked for
+
+// The submission read again, only around the lines asked for (pedidas in line order): each from
+// the mark before it (marcos, or the top of the file past a byte order mark), its line ends
+// counted as the load counts them (CR, LF and CR LF each end a line), and only the lines asked
+// for kept. The line of the first one not found as it was, or 0.
+std::int64_t releRemessa(const QString &caminho, const std::vector<std::int64_t> &marcos, const TPedidas &pedidas)
 {
     QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::ReadOnly))
+    if (!arquivo.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::get<0>(pedidas.front());
-    // Mapped when the system lets it (the page cache's own bytes, no copy; unmapped with the
-    // file), else read a megabyte at a time.
-    const qint64 tamanho = arquivo.size();
-    const char *mapa = tamanho > 0 ? reinterpret_cast<const char *>(arquivo.map(0, tamanho)) : nullptr;
-    std::vector<char> bloco(mapa ? 0 : std::size_t(1) << 20);
-    std::string atual; // the line asked for, as far as it was read
-    std::size_t proxima = 0;
-    std::int64_t linha = 1;
-    bool primeiro = true;
+    Trecho trecho(arquivo, g_bloco);
+    std::string atual;      // the line asked for, as far as it was read
+    std::int64_t linha = 0; // the line that starts where the reading is; 0: nowhere yet
     bool depoisDeCr = false;
-    // The current line is complete: the requests for it answered; false when one failed.
-    const auto conclui = [&] {
-        for (; proxima < pedidas.size() && std::get<0>(pedidas[proxima]) == linha; ++proxima) {
-            if (!preenche(atual, std::get<1>(pedidas[proxima]), *std::get<2>(pedidas[proxima])))
-                return false;
+    for (std::size_t proxima = 0; proxima < pedidas.size();) {
+        const std::int64_t pedida = std::get<0>(pedidas[proxima]);
+        // From the mark before the line, unless the reading is already between the two.
+        const std::int64_t marco = (pedida - 1) / kLinhasPorMarco;
+        const std::int64_t linhaDoMarco = marco * kLinhasPorMarco + 1;
+        if (marco < std::int64_t(marcos.size()) && linhaDoMarco > linha) {
+            // The line asked for ends before the next mark.
+            const std::size_t k = std::size_t(marco);
+            const qint64 util = k + 1 < marcos.size() ? marcos[k + 1] - marcos[k] : qint64(g_bloco);
+            if (!trecho.vaiPara(marcos[k], util))
+                return pedida;
+            linha = linhaDoMarco;
+            depoisDeCr = false;
+        } else if (linha == 0) {
+            if (!trecho.vaiPara(0, qint64(g_bloco)))
+                return pedida;
+            if (const std::string_view inicio = trecho.bytes(); inicio.substr(0, 3) == "\xEF\xBB\xBF")
+                trecho.avanca(3);
+            linha = 1;
         }
+        // Up to the end of the line asked for.
         atual.clear();
-        return true;
-    };
-    while (proxima < pedidas.size()) {
-        const char *p = mapa ? mapa : bloco.data();
-        const qint64 lidos = mapa ? (primeiro ? tamanho : 0) : arquivo.read(bloco.data(), qint64(bloco.size()));
-        if (lidos <= 0) // the last line, without a line end
-            return conclui() && proxima == pedidas.size() ? 0 : std::get<0>(pedidas[proxima]);
-        const char *const fim = p + lidos;
-        if (primeiro && lidos >= 3 && std::string_view(p, 3) == "\xEF\xBB\xBF")
-            p += 3;
-        primeiro = false;
-        while (p < fim && proxima < pedidas.size()) {
+        for (bool completa = false; !completa;) {
+            const std::string_view bytes = trecho.bytes();
+            if (bytes.empty()) { // the end of the file: the last line needs no line end
+                if (linha != pedida)
+                    return pedida;
+                ++linha;
+                break;
+            }
             if (depoisDeCr) {
                 depoisDeCr = false;
-                if (*p == '\n') { // CR LF: one line end
-                    ++p;
+                if (bytes.front() == '\n') { // CR LF: one line end
+                    trecho.avanca(1);
                     continue;
                 }
             }
-            const char *fimDaLinha = fimDeLinha(p, fim);
-            if (std::get<0>(pedidas[proxima]) == linha)
-                atual.append(p, std::size_t(fimDaLinha - p));
-            if (fimDaLinha == fim)
-                break; // the line goes on in the next chunk
-            if (!conclui())
-                return std::get<0>(pedidas[proxima]);
+            const char *const fim = bytes.data() + bytes.size();
+            const char *fimDaLinha = fimDeLinha(bytes.data(), fim);
+            if (linha == pedida)
+                atual.append(bytes.data(), std::size_t(fimDaLinha - bytes.data()));
+            if (fimDaLinha == fim) { // the line goes on in the next bytes
+                trecho.avanca(bytes.size());
+                continue;
+            }
+            trecho.avanca(std::size_t(fimDaLinha - bytes.data()) + 1);
             depoisDeCr = *fimDaLinha == '\r';
-            ++linha;
-            p = fimDaLinha + 1;
+            completa = linha++ == pedida;
+        }
+        for (; proxima < pedidas.size() && std::get<0>(pedidas[proxima]) == pedida; ++proxima) {
+            if (!preenche(atual, std::get<1>(pedidas[proxima]), *std::get<2>(pedidas[proxima])))
+                return pedida;
         }
     }
     return 0;
@@ -169,6 +228,11 @@ std::int64_t releLista(const TOrigemCpfs &origem, const TPedidas &pedidas)
 
 } // namespace
 
+void blocoDeReleituraParaTestes(std::size_t bytes)
+{
+    g_bloco = std::max<std::size_t>(bytes, 4);
+}
+
 std::string desescapa(std::string_view texto)
 {
     std::string saida;
@@ -197,8 +261,18 @@ namespace {
 // A key as the merge orders it: its CPF above its file's index, so that one integer orders the
 // keys by CPF and, for one CPF, by file; and its place among its file's keys.
 constexpr int kBitsArquivo = 64 - 37;
-constexpr std::uint64_t kArquivo = (std::uint64_t(1) << kBitsArquivo) - 1;
 using Cabeca = std::pair<std::uint64_t, std::size_t>;
+
+// A CPF seen in the slice at hand: its first file and its place there; listada once a second
+// file has it. A slot of another slice counts as empty, so the table is never cleared.
+struct Vista
+{
+    std::uint64_t cpf = 0;
+    std::uint32_t fatia = 0;
+    std::uint32_t arquivo = 0;
+    std::uint32_t posicao = 0; // a file's keys are fewer than its lines, under 2^27
+    bool listada = false;
+};
 
 } // namespace
 
@@ -214,37 +288,77 @@ void TCpfsEntreArquivos::juntaFaixa(std::uint64_t de, std::uint64_t ate, Faixa &
         posicoes[i] = std::size_t(inicio - chaves.begin());
         quantas += std::size_t(std::lower_bound(inicio, chaves.end(), ChaveCpf::empacota(ate, 0)) - inicio);
     }
-    // In slices of about a thousand keys from every file at once, each sorted by CPF, then file,
-    // then place: a CPF never spans two slices, so each group is whole in one.
+    // In slices of about a thousand keys from every file at once. Each key of a slice goes into a
+    // small hash table of the slice's CPFs: a CPF a second file has is listed, with the first
+    // file's key, and only the listed keys are sorted (by CPF, then file). A CPF never spans two
+    // slices, so each group is whole in one.
     const std::uint64_t passo = std::max<std::uint64_t>(1, (ate - de) / std::max<std::uint64_t>(1, quantas / 1024));
-    std::vector<Cabeca> fatia;
+    std::vector<std::pair<std::size_t, std::size_t>> trechos(m_arquivos.size());
+    std::vector<Vista> vistas;
+    std::vector<Cabeca> listadas;
+    std::vector<Cabeca> noMesmoArquivo;
+    std::uint32_t fatia = 0;
     for (std::uint64_t inicio = de; inicio<ate; inicio = ate - inicio> passo ? inicio + passo : ate) {
         const std::uint64_t limite = ate - inicio > passo ? inicio + passo : ate;
-        fatia.clear();
-        for (std::uint32_t i = 0; i < m_arquivos.size(); ++i) {
+        std::size_t naFatia = 0;
+        for (std::size_t i = 0; i < m_arquivos.size(); ++i) {
             const std::vector<std::uint64_t> &chaves = m_arquivos[i].chaves;
             std::size_t &p = posicoes[i];
-            for (; p < chaves.size() && ChaveCpf::cpf(chaves[p]) < limite; ++p)
-                fatia.emplace_back((ChaveCpf::cpf(chaves[p]) << kBitsArquivo) | i, p);
+            trechos[i].first = p;
+            while (p < chaves.size() && ChaveCpf::cpf(chaves[p]) < limite)
+                ++p;
+            trechos[i].second = p;
+            naFatia += p - trechos[i].first;
         }
-        std::sort(fatia.begin(), fatia.end());
-        for (std::size_t g = 0; g < fatia.size();) {
-            const std::uint64_t cpf = fatia[g].first >> kBitsArquivo;
-            std::size_t fimGrupo = g + 1;
-            while (fimGrupo < fatia.size() && fatia[fimGrupo].first >> kBitsArquivo == cpf)
-                ++fimGrupo;
-            // One file only: the in-file rule's business.
-            if ((fatia[g].first & kArquivo) != (fatia[fimGrupo - 1].first & kArquivo)) {
-                std::uint64_t anterior = UINT64_MAX;
-                for (std::size_t k = g; k < fimGrupo; ++k) {
-                    const std::uint32_t arquivo = std::uint32_t(fatia[k].first & kArquivo);
-                    faixa.linhas.push_back({m_arquivos[arquivo].chaves[fatia[k].second], arquivo, {}});
-                    if (arquivo != anterior)
-                        ++faixa.repetidos[arquivo];
-                    anterior = arquivo;
+        if (naFatia < 2)
+            continue;
+        // At most half full: short probes.
+        const int bits = std::max(6, int(std::bit_width(naFatia)) + 1);
+        const std::size_t mascara = (std::size_t(1) << bits) - 1;
+        if (vistas.size() < mascara + 1)
+            vistas.resize(mascara + 1);
+        ++fatia;
+        // The CPF's slot: its own, or the empty one where it goes.
+        const auto slot = [&](std::uint64_t cpf) -> Vista & {
+            for (std::size_t h = std::size_t((cpf * 0x9E3779B97F4A7C15ULL) >> (64 - bits));; h = (h + 1) & mascara) {
+                if (vistas[h].fatia != fatia || vistas[h].cpf == cpf)
+                    return vistas[h];
+            }
+        };
+        listadas.clear();
+        noMesmoArquivo.clear();
+        for (std::uint32_t i = 0; i < m_arquivos.size(); ++i) {
+            const std::vector<std::uint64_t> &chaves = m_arquivos[i].chaves;
+            for (std::size_t p = trechos[i].first; p < trechos[i].second; ++p) {
+                const std::uint64_t cpf = ChaveCpf::cpf(chaves[p]);
+                Vista &v = slot(cpf);
+                if (v.fatia != fatia) {
+                    v = {cpf, fatia, i, std::uint32_t(p), false};
+                } else if (!v.listada && v.arquivo == i) {
+                    // Twice in one file (only a list written by hand holds that): listed only if
+                    // another file has it too.
+                    noMesmoArquivo.emplace_back((cpf << kBitsArquivo) | i, p);
+                } else {
+                    if (!v.listada) {
+                        v.listada = true;
+                        listadas.emplace_back((cpf << kBitsArquivo) | v.arquivo, v.posicao);
+                    }
+                    listadas.emplace_back((cpf << kBitsArquivo) | i, p);
                 }
             }
-            g = fimGrupo;
+        }
+        for (const Cabeca &c : noMesmoArquivo) {
+            if (slot(c.first >> kBitsArquivo).listada)
+                listadas.push_back(c);
+        }
+        std::sort(listadas.begin(), listadas.end());
+        std::uint64_t anterior = UINT64_MAX;
+        for (const auto &[cpfEArquivo, p] : listadas) {
+            const std::uint32_t arquivo = std::uint32_t(cpfEArquivo & ((std::uint64_t(1) << kBitsArquivo) - 1));
+            faixa.linhas.push_back({m_arquivos[arquivo].chaves[p], arquivo, {}});
+            if (cpfEArquivo != anterior) // a CPF once for each file
+                ++faixa.repetidos[arquivo];
+            anterior = cpfEArquivo;
         }
     }
 }
@@ -289,7 +403,7 @@ Feito TCpfsEntreArquivos::releArquivo(std::uint32_t arquivo, const std::vector<s
     if (a.origem.inicio >= 0) {
         falhou = releLista(a.origem, pedidas);
     } else {
-        falhou = releRemessa(a.origem.caminho, pedidas);
+        falhou = releRemessa(a.origem.caminho, a.origem.marcos, pedidas);
     }
     if (falhou)
         return mudou(a.origem.inicio >= 0 ? a.origem.caminho : a.caminho, falhou);

@@ -21,6 +21,9 @@ struct TOrigemCpfs
 {
     QString caminho;
     std::int64_t inicio = -1; // -1: the submission itself
+    // The submission's line marks (ColetaArquivo.h, kLinhasPorMarco): where lines 1, 1 + k...
+    // start. A line without its mark is counted to from where the reading is (at first, the top).
+    std::vector<std::int64_t> marcos = {};
 };
 
 class TCpfsEntreArquivos
@@ -70,6 +73,9 @@ private:
     std::vector<std::int64_t> m_repetidos;
     std::vector<Linha> m_linhas;
 };
+
+// The size of the reads of a submission read back (tests make lines cross them).
+void blocoDeReleituraParaTestes(std::size_t bytes);
 
 // A text in a line of a CPF list back from its %XX escapes.
 std::string desescapa(std::string_view texto);

@@ -26,6 +26,11 @@ public:
 
     TNodeEstudante &novoRegistro() override;
     void registroCarregado(TNodeEstudante &registro, bool valido, std::string_view, std::int64_t) override;
+    void inicioDaLinha(std::int64_t byte) override
+    {
+        if (m_coleta)
+            m_coleta->inicioDaLinha(byte);
+    }
     void cargaConcluida() override;
     void cargaDesfeita() override;
 

@@ -174,9 +174,9 @@ void TEtapasDaExecucao::recebe(TResultadoArquivo &r)
                           coleta->linhasDaLista());
     // Every file, even one without CPFs, so that the k-th summary reads the k-th count.
     if (m_cpfs)
-        m_cpfs->adiciona(r.arquivo, r.estado.int_remessa,
-                         carregou ? std::move(coleta->chaves()) : std::vector<std::uint64_t>{},
-                         TOrigemCpfs{r.arquivo, -1});
+        m_cpfs->adiciona(
+            r.arquivo, r.estado.int_remessa, carregou ? std::move(coleta->chaves()) : std::vector<std::uint64_t>{},
+            TOrigemCpfs{r.arquivo, -1, carregou ? std::move(coleta->marcos()) : std::vector<std::int64_t>{}});
 }
 
 int TEtapasDaExecucao::conclui()

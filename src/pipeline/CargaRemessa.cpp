@@ -36,6 +36,8 @@ public:
     // which nothing else reads before the reading ends.
     void bytes(const char *data, std::size_t size) override { m_sha1.update(data, size); }
 
+    void lineStart(std::int64_t byte) override { m_destino.inicioDaLinha(byte); }
+
     void line(std::string_view win1252, std::int64_t colunas) override
     {
         m_linhaNoBloco = true;

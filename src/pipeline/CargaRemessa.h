@@ -36,6 +36,9 @@ public:
     // cut from (Windows-1252, at least the layout's columns), colunas the line's length.
     virtual void registroCarregado(TNodeEstudante &registro, bool valido, std::string_view linha,
                                    std::int64_t colunas) = 0;
+    // Before the next line's record: the file offset where that line starts (a reader that comes
+    // back for a few lines seeks there instead of counting line ends from the top).
+    virtual void inicioDaLinha(std::int64_t byte) { (void)byte; }
     // The load failed or was cancelled after some lines: forget every record received.
     virtual void cargaDesfeita() = 0;
     // Every line went through (only after a successful load; never after cargaDesfeita).

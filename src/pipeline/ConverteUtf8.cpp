@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -71,10 +72,21 @@ Feito ConverteWin1252ParaUtf8(const QString &origem, const QString &destino)
                          0};
         if (lidos == 0)
             break;
-        convertido.clear();
-        for (qint64 i = 0; i < lidos; ++i)
-            convertido += utf8[static_cast<unsigned char>(bloco[std::size_t(i)])];
-        if (Feito escrito = saida.write(convertido); !escrito)
+        // At most three bytes for each, written in place: most bytes are ASCII and copied as they are.
+        convertido.resize(std::size_t(lidos) * 3);
+        char *fim = convertido.data();
+        for (qint64 i = 0; i < lidos; ++i) {
+            const unsigned char byte = static_cast<unsigned char>(bloco[std::size_t(i)]);
+            if (byte < 0x80) {
+                *fim++ = char(byte);
+            } else {
+                const std::string &bytes = utf8[byte];
+                std::memcpy(fim, bytes.data(), bytes.size());
+                fim += bytes.size();
+            }
+        }
+        if (Feito escrito = saida.write(std::string_view(convertido.data(), std::size_t(fim - convertido.data())));
+            !escrito)
             return falhaGravacao(std::move(escrito).falha());
     }
     if (arquivo.changedSinceOpen())

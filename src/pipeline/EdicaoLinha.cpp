@@ -77,9 +77,11 @@ Resultado<std::string> comTamanhoDoLayout(std::string_view utf8)
         return linha;
     }
     return Falha{Falha::Codigo::Conteudo,
+                 // Past the last column no field reaches, so no edit in the window can blank them.
                  QStringLiteral("A linha tem %1 colunas e as %2 a mais (da coluna %3 em diante) não estão em "
-                                "branco: \"%4\". Nada foi cortado; corrija os campos para que a linha termine "
-                                "na coluna %5.")
+                                "branco: \"%4\". Nada foi cortado: o que passa da coluna %5 não pertence a "
+                                "nenhum campo e só é cortado quando está em branco. Corrija esta linha no "
+                                "programa que gerou o arquivo.")
                      .arg(colunas)
                      .arg(colunas - kColunasLayout)
                      .arg(kColunasLayout + 1)

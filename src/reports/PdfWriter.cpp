@@ -13,7 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <future>
+#include <exception>
 #include <memory>
 
 #include <qpdf/QPDF.hh>
@@ -53,29 +53,41 @@ QByteArray drawPdf(const PreparedReport &report, const PdfInfo &info, int first,
 
 // Long reports are drawn in parts on every core and joined afterwards; progress is told from the
 // calling thread, which may stop the work (Cancelada).
-Resultado<std::vector<QByteArray>> drawParts(const PreparedReport &report, const PdfInfo &info, const WriteProgress &progress)
+Resultado<std::vector<QByteArray>> drawParts(const PreparedReport &report, const PdfInfo &info,
+                                             const WriteProgress &progress)
 {
     constexpr int kMinPagesPerPart = 64;
     const int total = report.pageCount();
     const int parts = std::clamp(std::min(QThread::idealThreadCount(), total / kMinPagesPerPart), 1, 8);
     std::atomic<int> done = 0;
     std::atomic<bool> cancel = false;
-    std::vector<std::future<QByteArray>> futures;
+    // Qt's own threads: each one frees its font caches itself when it ends. A thread Qt only
+    // adopts (std::async) has them freed by another thread on Windows, beside fonts still in use.
+    std::vector<QByteArray> pdfs(static_cast<std::size_t>(parts));
+    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(parts));
+    std::vector<std::unique_ptr<QThread>> threads;
     for (int p = 0; p < parts; ++p) {
         const int first = int(std::int64_t(total) * p / parts);
         const int last = int(std::int64_t(total) * (p + 1) / parts);
-        futures.push_back(std::async(std::launch::async, drawPdf, std::cref(report), std::cref(info), first, last,
-                                     std::ref(done), std::cref(cancel)));
+        threads.emplace_back(QThread::create([&, p, first, last] {
+            try {
+                pdfs[std::size_t(p)] = drawPdf(report, info, first, last, done, cancel);
+            } catch (...) {
+                errors[std::size_t(p)] = std::current_exception();
+            }
+        }));
+        threads.back()->start();
     }
-    for (std::size_t f = 0; f < futures.size();) {
-        if (futures[f].wait_for(std::chrono::milliseconds(40)) == std::future_status::ready)
-            ++f;
+    for (std::size_t t = 0; t < threads.size();) {
+        if (threads[t]->wait(QDeadlineTimer(40)))
+            ++t;
         if (progress && !cancel && !progress(done, total))
             cancel = true;
     }
-    std::vector<QByteArray> pdfs;
-    for (auto &f : futures)
-        pdfs.push_back(f.get());
+    for (const std::exception_ptr &error : errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
     if (cancel)
         return Falha{Falha::Codigo::Cancelada, QStringLiteral("Exportação cancelada."), {}, 0};
     return pdfs;
@@ -117,8 +129,8 @@ std::string assemble(const std::vector<QByteArray> &parts, const PdfInfo &info)
 
 Falha failure(const QString &path, Falha reason)
 {
-    reason.mensagem =
-        QStringLiteral("Não foi possível gravar o arquivo PDF %1: %2").arg(QDir::toNativeSeparators(path), reason.mensagem);
+    reason.mensagem = QStringLiteral("Não foi possível gravar o arquivo PDF %1: %2")
+                          .arg(QDir::toNativeSeparators(path), reason.mensagem);
     return reason;
 }
 

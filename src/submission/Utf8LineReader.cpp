@@ -102,6 +102,7 @@ public:
 private:
     void emitLine()
     {
+        m_sink.lineStart(m_lineStart);
         m_sink.line(m_line, m_columns);
         m_line.clear();
         m_columns = 0;
@@ -109,6 +110,7 @@ private:
     }
     void emitLine(std::string_view inPlace)
     {
+        m_sink.lineStart(m_lineStart);
         m_sink.line(inPlace, std::int64_t(inPlace.size()));
         ++m_lines;
     }
@@ -138,6 +140,7 @@ private:
     std::string m_line;
     std::int64_t m_columns = 0; // of the line being read, kept or not
     std::int64_t m_lines = 0;
+    std::int64_t m_lineStart = -1; // file offset of the line being read
     std::int64_t m_errorOffset = -1;
     std::int64_t m_errorStart = -1;
     bool m_truncated = false;
@@ -147,6 +150,10 @@ private:
 std::int64_t Decoder::decode(const unsigned char *p, const unsigned char *end, bool atEof, std::int64_t base)
 {
     const unsigned char *const begin = p;
+    if (m_lineStart < 0)
+        m_lineStart = base; // the first line: after the byte-order mark
+    // Every line end moves the next line's start past it: a CR, and the LF of a CR LF too.
+    const auto nextLineAfter = [&](const unsigned char *lineEnd) { m_lineStart = base + (lineEnd - begin) + 1; };
     while (p < end) {
         const unsigned char *run = p;
         p = findSpecial(p, end);
@@ -155,6 +162,7 @@ std::int64_t Decoder::decode(const unsigned char *p, const unsigned char *end, b
             if (m_columns == 0 && p < end && (*p == '\r' || *p == '\n')) {
                 emitLine(std::string_view(reinterpret_cast<const char *>(run), std::size_t(p - run)));
                 m_afterCR = *p == '\r';
+                nextLineAfter(p);
                 ++p;
                 continue;
             }
@@ -169,10 +177,12 @@ std::int64_t Decoder::decode(const unsigned char *p, const unsigned char *end, b
             if (b == '\r') {
                 emitLine();
                 m_afterCR = true;
+                nextLineAfter(p);
             } else if (b == '\n') {
                 if (!m_afterCR)
                     emitLine();
                 m_afterCR = false;
+                nextLineAfter(p);
             } else {
                 append(char(b));
                 m_afterCR = false;
@@ -359,7 +369,13 @@ ChunkReading::Chunk ChunkReading::next(unsigned char *buffer)
 struct LineBatch
 {
     std::string text;
-    std::vector<std::pair<std::size_t, std::int64_t>> lines; // end in text, columns
+    struct Line
+    {
+        std::size_t end; // in text
+        std::int64_t columns;
+        std::int64_t start; // in the file
+    };
+    std::vector<Line> lines;
 };
 
 // The decoding stage's sink: the lines go into the batch of the slot being filled.
@@ -373,15 +389,17 @@ public:
         batch.lines.clear();
         m_batch = &batch;
     }
+    void lineStart(std::int64_t offset) override { m_start = offset; }
     void line(std::string_view text, std::int64_t columns) override
     {
         m_batch->text.append(text);
-        m_batch->lines.emplace_back(m_batch->text.size(), columns);
+        m_batch->lines.push_back({m_batch->text.size(), columns, m_start});
     }
     bool keepsUtf8() const override { return m_utf8; }
 
 private:
     LineBatch *m_batch = nullptr;
+    std::int64_t m_start = 0;
     bool m_utf8;
 };
 
@@ -436,9 +454,10 @@ Utf8LineReader::Result Utf8LineReader::readDeviceBeside(QIODevice &device, Sink 
         for (std::size_t at = 0; at < std::min(kAhead, text.size()); at += 64)
             Os::prefetch(text.data() + at);
         std::size_t begin = 0;
-        for (const auto &[end, columns] : slot->lines.lines) {
+        for (const auto &[end, columns, start] : slot->lines.lines) {
             for (std::size_t at = begin + kAhead; at < end + kAhead && at < text.size(); at += 64)
                 Os::prefetch(text.data() + at);
+            sink.lineStart(start);
             sink.line(text.substr(begin, end - begin), columns);
             begin = end;
         }

@@ -29,6 +29,9 @@ public:
         // One line, without its line end; the view is valid during the call only. It holds at
         // least the first keepColumns characters; columns is the line's whole length.
         virtual void line(std::string_view win1252, std::int64_t columns) = 0;
+        // Just before each line: the file offset of its first byte (past a byte-order mark, past
+        // the whole CR LF that ended the line before), for a reader that seeks back to it later.
+        virtual void lineStart(std::int64_t offset) { (void)offset; }
         // After the lines of each chunk, on the thread that gets the lines: size is the chunk's
         // bytes read. False ends the reading at once (Falha::Codigo::Cancelada).
         virtual bool chunkDone(std::size_t size) { (void)size; return true; }

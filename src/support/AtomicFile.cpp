@@ -5,6 +5,7 @@
 
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -49,7 +50,9 @@ Feito AtomicFile::open()
         const int error = errno;
         return fail(Failure::Prepare, systemError(error), error);
     }
-    m_file = std::make_unique<QFile>(name);
+    // A QFile opened from a descriptor has no name of its own: the name is kept here.
+    m_temporaryName = name;
+    m_file = std::make_unique<QFile>();
     if (!m_file->open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
         Os::closeDescriptor(fd);
         return fail(Failure::Prepare, m_file->errorString(), 0);
@@ -62,9 +65,10 @@ Feito AtomicFile::open()
         const QString reason = file->errorString();
         return fail(Failure::Prepare, reason, error);
     }
+    m_temporaryName = file->fileName();
     m_file = std::move(file);
 #endif
-    m_signalSlot = Os::rememberTemporary(m_file->fileName());
+    m_signalSlot = Os::rememberTemporary(m_temporaryName);
     return {};
 }
 
@@ -108,7 +112,19 @@ Feito AtomicFile::write(std::string_view bytes)
         const int error = errno;
         return fail(Failure::Prepare, deviceError(), error);
     }
+    noteWritten(size);
     return {};
+}
+
+// Every few megabytes the disk is asked to start on what was written: the flush in commit() then
+// finds most of a large file already there, instead of all of it.
+void AtomicFile::noteWritten(qint64 bytes)
+{
+    m_sinceWriteback += bytes;
+    if (m_sinceWriteback >= kWritebackSlice) {
+        Os::startWriteback(m_file->handle());
+        m_sinceWriteback = 0;
+    }
 }
 
 Feito AtomicFile::commit(const QString &target)
@@ -150,9 +166,21 @@ Feito AtomicFile::copyFrom(QFileDevice &source, qint64 offset, qint64 length)
         return notOpen();
     errno = 0;
     // What write() buffered goes first, so the copied bytes land after it.
-    if (!m_file->flush() || !Os::copyRange(source.handle(), offset, m_file->handle(), length)) {
+    if (!m_file->flush()) {
         const int error = errno;
         return fail(Failure::Prepare, deviceError(), error);
+    }
+    // In slices, so that a large copy goes to the disk as it is made (see noteWritten).
+    while (length > 0) {
+        const qint64 slice = std::min(length, kWritebackSlice - m_sinceWriteback);
+        errno = 0;
+        if (!Os::copyRange(source.handle(), offset, m_file->handle(), slice)) {
+            const int error = errno;
+            return fail(Failure::Prepare, deviceError(), error);
+        }
+        offset += slice;
+        length -= slice;
+        noteWritten(slice);
     }
     return {};
 }
@@ -167,7 +195,7 @@ QString AtomicFile::deviceError() const
 
 bool AtomicFile::setMode(const QString &target)
 {
-    return Os::setNewFileMode(m_file->handle(), m_file->fileName(), target);
+    return Os::setNewFileMode(m_file->handle(), m_temporaryName, target);
 }
 
 void AtomicFile::releaseName()
@@ -183,16 +211,15 @@ bool AtomicFile::syncToDisk()
 
 bool AtomicFile::replace(const QString &target)
 {
-    return Os::replaceFile(m_file->fileName(), target);
+    return Os::replaceFile(m_temporaryName, target);
 }
 
 void AtomicFile::dropFile()
 {
 #ifdef Q_OS_WIN
     if (m_file) {
-        const QString name = m_file->fileName();
         m_file->close();
-        QFile::remove(name);
+        QFile::remove(m_temporaryName);
     }
 #endif
     m_file.reset(); // a QTemporaryFile removes itself

@@ -41,6 +41,8 @@ public:
     // A C stream that writes at the end of the temporary file (each write as write() would, where
     // the C library allows it); null when it cannot be made. Close it before commit().
     std::FILE *openStream();
+    // The temporary file's name while it is open.
+    const QString &temporaryName() const { return m_temporaryName; }
     Feito write(std::string_view bytes);
     // Appends length bytes of source from offset, in the kernel where the system can: a copy of a
     // large file that changes a few lines costs about what the system's own copy does.
@@ -64,11 +66,16 @@ private:
     QString deviceError() const;
     void releaseName();
     bool replace(const QString &target);
+    void noteWritten(qint64 bytes);
+
+    static constexpr qint64 kWritebackSlice = qint64(8) << 20;
 
     QString m_folder;
     QString m_template;
-    std::unique_ptr<QFile> m_file; // a QTemporaryFile where the system removes nothing for us
+    std::unique_ptr<QFile> m_file;
+    QString m_temporaryName; // a QTemporaryFile where the system removes nothing for us
     void dropFile();
     Failure m_failure = Failure::None;
-    int m_signalSlot = -1; // where the signal handler finds the temporary name
+    int m_signalSlot = -1;       // where the signal handler finds the temporary name
+    qint64 m_sinceWriteback = 0; // bytes written since the disk was last asked to start on them
 };

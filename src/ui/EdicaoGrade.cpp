@@ -26,48 +26,44 @@
 #include <QStatusBar>
 #include <QUndoStack>
 
-// One line's text before and after an edit. Pushed once the edit went through, so its first
-// redo has nothing left to do.
+// One line's text before and after an edit. The stack only keeps the place: desfaz and refaz put
+// the text in first and move the stack once it went through, so a step that fails leaves both the
+// stack and the rows where they were.
 class TEdicaoGrade::TComandoLinha final : public QUndoCommand
 {
 public:
-    TComandoLinha(TEdicaoGrade &edicao, std::size_t linha, std::string antes, std::string depois, const QString &texto)
-        : QUndoCommand(texto), m_edicao(edicao), m_linha(linha), m_antes(std::move(antes)), m_depois(std::move(depois))
+    TComandoLinha(std::size_t linha, std::string antes, std::string depois, const QString &texto)
+        : QUndoCommand(texto), m_linha(linha), m_antes(std::move(antes)), m_depois(std::move(depois))
     {}
 
-    void undo() override { poe(m_antes); }
-    void redo() override
-    {
-        if (m_feito) {
-            m_feito = false;
-            return;
-        }
-        poe(m_depois);
-    }
+    void undo() override {}
+    void redo() override {}
+
+    std::size_t linha() const { return m_linha; }
+    const std::string &antes() const { return m_antes; }
+    const std::string &depois() const { return m_depois; }
 
 private:
-    void poe(const std::string &texto)
-    {
-        try {
-            m_edicao.aplica(m_linha, texto);
-        } catch (...) {
-            TSisApplication::reportError("QUndoStack", std::current_exception());
-        }
-    }
-
-    TEdicaoGrade &m_edicao;
     std::size_t m_linha;
     std::string m_antes;
     std::string m_depois;
-    bool m_feito = true;
 };
+
+namespace {
+std::optional<Falha> g_proximaFalha;
+} // namespace
+
+void TEdicaoGrade::setNextFailureForTests(std::optional<Falha> falha)
+{
+    g_proximaFalha = std::move(falha);
+}
 
 TEdicaoGrade::TEdicaoGrade(QWidget *janela, TGradeEstudantes *grade, TRemessaCarregada &remessa,
                            TFerramentasGrade *ferramentas, QStatusBar *barra)
     : QObject(janela), m_janela(janela), m_grade(grade), m_remessa(remessa), m_ferramentas(ferramentas), m_barra(barra),
       m_pilha(new QUndoStack(this)), m_ajusta(new QAction(this))
 {
-    connect(m_pilha, &QUndoStack::cleanChanged, this, [this](bool limpa) { emit alteradaMudou(!limpa); });
+    connect(m_pilha, &QUndoStack::cleanChanged, this, &TEdicaoGrade::confereAlterada);
     const auto tecla = [this](QKeySequence sequencia, void (TEdicaoGrade::*comando)()) {
         auto *atalho = new QShortcut(sequencia, m_janela);
         atalho->setContext(Qt::WindowShortcut);
@@ -88,9 +84,18 @@ TEdicaoGrade::TEdicaoGrade(QWidget *janela, TGradeEstudantes *grade, TRemessaCar
 
 TEdicaoGrade::~TEdicaoGrade() = default;
 
+// Edits walked back by hand (a field typed again as it was) leave nothing to save or to lose.
 bool TEdicaoGrade::alterada() const
 {
-    return !m_pilha->isClean();
+    return !m_pilha->isClean() && m_remessa.editada();
+}
+
+void TEdicaoGrade::confereAlterada()
+{
+    if (const bool agora = alterada(); agora != m_alterada) {
+        m_alterada = agora;
+        emit alteradaMudou(agora);
+    }
 }
 
 void TEdicaoGrade::esquece()
@@ -102,9 +107,11 @@ bool TEdicaoGrade::podeDescartar()
 {
     if (!alterada())
         return true;
-    return Dlg.Confirmacao(QStringLiteral("Há correções em %1 que não foram gravadas numa cópia corrigida (Ctrl+S).\n"
-                                          "Descartar as correções?")
-                               .arg(QDir::toNativeSeparators(m_remessa.caminho())));
+    // The name alone, on a line of its own: a whole path in the dialog's large type would be
+    // broken in the middle of a word. The file box shows where it is.
+    return Dlg.Confirmacao(QStringLiteral("Há correções que não foram gravadas numa cópia corrigida (Ctrl+S) em\n"
+                                          "%1.\nDescartar as correções?")
+                               .arg(QFileInfo(m_remessa.caminho()).fileName()));
 }
 
 bool TEdicaoGrade::eventFilter(QObject *watched, QEvent *event)
@@ -180,39 +187,67 @@ void TEdicaoGrade::troca(std::size_t linha, std::string antes, std::string depoi
         m_barra->showMessage(QStringLiteral("Nada mudou na linha %1.").arg(linha + 1));
         return;
     }
-    aplica(linha, depois);
-    m_pilha->push(new TComandoLinha(*this, linha, std::move(antes), std::move(depois), descricao));
+    const std::vector<TLinhaMudada> mudadas = exigeValor(poe(linha, depois));
+    m_pilha->push(new TComandoLinha(linha, std::move(antes), std::move(depois), descricao));
+    mostra(mudadas);
     m_barra->showMessage(
         QStringLiteral("Corrigido: %1. Ctrl+Z desfaz; Ctrl+S grava a cópia corrigida.").arg(descricao));
 }
 
-void TEdicaoGrade::aplica(std::size_t linha, const std::string &texto)
+Resultado<std::vector<TLinhaMudada>> TEdicaoGrade::poe(std::size_t linha, const std::string &texto)
 {
-    const std::vector<TLinhaMudada> mudadas = exigeValor(m_remessa.trocaLinha(linha, texto, TContextoRegras::atual()));
+    if (g_proximaFalha) {
+        Falha falha = std::move(*g_proximaFalha);
+        g_proximaFalha.reset();
+        return falha;
+    }
+    return m_remessa.trocaLinha(linha, texto, TContextoRegras::atual());
+}
+
+void TEdicaoGrade::mostra(const std::vector<TLinhaMudada> &mudadas)
+{
     for (const TLinhaMudada &m : mudadas)
         m_grade->modelo()->linhaMudou(int(m.linha));
     m_ferramentas->linhasJulgadasDeNovo(mudadas);
+    emit linhasJulgadas();
+    confereAlterada();
+}
+
+void TEdicaoGrade::passo(bool desfazendo)
+{
+    if (desfazendo ? !m_pilha->canUndo() : !m_pilha->canRedo())
+        return;
+    // Checked before the stack moves, so a refused step leaves it where it was.
+    exigeFeito(m_remessa.confereArquivo());
+    const int indice = m_pilha->index();
+    const auto *comando = static_cast<const TComandoLinha *>(m_pilha->command(desfazendo ? indice - 1 : indice));
+    const QString descricao = comando->text();
+    Resultado<std::vector<TLinhaMudada>> mudadas =
+        poe(comando->linha(), desfazendo ? comando->antes() : comando->depois());
+    if (!mudadas) {
+        const Falha &falha = mudadas.falha();
+        throw ESisErro(
+            QStringLiteral("A correção (%1) não foi %2: %3")
+                .arg(descricao, desfazendo ? QStringLiteral("desfeita") : QStringLiteral("refeita"), falha.mensagem),
+            falha.detalhe);
+    }
+    if (desfazendo)
+        m_pilha->undo();
+    else
+        m_pilha->redo();
+    mostra(*mudadas);
+    m_barra->showMessage(
+        (desfazendo ? QStringLiteral("Desfeito: %1.") : QStringLiteral("Refeito: %1.")).arg(descricao));
 }
 
 void TEdicaoGrade::desfaz()
 {
-    if (!m_pilha->canUndo())
-        return;
-    // Checked before the stack moves, so a refused undo leaves it where it was.
-    exigeFeito(m_remessa.confereArquivo());
-    const QString texto = m_pilha->undoText();
-    m_pilha->undo();
-    m_barra->showMessage(QStringLiteral("Desfeito: %1.").arg(texto));
+    passo(true);
 }
 
 void TEdicaoGrade::refaz()
 {
-    if (!m_pilha->canRedo())
-        return;
-    exigeFeito(m_remessa.confereArquivo());
-    const QString texto = m_pilha->redoText();
-    m_pilha->redo();
-    m_barra->showMessage(QStringLiteral("Refeito: %1.").arg(texto));
+    passo(false);
 }
 
 void TEdicaoGrade::salvaCopia()

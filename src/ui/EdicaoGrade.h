@@ -6,7 +6,9 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QStatusBar;
@@ -32,7 +34,7 @@ public:
     // Opens the copy just saved as F8 would.
     void setAbreCopia(std::function<void(const QString &caminho)> abre) { m_abreCopia = std::move(abre); }
 
-    // Edits not yet saved in a copy.
+    // Edits not yet saved in a copy that leave some line other than the file's.
     bool alterada() const;
     // No edit to keep: a new file, or the window cleared.
     void esquece();
@@ -47,23 +49,32 @@ public:
     void salvaCopia();
 
     QUndoStack *pilha() const { return m_pilha; }
+    // Tests: the next line put in place fails with this, as a read error would.
+    static void setNextFailureForTests(std::optional<Falha> falha);
     QAction *acaoAjustaTamanho() const { return m_ajusta; }
 
 signals:
     // The unsaved mark changed.
     void alteradaMudou(bool alterada);
+    // An edit, an undo or a redo judged lines again: the valid-student table may have changed.
+    void linhasJulgadas();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class TComandoLinha;
-    friend class TComandoLinha;
 
     // The row of the file under the grid's current cell; -1 without one.
     int linhaAtual() const;
-    // Puts the text in the line and shows what changed; false (with the message shown) when refused.
-    void aplica(std::size_t linha, const std::string &texto);
+    // Puts the text in the line; nothing changes on a Falha.
+    Resultado<std::vector<TLinhaMudada>> poe(std::size_t linha, const std::string &texto);
+    // The rows, the fault tools and the commands follow the lines judged again.
+    void mostra(const std::vector<TLinhaMudada> &mudadas);
+    // Undo (or redo) one edit: the stack moves only once the line took the text.
+    void passo(bool desfazendo);
+    // Tells when alterada() changed.
+    void confereAlterada();
     void troca(std::size_t linha, std::string antes, std::string depois, const QString &descricao);
 
     QWidget *m_janela;
@@ -74,4 +85,5 @@ private:
     QUndoStack *m_pilha;
     QAction *m_ajusta;
     std::function<void(const QString &)> m_abreCopia;
+    bool m_alterada = false;
 };

@@ -37,6 +37,9 @@ public:
 
     // Whether the idle pass of the quick test over the loaded rows has ended.
     bool vereditosProntos() const;
+    // A critique ran on the rows shown; its counts, kept up to date by the edits since.
+    bool criticada() const { return m_criticada; }
+    const TContagemFalhas &contagem() const { return m_contagem; }
 
     // The critique went through: the records carry their verdict; every row, and the counts when
     // some record is faulty.

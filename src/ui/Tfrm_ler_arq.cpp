@@ -121,6 +121,7 @@ Tfrm_ler_arq::Tfrm_ler_arq(QWidget *parent) : TForm(parent)
         bt_SalvarCopia->setEnabled(alterada);
         atualizaTitulo();
     });
+    connect(m_edicao, &TEdicaoGrade::linhasJulgadas, this, &Tfrm_ler_arq::atualizaImpressao);
     // The fault counts open below the grid; the user can drag the divider, and its place is kept.
     m_divisor = new QSplitter(Qt::Vertical, this);
     m_divisor->setObjectName(QStringLiteral("sp_GradeFalhas"));
@@ -363,6 +364,19 @@ void Tfrm_ler_arq::setImpressao(bool habilitada)
 {
     bt_ImprimirListagem->setEnabled(habilitada);
     bt_ImprimirFolhaRosto->setEnabled(bt_ImprimirListagem->isEnabled());
+}
+
+// After a critique the records keep its verdict through every edit, so its rule still applies:
+// with faulty records, the listing needs one valid student; without, every record in the table.
+void Tfrm_ler_arq::atualizaImpressao()
+{
+    if (!m_remessa.carregada() || !m_ferramentas->criticada()) {
+        setImpressao(false);
+        return;
+    }
+    const TCdsDados &tabela = m_remessa.cds_dados();
+    setImpressao(m_ferramentas->contagem().registrosComFalha > 0 ? tabela.TemRegistro()
+                                                                 : tabela.RecordCount() == m_remessa.quantidade());
 }
 
 void Tfrm_ler_arq::novoComando()
@@ -617,7 +631,7 @@ void Tfrm_ler_arq::fimDaCritica(bool escrito)
     const QString resumo = resumoCritica(m_remessa.estado().QtdRegistros, m_remessa.estado().QtdValidos);
     if (escrito) {
         Dlg.Erro(resumo, 16);
-        setImpressao(m_remessa.cds_dados().TemRegistro());
+        atualizaImpressao();
         // Where the report went stays in the status bar, above all when no program opened it.
         const QString caminho = QDir::toNativeSeparators(QFileInfo(m_strNomeCrit).absoluteFilePath());
         const bool aberto = m_abreRelatorio && m_abreRelatorio(m_strNomeCrit);
@@ -628,7 +642,7 @@ void Tfrm_ler_arq::fimDaCritica(bool escrito)
         lb_Relatorio->setToolTip(caminho);
     } else {
         Dlg.Informacao(resumo, 16);
-        setImpressao(m_remessa.cds_dados().RecordCount() == m_remessa.quantidade());
+        atualizaImpressao();
         lb_Relatorio->setText(QStringLiteral("Nenhum registro com falha: nenhum relatório gravado."));
     }
 }

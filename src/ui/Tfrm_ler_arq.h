@@ -101,6 +101,8 @@ private:
     void fimDaCritica(bool escrito);
     void ajustaPainel();
     void setImpressao(bool habilitada);
+    // F11 and F12 by the last critique's rule, as the records stand now; off before a critique.
+    void atualizaImpressao();
     // A new command: nothing the last one wrote in the status bar stays, the bar starts at 0.
     void novoComando();
     // The caption, with a leading "*" while edits are not saved in a corrected copy.

@@ -21,6 +21,7 @@
 #include <csignal>
 #include <iterator>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -172,6 +173,16 @@ bool syncToDisk(int handle)
     return false;
 #else
     return ::fsync(handle) == 0;
+#endif
+}
+
+void startWriteback(int handle)
+{
+#ifdef __linux__
+    // The whole file: pages already on their way are skipped, so each call starts what is new.
+    ::sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(handle);
 #endif
 }
 

@@ -13,6 +13,11 @@ bool syncToDisk(int handle);
 // advances), in the kernel where it can (no pass through the process's memory); a platform
 // without such a call, or a pair of files it refuses, copies through a buffer. False with errno set.
 bool copyRange(int in, std::int64_t offset, int out, std::int64_t length);
+// Starts writing the file's dirty pages to the disk and returns without waiting for them: a
+// writer that calls it as it goes overlaps the disk's work with its own, so the flush at the end
+// (syncToDisk) has little left to wait for. Only a hint: does nothing where the system has no
+// such call.
+void startWriteback(int handle);
 // Renames from over to in one step, replacing to if it exists; false with errno set on failure.
 bool replaceFile(const QString &from, const QString &to);
 
