@@ -51,6 +51,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Whatever the programs write where they should not lands here, not in the tree.
+cd "$WORK"
+
 FAILURES=0
 check() { # description, then the command whose status decides
     local what=$1
