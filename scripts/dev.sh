@@ -12,7 +12,8 @@
 #   bash scripts/dev.sh deps   install only: what building, testing, packaging, benchmarks and fuzzing use
 #   bash scripts/dev.sh windows  the Windows toolchain (scripts/windows-deps.sh, once per machine, about an
 #                              hour and a half cold), then both programs and the tests cross-built with it into
-#                              build-windows/ (WIN_BUILD_DIR)
+#                              build-windows/ (WIN_BUILD_DIR), then the installer there:
+#                              build-windows/cartelix-critica-<version>-setup.exe
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -140,7 +141,15 @@ build_windows() {
         -DCMAKE_PREFIX_PATH="$prefix" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
         -DCARTELIX_BUILD_BENCH=OFF "-DCMAKE_CROSSCOMPILING_EMULATOR=bash;$PWD/scripts/wine-run.sh" \
         "${launcher[@]}" >/dev/null
-    cmake --build "$WIN_BUILD_DIR" --parallel "$(nproc)" -- -k 0
+    # The installer needs only the programs: it is made even when a test target failed, and the
+    # command still fails then.
+    local rc=0
+    cmake --build "$WIN_BUILD_DIR" --parallel "$(nproc)" -- -k 0 || rc=$?
+    cmake --build "$WIN_BUILD_DIR" --target instalador
+    local setup
+    setup=$(ls -t "$WIN_BUILD_DIR"/cartelix-critica-*-setup.exe | head -n 1)
+    echo "Instalador: $setup ($(du -h "$setup" | cut -f1)); teste: bash scripts/windows-installer-test.sh"
+    return $rc
 }
 
 case "${1:-}" in

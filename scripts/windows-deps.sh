@@ -22,9 +22,13 @@ TOOLCHAIN=$REPO/cmake/toolchain-mingw64.cmake
 # Bumped when a step's settings change, so the cache is rebuilt rather than reused.
 RECIPE=1
 
+# The installer takes the fonts of the printed outputs from Debian's font packages; icoutils makes the
+# program's .ico (packaging/make-icons.sh) and reads the version resources back in the installer's test,
+# which looks for the program's window with xdotool.
 PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine64 nsis xvfb
           dpkg-dev perl python3 ninja-build cmake make pkg-config xz-utils
-          qt6-base-dev qt6-base-dev-tools qt6-translations-l10n)
+          qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
+          fonts-liberation fonts-crosextra-caladea icoutils xdotool)
 # Source packages, in build order, each with the -dev package of the Linux build (whose version is
 # fetched first, when the mirror still has it) and its short name in the key.
 SOURCES=(libjpeg-turbo:libjpeg62-turbo-dev:jpeg openssl:libssl-dev:openssl qt6-base:qt6-base-dev:qtbase

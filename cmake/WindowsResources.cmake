@@ -1,0 +1,35 @@
+# The Windows version resource and icon of an executable, from the project version: Explorer's
+# Properties, the caption and the reports read them. Nothing happens on other platforms.
+
+# The project version with all four numbers (a.b.c.d), as Windows version fields have them.
+function(cartelix_version_quad out)
+    set(quad "")
+    foreach(part MAJOR MINOR PATCH TWEAK)
+        set(n "${PROJECT_VERSION_${part}}")
+        if(n STREQUAL "")
+            set(n 0)
+        endif()
+        list(APPEND quad ${n})
+    endforeach()
+    list(JOIN quad "." quad)
+    set(${out} ${quad} PARENT_SCOPE)
+endfunction()
+
+function(cartelix_windows_resources target)
+    if(NOT WIN32)
+        return()
+    endif()
+    cartelix_version_quad(CARTELIX_RC_VERSION)
+    string(REPLACE "." "," CARTELIX_RC_VERSION_COMMAS "${CARTELIX_RC_VERSION}")
+    get_target_property(CARTELIX_RC_NAME ${target} OUTPUT_NAME)
+    if(NOT CARTELIX_RC_NAME)
+        set(CARTELIX_RC_NAME ${target})
+    endif()
+    set(CARTELIX_RC_FILE ${CARTELIX_RC_NAME}${CMAKE_EXECUTABLE_SUFFIX})
+    set(CARTELIX_RC_ICON ${PROJECT_SOURCE_DIR}/resources/desktop/cartelix-critica.ico)
+    set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_versao.rc)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/versao.rc.in ${rc} @ONLY)
+    target_sources(${target} PRIVATE ${rc})
+    # windres does not see the icon as an input of the .rc.
+    set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS ${CARTELIX_RC_ICON})
+endfunction()
