@@ -116,7 +116,7 @@ done
 
 if [ -f scripts/windows-installer-test.sh ]; then
     echo "== Instalador"
-    bash scripts/windows-installer-test.sh || failures=$((failures + 1))
+    bash scripts/windows-installer-test.sh --linux-cli "$CLI_LINUX" || failures=$((failures + 1))
 fi
 
 if [ $failures -ne 0 ]; then
