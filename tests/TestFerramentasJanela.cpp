@@ -44,10 +44,9 @@ namespace {
 // Rows 2, 4 and 6 of seven are faulty (no name; sex X; 376 columns).
 QByteArray tresFalhas()
 {
-    return juntaLinhas({LinhaRemessa().cpfValido(1), LinhaRemessa().nome("").cpfValido(2),
-                        LinhaRemessa().cpfValido(3), LinhaRemessa().sexo("X").cpfValido(4),
-                        LinhaRemessa().cpfValido(5), LinhaRemessa().nome("").cpfValido(6).colunas(376),
-                        LinhaRemessa().cpfValido(7)});
+    return juntaLinhas({LinhaRemessa().cpfValido(1), LinhaRemessa().nome("").cpfValido(2), LinhaRemessa().cpfValido(3),
+                        LinhaRemessa().sexo("X").cpfValido(4), LinhaRemessa().cpfValido(5),
+                        LinhaRemessa().nome("").cpfValido(6).colunas(376), LinhaRemessa().cpfValido(7)});
 }
 
 // Swallows the files the program asks the desktop to open (the critique report).
@@ -86,7 +85,10 @@ private:
         QTest::keyClick(m_janela->grade(), Qt::Key_F10);
         TDlgSistema::takeRecorded();
     }
-    QString mensagem() const { return m_janela->findChild<QStatusBar *>(QStringLiteral("sb_Legenda"))->currentMessage(); }
+    QString mensagem() const
+    {
+        return m_janela->findChild<QStatusBar *>(QStringLiteral("sb_Legenda"))->currentMessage();
+    }
     TGradeEstudantes *grade() const { return m_janela->grade(); }
     TPainelFalhas *painel() const { return m_janela->ferramentas()->painel(); }
     // The file lines (from 1) of the rows the grid shows, as its line-number header names them.
@@ -150,9 +152,12 @@ private slots:
         QTest::addColumn<QString>("passos"); // line, and '*' when it went round
         for (const bool criticada : {false, true}) {
             const char *nome = criticada ? "after the critique" : "before the critique";
-            QTest::addRow("%s, forward", nome) << criticada << "ffff" << "2 4 6 2*";
-            QTest::addRow("%s, backward", nome) << criticada << "bbbb" << "6 4 2 6*";
-            QTest::addRow("%s, both ways", nome) << criticada << "fbbf" << "2 6* 4 6";
+            QTest::addRow("%s, forward", nome) << criticada << "ffff"
+                                               << "2 4 6 2*";
+            QTest::addRow("%s, backward", nome) << criticada << "bbbb"
+                                                << "6 4 2 6*";
+            QTest::addRow("%s, both ways", nome) << criticada << "fbbf"
+                                                 << "2 6* 4 6";
         }
     }
 
@@ -168,7 +173,8 @@ private slots:
         QStringList feitos;
         for (const QChar tecla : teclas) {
             QTest::keyClick(grade(), Qt::Key_F3, tecla == u'b' ? Qt::ShiftModifier : Qt::NoModifier);
-            feitos << QString::number(linhaAtual()) + (mensagem().contains(QStringLiteral("recomeçada")) ? QStringLiteral("*") : QString());
+            feitos << QString::number(linhaAtual()) +
+                          (mensagem().contains(QStringLiteral("recomeçada")) ? QStringLiteral("*") : QString());
             QVERIFY(grade()->selectionModel()->isRowSelected(grade()->currentIndex().row()));
         }
         QCOMPARE(feitos.join(u' '), passos);
@@ -214,10 +220,10 @@ private slots:
             const QTreeWidgetItem *item = painel()->lista()->topLevelItem(i);
             listados << item->text(0) + u'|' + item->text(1) + u'|' + item->text(2);
         }
-        QCOMPARE(listados,
-                 QStringList({QStringLiteral("|Todos|"), QStringLiteral("1|NOME DO ALUNO DEVE SER INFORMADO|2 registros"),
-                              QStringLiteral("3|SEXO DEVE SER INFORMADO E DEVE SER M OU F|1 registro"),
-                              QStringLiteral("17|QUANTIDADE DE COLUNAS DIFERENTE DO LAYOUT|1 registro")}));
+        QCOMPARE(listados, QStringList({QStringLiteral("|Todos|"),
+                                        QStringLiteral("1|NOME DO ALUNO DEVE SER INFORMADO|2 registros"),
+                                        QStringLiteral("3|SEXO DEVE SER INFORMADO E DEVE SER M OU F|1 registro"),
+                                        QStringLiteral("17|QUANTIDADE DE COLUNAS DIFERENTE DO LAYOUT|1 registro")}));
         QCOMPARE(painel()->findChild<QLabel *>(QStringLiteral("lb_ResumoFalhas"))->text(),
                  QString::fromUtf8("3 registros não entram na listagem; 3 têm alguma marca de erro."));
         QCOMPARE(linhasMostradas(), QList<int>({1, 2, 3, 4, 5, 6, 7}));
@@ -305,7 +311,8 @@ private slots:
         QVERIFY(painel()->lista()->topLevelItemCount() >= 3);
         const int linhasVisiveis = grade()->viewport()->height() / TGradeEstudantes::kAlturaLinha;
         QVERIFY2(linhasVisiveis >= antes / TGradeEstudantes::kAlturaLinha * 3 / 4,
-                 qPrintable(QStringLiteral("%1 rows of %2").arg(linhasVisiveis).arg(antes / TGradeEstudantes::kAlturaLinha)));
+                 qPrintable(
+                     QStringLiteral("%1 rows of %2").arg(linhasVisiveis).arg(antes / TGradeEstudantes::kAlturaLinha)));
         // The panel's rows are readable too: at least the "Todos" row and one code.
         QVERIFY(painel()->lista()->viewport()->height() >= 2 * painel()->lista()->sizeHintForRow(0));
 
@@ -344,8 +351,8 @@ private slots:
         QFETCH(bool, abre);
         QList<QUrl> urls;
         for (int i = 0; i < arquivos; ++i)
-            urls << QUrl::fromLocalFile(
-                arquivo(i == 0 ? "QLDO_REMESSA_2026_0456_SOLTO.txt" : "QLDO_REMESSA_2026_0456_OUTRO.txt", tresFalhas()));
+            urls << QUrl::fromLocalFile(arquivo(
+                i == 0 ? "QLDO_REMESSA_2026_0456_SOLTO.txt" : "QLDO_REMESSA_2026_0456_OUTRO.txt", tresFalhas()));
         if (arquivos == 0)
             urls << QUrl::fromLocalFile(m_dir->path());
         QMimeData dados;
@@ -387,8 +394,8 @@ private slots:
     {
         QTemporaryDir pasta;
         QVERIFY(QDir(pasta.path()).mkdir(QStringLiteral("anteriores")));
-        const QString caminho = escreveArquivo(pasta, QStringLiteral("QLDO_REMESSA_2026_0456_DIALOGO.txt"),
-                                               QByteArray(3000, 'x'));
+        const QString caminho =
+            escreveArquivo(pasta, QStringLiteral("QLDO_REMESSA_2026_0456_DIALOGO.txt"), QByteArray(3000, 'x'));
         QFileDialog dialogo(nullptr, QStringLiteral("Selecionar"));
         dialogo.setOption(QFileDialog::DontUseNativeDialog);
         dialogo.setAcceptMode(QFileDialog::AcceptOpen);
@@ -440,7 +447,8 @@ private slots:
         const QString caminho =
             arquivo("QLDO_REMESSA_2026_0456_LONGO.txt", (LinhaRemessa().utf8() + "\r\n").repeated(100000));
         QTimer::singleShot(0, m_janela.get(), [&] {
-            emit m_janela->indicador()->findChild<QLabel *>(QStringLiteral("lb_Cancelar"))
+            emit m_janela->indicador()
+                ->findChild<QLabel *>(QStringLiteral("lb_Cancelar"))
                 ->linkActivated(QStringLiteral("cancelar"));
         });
         abre(caminho);
@@ -488,6 +496,7 @@ private slots:
         QCOMPARE(campo(2, "descricao"), QString::fromUtf8("CPF É REQUERIDO"));
 
         // Cancelled: nothing written, nothing said.
+        arquivoCsv.close();
         QVERIFY(QFile::remove(destino));
         OpenFileDialog::setNextAnswer(std::nullopt);
         exportar->trigger();

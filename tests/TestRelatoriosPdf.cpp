@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,7 +18,10 @@
 
 namespace {
 
-QString s(const char *utf8) { return QString::fromUtf8(utf8); }
+QString s(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 struct Execucao
 {
@@ -89,6 +93,22 @@ class TestRelatoriosPdf : public QObject
     }
 
 private slots:
+    // poppler's tools are Linux programs: under Wine the PDFs' text is compared with the Linux
+    // build's by scripts/windows-tests.sh instead.
+    void init()
+    {
+        static const QStringList leemOTexto{s("program_loadsItsModuleForTheExport"),
+                                            s("listing_groupsRowsBySchoolThenName"),
+                                            s("listing_longGroupContinuesWithoutHeader"),
+                                            s("listing_longExportJoinedInOrder"),
+                                            s("listing_metadataAndEmbeddedFonts"),
+                                            s("coverSheet_onePageWithFileCountAndDate"),
+                                            s("bothOutputs_coverSheetReadsTheListingsLastRow")};
+        if (QStandardPaths::findExecutable(s("pdftotext")).isEmpty() &&
+            leemOTexto.contains(QString::fromLatin1(QTest::currentTestFunction())))
+            QSKIP("no pdftotext here");
+    }
+
     // In this process, the module the build made; the command finds its own beside it.
     void initTestCase() { PdfModuleLoader::useFileForTests(s(CARTELIX_PDF_MODULE)); }
 
@@ -135,8 +155,8 @@ private slots:
     {
         QList<LinhaRemessa> linhas;
         for (int i = 0; i < 60; ++i)
-            linhas.append(aluno("0456", QStringLiteral("ALUNO %1").arg(i, 3, 10, QChar(u'0')).toUtf8().constData(),
-                                2000 + i));
+            linhas.append(
+                aluno("0456", QStringLiteral("ALUNO %1").arg(i, 3, 10, QChar(u'0')).toUtf8().constData(), 2000 + i));
         const QString pdf = m_dir.filePath(s("longa.pdf"));
         QCOMPARE(executa({s("--listagem"), pdf, remessa(s("longa.txt"), linhas)}).status, int(Lote::SemFalhas));
         const QStringList p = paginas(pdf);
@@ -153,17 +173,18 @@ private slots:
     {
         QByteArray bytes;
         for (int i = 0; i < 6400; ++i)
-            bytes += aluno("0456", QStringLiteral("ALUNO %1").arg(i, 4, 10, QChar(u'0')).toUtf8().constData(), 10000 + i)
-                         .utf8() +
-                     "\r\n";
+            bytes +=
+                aluno("0456", QStringLiteral("ALUNO %1").arg(i, 4, 10, QChar(u'0')).toUtf8().constData(), 10000 + i)
+                    .utf8() +
+                "\r\n";
         const QString pdf = m_dir.filePath(s("muitas.pdf"));
         QCOMPARE(executa({s("--listagem"), pdf, escreveArquivo(m_dir, s("muitas.txt"), bytes)}).status,
                  int(Lote::SemFalhas));
         QVERIFY(poppler(s("pdfinfo"), {pdf}).contains(QRegularExpression(s("Pages:\\s+131\n"))));
         for (int pagina : {1, 66, 67, 131}) {
-            const QString texto =
-                poppler(s("pdftotext"), {s("-f"), QString::number(pagina), s("-l"), QString::number(pagina), pdf, s("-")})
-                    .simplified();
+            const QString texto = poppler(s("pdftotext"), {s("-f"), QString::number(pagina), s("-l"),
+                                                           QString::number(pagina), pdf, s("-")})
+                                      .simplified();
             QVERIFY2(texto.contains(QStringLiteral("PÁGINA: %1 de 131").arg(pagina)), qPrintable(texto.right(200)));
         }
     }
@@ -180,7 +201,8 @@ private slots:
         const QStringList fontes = poppler(s("pdffonts"), {pdf}).split(u'\n', Qt::SkipEmptyParts).mid(2);
         QVERIFY(!fontes.isEmpty());
         for (const QString &linha : fontes) {
-            QVERIFY2(linha.contains(QRegularExpression(s("\\s+yes\\s+(yes|no)\\s+(yes|no)\\s+\\d+"))), qPrintable(linha));
+            QVERIFY2(linha.contains(QRegularExpression(s("\\s+yes\\s+(yes|no)\\s+(yes|no)\\s+\\d+"))),
+                     qPrintable(linha));
             QVERIFY(linha.startsWith(s("LiberationSansNarrow")));
         }
     }

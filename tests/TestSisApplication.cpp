@@ -197,10 +197,6 @@ private slots:
     {
         QFETCH(bool, exists);
         QFETCH(bool, opened);
-#ifdef Q_OS_WIN
-        if (exists)
-            QSKIP("there the shell's own open would start the editor");
-#endif
         const QString path = m_dir.filePath(QStringLiteral("relatorio.txt"));
         QFile::remove(path);
         if (exists) {

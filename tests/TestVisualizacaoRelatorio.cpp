@@ -5,11 +5,11 @@
 #include "Fast.h"
 #include "ImpressaoRemessa.h"
 #include "ReportPageView.h"
+#include "SisException.h"
 #include "VisualizacaoRelatorio.h"
 #include "pipeline/RemessaCarregada.h"
 #include "support/AppPaths.h"
 #include "support/Log.h"
-#include "SisException.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -19,7 +19,10 @@
 
 namespace {
 
-QString s(const char *utf8) { return QString::fromUtf8(utf8); }
+QString s(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 LinhaRemessa aluno(const char *escola, const char *nome, int cpf)
 {
@@ -157,14 +160,18 @@ private slots:
         QTest::addColumn<QString>("alvo");
         QTest::newRow("its path") << s("%1");
         QTest::newRow("another spelling") << s("%D/./inst_0123_rem_02.txt");
+#ifndef Q_OS_WIN // a shortcut there is a file of its own
         QTest::newRow("a link to it") << s("%D/ligacao_remessa.pdf");
+#endif
     }
     void export_refusesTheSubmission()
     {
         QFETCH(QString, alvo);
         const QString ligacao = m_dir.filePath(s("ligacao_remessa.pdf"));
         QFile::remove(ligacao);
+#ifndef Q_OS_WIN
         QVERIFY(QFile::link(m_arquivo, ligacao));
+#endif
         alvo.replace(s("%1"), m_arquivo).replace(s("%D"), m_dir.path());
         QFile arquivo(m_arquivo);
         QVERIFY(arquivo.open(QIODevice::ReadOnly));
@@ -184,7 +191,9 @@ private slots:
         QCOMPARE(m_impressao.frxPDFExport1.FileName, oferecido);
         QVERIFY(arquivo.open(QIODevice::ReadOnly));
         QCOMPARE(arquivo.readAll(), antes);
+#ifndef Q_OS_WIN
         QVERIFY(QFileInfo(ligacao).isSymLink());
+#endif
     }
 
     void export_failureToldAndPreviewStays()
@@ -225,7 +234,8 @@ private slots:
         TVisualizacaoRelatorio::setAoExibir({});
         QFile log(ArquivoLogDiario());
         QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromUtf8(log.readAll()).contains(s("Fast.Preview: Campo desconhecido: fb_dados.\"str_inexistente\"")));
+        QVERIFY(QString::fromUtf8(log.readAll())
+                    .contains(s("Fast.Preview: Campo desconhecido: fb_dados.\"str_inexistente\"")));
         AppPaths::setExecutablePathForTests(QString());
     }
 
@@ -238,8 +248,8 @@ private slots:
         QVERIFY(outra.carrega(copia));
         QFile::remove(copia);
         TVisualizacaoRelatorio::setAoExibir([](TVisualizacaoRelatorio &) { QFAIL("no preview expected"); });
-        QVERIFY_THROWS_EXCEPTION(ESisErro, m_impressao.bt_ImprimirListagemClick(outra.cds_dados(), QString(), copia,
-                                                                                 nullptr));
+        QVERIFY_THROWS_EXCEPTION(ESisErro,
+                                 m_impressao.bt_ImprimirListagemClick(outra.cds_dados(), QString(), copia, nullptr));
         TVisualizacaoRelatorio::setAoExibir({});
         QCOMPARE(m_impressao.fr_dados().definicao().variables.at(s("filename")), s("SOME.TXT"));
     }

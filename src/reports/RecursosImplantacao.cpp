@@ -86,6 +86,7 @@ const TFacesRelatorio &FacesRelatorio()
 {
 #ifdef Q_OS_WIN
     static const TFacesRelatorio faces = [] {
+        CarregaFontesDoPrograma();
         const auto escolhe = [](const QString &windows, const QString &livre) {
             return resolveParaSi(windows) || !resolveParaSi(livre) ? windows : livre;
         };
@@ -103,9 +104,13 @@ const TFacesRelatorio &FacesRelatorio()
 void CarregaFontesDoPrograma()
 {
 #ifdef Q_OS_WIN
-    const QDir pasta(AppPaths::executableFolder() + QStringLiteral("fonts"));
-    for (const QString &nome : pasta.entryList({QStringLiteral("*.ttf")}, QDir::Files))
-        QFontDatabase::addApplicationFont(pasta.filePath(nome));
+    static const bool carregadas = [] {
+        const QDir pasta(AppPaths::executableFolder() + QStringLiteral("fonts"));
+        for (const QString &nome : pasta.entryList({QStringLiteral("*.ttf")}, QDir::Files))
+            QFontDatabase::addApplicationFont(pasta.filePath(nome));
+        return true;
+    }();
+    Q_UNUSED(carregadas);
 #endif
 }
 

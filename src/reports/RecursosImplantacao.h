@@ -32,8 +32,8 @@ struct TFacesRelatorio
 };
 const TFacesRelatorio &FacesRelatorio();
 // On Windows, the free faces the installer puts in "fonts" beside the executable, for the
-// machines that lack the Windows ones (Arial Narrow comes with Office, not with Windows). Call
-// once the GUI application exists, before FacesRelatorio.
+// machines that lack the Windows ones (Arial Narrow comes with Office, not with Windows). Once the
+// GUI application exists; FacesRelatorio calls it too, and a second call does nothing.
 void CarregaFontesDoPrograma();
 
 // The font families the reports use; the ones that do not resolve to themselves are returned

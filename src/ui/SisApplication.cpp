@@ -217,12 +217,16 @@ void TSis::MouseDefault()
 std::uint32_t TSis::xOpen(const QString &cFrom, int WindowsState)
 {
 #ifdef Q_OS_WIN
-    // The shell's own "open", in the window state asked, owned by the window in front.
-    const QWidget *owner = QApplication::activeWindow();
-    const QString target =
-        QFileInfo::exists(cFrom) ? QDir::toNativeSeparators(QFileInfo(cFrom).absoluteFilePath()) : cFrom;
-    return Os::shellOpen(target, WindowsState, owner ? quintptr(owner->winId()) : 0);
-#else
+    // The shell's own "open", in the window state asked, owned by the window in front; without a
+    // screen (the offscreen platform) there is no window to own it, and Qt's desktop services
+    // below take the request.
+    if (QGuiApplication::platformName() == u"windows") {
+        const QWidget *owner = QApplication::activeWindow();
+        const QString target =
+            QFileInfo::exists(cFrom) ? QDir::toNativeSeparators(QFileInfo(cFrom).absoluteFilePath()) : cFrom;
+        return Os::shellOpen(target, WindowsState, owner ? quintptr(owner->winId()) : 0);
+    }
+#endif
     Q_UNUSED(WindowsState); // the desktop decides how the opened program shows itself
     QUrl url;
     if (QFileInfo::exists(cFrom)) {
@@ -233,5 +237,4 @@ std::uint32_t TSis::xOpen(const QString &cFrom, int WindowsState)
             return kArquivoNaoEncontrado;
     }
     return QDesktopServices::openUrl(url) ? kAberto : kSemAssociacao;
-#endif
 }
