@@ -94,8 +94,9 @@ for file in "$WORK"/in/*.txt; do
         # The folders differ ("/tmp/..." here, "Z:/tmp/..." there): paths compared by their names.
         sed -E 's#"[^"]*/([^"/]*)"#"\1"#g' "$dir/saida.json" >"$dir/saida.nomes.json"
         rm "$dir/saida.json"
+        # The listing prints the time of the run: the two runs may fall in different minutes.
         for pdf in "$dir"/*.pdf; do
-            [ -f "$pdf" ] && pdftotext -layout "$pdf" "$pdf.txt"
+            [ -f "$pdf" ] && pdftotext -layout "$pdf" - | sed -E 's/HORA: [0-9]{2}:[0-9]{2}/HORA: hh:mm/' >"$pdf.txt"
         done
     done
     a=$WORK/linux/${name%.txt}
