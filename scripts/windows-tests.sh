@@ -9,6 +9,8 @@
 # is made once by bash scripts/dev.sh windows); the Linux build must exist (bash scripts/dev.sh build).
 set -euo pipefail
 
+# In braces: bash reads the whole before it runs, and this file may change meanwhile.
+{
 cd "$(dirname "$0")/.."
 REPO=$PWD
 LINUX_BUILD=${1:-build}
@@ -125,3 +127,5 @@ if [ $failures -ne 0 ]; then
     exit 1
 fi
 echo "windows-tests: tudo certo"
+exit 0
+}
