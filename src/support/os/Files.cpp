@@ -164,35 +164,11 @@ bool hasByteAt(int descriptor, std::int64_t offset)
     return read;
 }
 
-int openUnnamedTemporary(const QString &folder)
-{
-    const QString base = QDir::toNativeSeparators(QDir(folder).absolutePath()) + u'\\';
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString name =
-            base +
-            QStringLiteral(".cartelix_%1.tmp").arg(QRandomGenerator::global()->generate64(), 16, 16, QChar(u'0'));
-        // Shared with nobody and deleted when the last handle closes, a killed process included.
-        const HANDLE handle =
-            CreateFileW(wide(name), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                        FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) {
-            if (GetLastError() == ERROR_FILE_EXISTS)
-                continue;
-            errno = errnoFromSystem(GetLastError());
-            return -1;
-        }
-        const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
-        if (descriptor < 0) {
-            CloseHandle(handle);
-            errno = EMFILE;
-        }
-        return descriptor;
-    }
-    errno = EEXIST;
-    return -1;
-}
+namespace {
 
-int createSharedTemporary(const QString &folder, const QString &nameTemplate, QString &name)
+// A new file in folder named after nameTemplate (its last "XXXXXX" made random), open read-write
+// with the sharing and attributes given; its name in name.
+int createNewFile(const QString &folder, const QString &nameTemplate, DWORD share, DWORD attributes, QString &name)
 {
     QString pattern = nameTemplate;
     qsizetype at = pattern.lastIndexOf(QStringLiteral("XXXXXX"));
@@ -206,9 +182,8 @@ int createSharedTemporary(const QString &folder, const QString &nameTemplate, QS
             pattern[at + i] = QChar(kLetters[QRandomGenerator::global()->bounded(62)]);
         const QString candidate = QDir(folder).absoluteFilePath(pattern);
         const QString native = QDir::toNativeSeparators(candidate);
-        const HANDLE handle = CreateFileW(wide(native), GENERIC_READ | GENERIC_WRITE | DELETE,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE handle = CreateFileW(wide(native), GENERIC_READ | GENERIC_WRITE | DELETE, share, nullptr,
+                                          CREATE_NEW, attributes, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             if (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS)
                 continue;
@@ -227,6 +202,22 @@ int createSharedTemporary(const QString &folder, const QString &nameTemplate, QS
     }
     errno = EEXIST;
     return -1;
+}
+
+} // namespace
+
+int openUnnamedTemporary(const QString &folder)
+{
+    // Shared with nobody and deleted when the last handle closes, a killed process included.
+    QString name;
+    return createNewFile(folder, QStringLiteral(".cartelix_XXXXXX.tmp"), 0,
+                         FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, name);
+}
+
+int createSharedTemporary(const QString &folder, const QString &nameTemplate, QString &name)
+{
+    return createNewFile(folder, nameTemplate, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         FILE_ATTRIBUTE_NORMAL, name);
 }
 
 QByteArray nameBytes(const QString &name)
