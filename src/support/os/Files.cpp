@@ -115,13 +115,17 @@ bool stampOf(int descriptor, FileStamp &stamp)
     return handle != INVALID_HANDLE_VALUE && stampOfHandle(handle, stamp);
 }
 
-bool identityOf(const QString &path, std::uint64_t &device, std::uint64_t &inode)
+namespace {
+
+// Volume and file index of what path names (followLink false: a link itself, else none).
+bool identityOfName(const QString &path, bool followLink, std::uint64_t &device, std::uint64_t &inode)
 {
-    const HANDLE handle = openForQuery(path, true);
+    const HANDLE handle = openForQuery(path, followLink);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
     BY_HANDLE_FILE_INFORMATION info;
-    const bool ok = GetFileInformationByHandle(handle, &info);
+    const bool ok = GetFileInformationByHandle(handle, &info) &&
+                    (followLink || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT));
     CloseHandle(handle);
     if (!ok)
         return false;
@@ -130,19 +134,16 @@ bool identityOf(const QString &path, std::uint64_t &device, std::uint64_t &inode
     return true;
 }
 
+} // namespace
+
+bool identityOf(const QString &path, std::uint64_t &device, std::uint64_t &inode)
+{
+    return identityOfName(path, true, device, inode);
+}
+
 bool linkIdentityOf(const QString &path, std::uint64_t &device, std::uint64_t &inode)
 {
-    const HANDLE handle = openForQuery(path, false);
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
-    BY_HANDLE_FILE_INFORMATION info;
-    const bool ok = GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
-    CloseHandle(handle);
-    if (!ok)
-        return false;
-    device = info.dwVolumeSerialNumber;
-    inode = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    return true;
+    return identityOfName(path, false, device, inode);
 }
 
 bool hasByteAt(int descriptor, std::int64_t offset)
