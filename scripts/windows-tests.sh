@@ -66,6 +66,10 @@ export WINEPREFIX=$WINEPREFIX_USED
 /usr/lib/wine/wineserver -p 2>/dev/null || true
 
 failures=0
+CLI_WIN=$REPO/$WIN_BUILD/src/cli/cartelix-critica-cli.exe
+# Wine's own services start with the first program and would hold that program's output open:
+# started here, apart, before any test whose output CTest waits on.
+bash scripts/wine-run.sh "$CLI_WIN" --version </dev/null >/dev/null 2>&1 || true
 
 echo "== CTest sob o Wine"
 if ! ctest --test-dir "$WIN_BUILD" --output-on-failure --timeout 900 -j 2; then
@@ -73,7 +77,6 @@ if ! ctest --test-dir "$WIN_BUILD" --output-on-failure --timeout 900 -j 2; then
 fi
 
 echo "== Comando em lote: Wine contra Linux"
-CLI_WIN=$REPO/$WIN_BUILD/src/cli/cartelix-critica-cli.exe
 mkdir -p "$WORK/in"
 cp samples/*.txt "$WORK/in/"
 "$GEN" --registros 3000 --falhas 40 --semente 11 --escolas 3 --saida "$WORK/in/QLDO_REMESSA_2026_0457_GERADA_3.txt" >/dev/null
