@@ -6,6 +6,7 @@
 #include "CpfsEntreArquivos.h"
 #include "Lote.h"
 #include "support/Clock.h"
+#include "support/InputFile.h"
 #include "support/Txt.h"
 
 #include <QDir>
@@ -327,10 +328,13 @@ private slots:
                            "\xEF\xBB\xBF" + juntaLinhas({aluno("IVO UM", x), aluno("JOÃO UM", y)}).chopped(2));
         const QString b = escreve(s("I_B_C_0456_E_2.txt"), {aluno("IVO DOIS", x), aluno("JOÃO DOIS", y)});
         Lote::TCpfsEntreArquivos cpfs;
-        for (const QString &arquivo : {a, b})
+        for (const QString &arquivo : {a, b}) {
+            InputFile lido(arquivo);
+            QVERIFY(lido.openForReading());
             cpfs.adiciona(arquivo, 1,
                           {Lote::ChaveCpf::empacota(x.toULongLong(), 1), Lote::ChaveCpf::empacota(y.toULongLong(), 2)},
-                          Lote::TOrigemCpfs{arquivo, -1});
+                          Lote::TOrigemCpfs{arquivo, -1, {}, lido.stamp()});
+        }
         cpfs.junta();
         QByteArray bytes;
         const Feito gravada = cpfs.grava(

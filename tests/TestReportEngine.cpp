@@ -1,8 +1,14 @@
 #include "fixtures/FonteFalsa.h"
 
+#include "reports/PdfWriter.h"
 #include "reports/PreparedReport.h"
 
+#include <QDir>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <stdexcept>
 
 using namespace report;
 
@@ -66,6 +72,24 @@ class TestReportEngine : public QObject
     Q_OBJECT
 
 private slots:
+    // A part that throws while its pages are drawn fails that export with its reason: nothing
+    // escapes the writer, nothing is written.
+    void pdf_partThatThrowsIsTheExportsFailure()
+    {
+        const ReportDefinition d = definicaoPequena();
+        FonteFalsa f = fonte(15, 2);
+        const PreparedReport r = PreparedReport::prepare(d, f, QDateTime::currentDateTime()).valor();
+        setBeforePartHookForTests([](int) { throw std::runtime_error("pane ao desenhar"); });
+        const auto volta = qScopeGuard([] { setBeforePartHookForTests({}); });
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(s("falha.pdf"));
+        const Feito gravado = writePdf(r, pdf, PdfInfo{});
+        QVERIFY(!gravado);
+        QVERIFY2(gravado.falha().mensagem.contains(s("pane ao desenhar")), qPrintable(gravado.falha().mensagem));
+        QVERIFY(gravado.falha().mensagem.contains(s("Não foi possível gravar o arquivo PDF")));
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
+
     // 11 rows fit under the header and the first group header; a continued group repeats no
     // header, [Line] goes on, and the next group starts a page and counts from 1 again.
     void layout_groupsBreakPagesAndRestartLines()

@@ -1,5 +1,7 @@
 #include "ArquivosDaExecucao.h"
 
+#include "support/os/Files.h"
+
 namespace {
 
 constexpr std::size_t kNenhuma = std::size_t(-1);
@@ -11,9 +13,20 @@ Falha conflito(QString mensagem)
 
 } // namespace
 
-Feito TArquivosDaExecucao::entrada(const QString &caminho)
+Feito TArquivosDaExecucao::entrada(const QString &caminho, TipoEntrada tipo)
 {
     TDestino entrada(caminho);
+    // One file under two names (a link, a hard link, "./a.txt") would be counted twice: its
+    // students "in two submissions", its CPFs in two lists.
+    for (const QString &chave : entrada.chaves()) {
+        if (const QString outra = m_chavesDeEntradas.value(chave); !outra.isEmpty())
+            return conflito(tipo == TipoEntrada::ListaCpfs
+                                ? QStringLiteral("As listas de CPFs %1 e %2 são o mesmo arquivo; dê cada lista uma só vez.")
+                                      .arg(outra, entrada.caminho())
+                                : QStringLiteral("Os arquivos %1 e %2 são o mesmo arquivo de remessa; dê cada arquivo "
+                                                 "uma só vez.")
+                                      .arg(outra, entrada.caminho()));
+    }
     const QString pastaENome = entrada.entradaVizinha(entrada.nome());
     if (!pastaENome.isEmpty()) {
         if (const QString outra = m_pastaENome.value(pastaENome); !outra.isEmpty())
@@ -30,6 +43,21 @@ Feito TArquivosDaExecucao::entrada(const QString &caminho)
 Feito TArquivosDaExecucao::saida(const QString &caminho, const QString &opcao)
 {
     TDestino destino(caminho);
+    // Only an ordinary file is replaced: a rename would put one in place of a device node, and a
+    // folder would fail only once the run is over.
+    switch (Os::kindOf(destino.caminho())) {
+    case Os::NameKind::Folder:
+        return conflito(QStringLiteral("%1 gravaria sobre %2, que é uma pasta; indique um arquivo.")
+                            .arg(opcao, destino.caminho()));
+    case Os::NameKind::Other:
+        return conflito(QStringLiteral("%1 gravaria sobre %2, que não é um arquivo comum (dispositivo, pipe ou "
+                                       "socket); indique um arquivo comum, ou - para a saída padrão onde a opção "
+                                       "aceita.")
+                            .arg(opcao, destino.caminho()));
+    case Os::NameKind::Missing:
+    case Os::NameKind::File:
+        break;
+    }
     for (const QString &chave : destino.chaves()) {
         if (const QString entrada = m_chavesDeEntradas.value(chave); !entrada.isEmpty())
             return conflito(QStringLiteral("%1 gravaria sobre o arquivo de remessa %2.").arg(opcao, entrada));

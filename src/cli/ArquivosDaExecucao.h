@@ -14,9 +14,12 @@
 class TArquivosDaExecucao
 {
 public:
-    // A submission. Two given by one folder entry would write one report.
-    Feito entrada(const QString &caminho);
-    // An output, named by the option that asked for it; every input comes first.
+    enum class TipoEntrada { Remessa, ListaCpfs };
+    // A file the run reads: each once (one file under two names is refused), and two submissions
+    // given by one folder entry would write one report.
+    Feito entrada(const QString &caminho, TipoEntrada tipo = TipoEntrada::Remessa);
+    // An output, named by the option that asked for it; every input comes first. Only an ordinary
+    // file or a new name: a folder, a device, a pipe or a socket is refused.
     Feito saida(const QString &caminho, const QString &opcao);
     // Once all are in: a report is named CRITICA_<school code>_<its file's name> beside its file,
     // from a code read only with the file, so any name a report could take there counts.

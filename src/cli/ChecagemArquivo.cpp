@@ -11,6 +11,7 @@
 
 #include "critique/RelatorioCritica.h"
 #include "pipeline/CsvFalhas.h"
+#include "pipeline/DetalheRecusa.h"
 #include "pipeline/RemessaCarregada.h"
 #include "submission/AlunosImpressos.h"
 #include "submission/CdsDados.h"
@@ -38,7 +39,7 @@ bool faltaDeRecurso(const Falha &falha)
 }
 
 // The printed outputs asked for, as the preview would export them.
-int exporta(const TOpcoesLote &opcoes, const TCdsDados &cds_dados, const TResultadoArquivo &r, std::FILE *err)
+int exporta(const TOpcoesLote &opcoes, const TCdsDados &cds_dados, const TResultadoArquivo &r, OutputStream &err)
 {
     if (!cds_dados.TemRegistro()) {
         writeLine(err, MensagemSemAlunos());
@@ -85,7 +86,7 @@ public:
 
     // After a load that went through: the table in place, or on out. Returns the exit status
     // this adds; r says where the table went or why it could not be written.
-    int conclui(TResultadoArquivo &r, OutputStream *out, std::FILE *err)
+    int conclui(TResultadoArquivo &r, OutputStream *out, OutputStream &err)
     {
         if (m_arquivo) {
             const Feito gravado = m_arquivo->concluir();
@@ -101,7 +102,7 @@ public:
         if (m_escritor && out) {
             Feito entregue = m_escritor->concluir();
             if (entregue)
-                entregue = m_spool.copyTo(out->file());
+                entregue = m_spool.copyTo(*out);
             if (entregue)
                 return SemFalhas;
             // The rows could not be held back: the table on out is incomplete, out itself is sound.
@@ -120,7 +121,7 @@ private:
 
 // A load that went through: the report in place, then the PDFs and the faults table.
 void concluiCarga(TResultadoArquivo &r, const TOpcoesLote &opcoes, TRelatorioCritica &relatorio,
-                  const TCdsDados &cds_dados, CsvLote &csv, OutputStream *csvOut, std::FILE *err)
+                  const TCdsDados &cds_dados, CsvLote &csv, OutputStream *csvOut, OutputStream &err)
 {
     const QString nome = NomeRelatorioCritica(r.arquivo, r.estado.Str_CodEsc);
     // The name comes from the file's school code: known only now, checked only now.
@@ -149,14 +150,15 @@ void concluiCarga(TResultadoArquivo &r, const TOpcoesLote &opcoes, TRelatorioCri
 }
 
 // Loads and judges one file, then writes its summary; the report's temporary file lives only here.
-void carregaECritica(TResultadoArquivo &r, const TOpcoesLote &opcoes, OutputStream &out, OutputStream *csvOut,
-                     std::FILE *err)
+// With paraConverter, a file refused as not UTF-8 gets no summary: false, it is to be converted.
+bool carregaECritica(TResultadoArquivo &r, const TOpcoesLote &opcoes, OutputStream &out, OutputStream *csvOut,
+                     OutputStream &err, bool paraConverter = false)
 {
     // The report goes beside the file that was opened: the folder of the path as given.
     TRelatorioCritica relatorio(PathText::folderAsGiven(r.arquivo));
     TCdsDados cds_dados;
     TDestinoLote destino(relatorio, opcoes.json, opcoes.celulas, opcoes.exporta() ? &cds_dados : nullptr, r.estado);
-    CsvLote csv(opcoes, r.arquivo, destino);
+    CsvLote csv(opcoes, r.dado, destino);
     // The steps over every file of the run get what they need of this one.
     if (!opcoes.entreArquivos.isEmpty() || !opcoes.cpfs.isEmpty() || !opcoes.resumo.isEmpty()) {
         r.coleta = std::make_shared<TColetaArquivo>(!opcoes.entreArquivos.isEmpty(), !opcoes.cpfs.isEmpty(),
@@ -171,6 +173,9 @@ void carregaECritica(TResultadoArquivo &r, const TOpcoesLote &opcoes, OutputStre
         r.mensagem = carga.falha().mensagem;
         writeLine(err, r.mensagem);
         r.status = Recusado;
+    } else if (paraConverter && carga.falha().codigo == Falha::Codigo::Conteudo &&
+               DetalheDeNaoUtf8(carga.falha().detalhe)) {
+        return false;
     } else { // refused or unreadable (never cancelled: no progress callback here)
         r.recusado = true;
         r.mensagem = carga.falha().mensagem;
@@ -180,7 +185,7 @@ void carregaECritica(TResultadoArquivo &r, const TOpcoesLote &opcoes, OutputStre
     }
     if (!opcoes.json) {
         imprimeTexto(out, r);
-        return;
+        return true;
     }
     imprimeJson(out, r, &destino.linhasComErro(), &destino.celulas());
     for (Spool *spool : {&destino.linhasComErro(), &destino.celulas()}) {
@@ -191,6 +196,37 @@ void carregaECritica(TResultadoArquivo &r, const TOpcoesLote &opcoes, OutputStre
             r.status = qMax(r.status, int(RelatorioFalhou));
         }
     }
+    return true;
+}
+
+TResultadoArquivo resultadoVazio(const TArgumento &arquivo, const TOpcoesLote &opcoes)
+{
+    TResultadoArquivo r;
+    // Absolute, but never cleaned: "link/../f.txt" is not "f.txt".
+    r.arquivo = r.dado = PathText::absoluteAsGiven(arquivo.caminho);
+    r.pediuCsv = !opcoes.csv.isEmpty() && !opcoes.csvNaSaida();
+    r.contaCpfs = !opcoes.entreArquivos.isEmpty();
+    return r;
+}
+
+// --converter-utf8: a file already in UTF-8 is checked as it is (converting it would garble every
+// accent); only one the load refuses as not UTF-8 is converted, and the copy checked in its place.
+void converteECritica(TResultadoArquivo &r, const TArgumento &arquivo, const TOpcoesLote &opcoes, OutputStream &out,
+                      OutputStream *csvOut, OutputStream &err)
+{
+    if (carregaECritica(r, opcoes, out, csvOut, err, true)) {
+        if (!r.ausente && !r.recusado)
+            writeLine(err, QStringLiteral("O arquivo %1 já está em UTF-8: criticado como está, sem cópia convertida.")
+                               .arg(r.arquivo));
+        return;
+    }
+    r = resultadoVazio(arquivo, opcoes);
+    if (converte(r, opcoes, err))
+        carregaECritica(r, opcoes, out, csvOut, err);
+    else if (opcoes.json)
+        imprimeJson(out, r, nullptr, nullptr);
+    else
+        imprimeTexto(out, r);
 }
 
 } // namespace
@@ -201,20 +237,14 @@ void aoComecarArquivoParaTestes(std::function<void(const QString &)> gancho)
 }
 
 TResultadoArquivo processa(const TArgumento &arquivo, const TOpcoesLote &opcoes, OutputStream &out,
-                           OutputStream *csvOut, std::FILE *err)
+                           OutputStream *csvOut, OutputStream &err)
 {
-    TResultadoArquivo r;
-    // Absolute, but never cleaned: "link/../f.txt" is not "f.txt".
-    r.arquivo = PathText::absoluteAsGiven(arquivo.caminho);
-    r.pediuCsv = !opcoes.csv.isEmpty() && !opcoes.csvNaSaida();
-    r.contaCpfs = !opcoes.entreArquivos.isEmpty();
+    TResultadoArquivo r = resultadoVazio(arquivo, opcoes);
     const auto falhou = [&](const QString &mensagem, bool faltouRecurso) {
         // Nothing of the file is kept; its memory is back and the next file is checked.
         const QString caminho = r.arquivo;
-        r = TResultadoArquivo();
+        r = resultadoVazio(arquivo, opcoes);
         r.arquivo = caminho;
-        r.pediuCsv = !opcoes.csv.isEmpty() && !opcoes.csvNaSaida();
-        r.contaCpfs = !opcoes.entreArquivos.isEmpty();
         r.recusado = true;
         r.mensagem = mensagem;
         r.status = RelatorioFalhou;
@@ -232,11 +262,12 @@ TResultadoArquivo processa(const TArgumento &arquivo, const TOpcoesLote &opcoes,
         try {
             if (g_aoComecarArquivo)
                 g_aoComecarArquivo(r.arquivo);
-            if (opcoes.converterUtf8.isEmpty() || converte(r, opcoes, err)) {
+            if (opcoes.converterUtf8.isEmpty())
                 carregaECritica(r, opcoes, out, csvOut, err);
-                out.flush();
-                return r;
-            }
+            else
+                converteECritica(r, arquivo, opcoes, out, csvOut, err);
+            out.flush();
+            return r;
         } catch (const std::bad_alloc &) {
             falhou(MensagemSemMemoria(r.arquivo), true);
         } catch (const std::exception &e) {

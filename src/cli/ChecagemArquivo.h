@@ -12,6 +12,6 @@ namespace Lote {
 // its summary on out (the faults table on csvOut with --csv -) and its messages on err. Whatever
 // fails, the file gets its result and a status: an unexpected error is this file's alone.
 TResultadoArquivo processa(const TArgumento &arquivo, const TOpcoesLote &opcoes, OutputStream &out,
-                           OutputStream *csvOut, std::FILE *err);
+                           OutputStream *csvOut, OutputStream &err);
 
 } // namespace Lote

@@ -23,15 +23,6 @@ Feito conversaoAceita(TOpcoesLote &opcoes)
     return {};
 }
 
-Feito conversaoSemChoques(TOpcoesLote &opcoes)
-{
-    if (opcoes.converterUtf8.isEmpty())
-        return {};
-    const auto copia = [&opcoes](const QString &arquivo) { return convertidoDe(opcoes, arquivo); };
-    return saidasPorArquivo(opcoes, QStringLiteral("--converter-utf8"), QStringLiteral("--converter-utf8 (cópia de %1)"),
-                            opcoes.converterNaPasta, copia);
-}
-
 QString convertidoDe(const TOpcoesLote &opcoes, const QString &arquivo)
 {
     if (!opcoes.converterNaPasta)
@@ -39,7 +30,7 @@ QString convertidoDe(const TOpcoesLote &opcoes, const QString &arquivo)
     return QDir(PathText::absoluteAsGiven(opcoes.converterUtf8)).filePath(NomeCopiaUtf8(QFileInfo(arquivo).fileName()));
 }
 
-bool converte(TResultadoArquivo &r, const TOpcoesLote &opcoes, std::FILE *err)
+bool converte(TResultadoArquivo &r, const TOpcoesLote &opcoes, OutputStream &err)
 {
     const QString copia = convertidoDe(opcoes, r.arquivo);
     const Feito feito = ConverteWin1252ParaUtf8(r.arquivo, copia);

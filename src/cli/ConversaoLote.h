@@ -13,12 +13,10 @@ namespace Lote {
 
 // One file for SAIDA.txt, any number for an existing folder; fails with the refusal.
 Feito conversaoAceita(TOpcoesLote &opcoes);
-// Fails with the first converted copy that would replace a file of the run or another output.
-Feito conversaoSemChoques(TOpcoesLote &opcoes);
 // Where the copy of a file goes.
 QString convertidoDe(const TOpcoesLote &opcoes, const QString &arquivo);
 // Converts r.arquivo; on success r.arquivo names the copy. False with r filled as refused (2,
 // the file missing or unreadable) or not written (3), the message told on err.
-bool converte(TResultadoArquivo &r, const TOpcoesLote &opcoes, std::FILE *err);
+bool converte(TResultadoArquivo &r, const TOpcoesLote &opcoes, OutputStream &err);
 
 } // namespace Lote

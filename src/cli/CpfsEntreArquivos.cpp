@@ -1,12 +1,14 @@
 #include "CpfsEntreArquivos.h"
 
 #include "ColetaArquivo.h"
+#include "ListaCpfs.h"
 #include "OrderedJobs.h"
 
 #include "submission/LeitorRemessa.h"
+#include "support/InputFile.h"
+#include "support/Numero.h"
 #include "support/Win1252.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <bit>
@@ -136,10 +138,11 @@ std::size_t g_bloco = std::size_t(8) << 10; // about the lines from one mark to 
 // the mark before it (marcos, or the top of the file past a byte order mark), its line ends
 // counted as the load counts them (CR, LF and CR LF each end a line), and only the lines asked
 // for kept. The line of the first one not found as it was, or 0.
-std::int64_t releRemessa(const QString &caminho, const std::vector<std::int64_t> &marcos, const TPedidas &pedidas)
+std::int64_t releRemessa(const TOrigemCpfs &origem, const TPedidas &pedidas)
 {
-    QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    const std::vector<std::int64_t> &marcos = origem.marcos;
+    InputFile arquivo(origem.caminho);
+    if (!arquivo.openAgain(origem.marca))
         return std::get<0>(pedidas.front());
     Trecho trecho(arquivo, g_bloco);
     std::string atual;      // the line asked for, as far as it was read
@@ -205,17 +208,19 @@ std::int64_t releRemessa(const QString &caminho, const std::vector<std::int64_t>
 // The same from a CPF list's section: its rows up to the next section.
 std::int64_t releLista(const TOrigemCpfs &origem, const TPedidas &pedidas)
 {
-    QFile lista(origem.caminho);
-    if (!lista.open(QIODevice::ReadOnly) || !lista.seek(origem.inicio))
+    InputFile lista(origem.caminho);
+    if (!lista.openAgain(origem.marca) || !lista.seek(origem.inicio))
         return std::get<0>(pedidas.front());
-    lista.readLine(); // the section's own line
+    TLinhasDaLista linhas(lista);
+    QByteArray linha;
+    (void)linhas.proxima(linha); // the section's own line
     std::size_t proxima = 0;
-    while (proxima < pedidas.size() && !lista.atEnd()) {
-        const QByteArray linha = lista.readLine().chopped(1);
+    while (proxima < pedidas.size() && linhas.proxima(linha) == TLinhasDaLista::Lida::Linha) {
         const QList<QByteArray> campos = linha.split(';');
         if (campos.size() != 4 || campos[0].size() != 11)
             break; // the next section, or the end
-        const std::int64_t n = campos[1].toLongLong();
+        const auto n = leInteiro(std::string_view(campos[1].constData(), std::size_t(campos[1].size())), 1,
+                                 ChaveCpf::kMaxLinha);
         if (n != std::get<0>(pedidas[proxima]))
             continue;
         const auto &[pedida, cpf, destino] = pedidas[proxima++];
@@ -403,7 +408,7 @@ Feito TCpfsEntreArquivos::releArquivo(std::uint32_t arquivo, const std::vector<s
     if (a.origem.inicio >= 0) {
         falhou = releLista(a.origem, pedidas);
     } else {
-        falhou = releRemessa(a.origem.caminho, a.origem.marcos, pedidas);
+        falhou = releRemessa(a.origem, pedidas);
     }
     if (falhou)
         return mudou(a.origem.inicio >= 0 ? a.origem.caminho : a.caminho, falhou);

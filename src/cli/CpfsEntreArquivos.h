@@ -2,6 +2,7 @@
 
 #include "pipeline/CsvFalhas.h"
 #include "support/Resultado.h"
+#include "support/os/Files.h"
 
 #include <QString>
 
@@ -24,6 +25,8 @@ struct TOrigemCpfs
     // The submission's line marks (ColetaArquivo.h, kLinhasPorMarco): where lines 1, 1 + k...
     // start. A line without its mark is counted to from where the reading is (at first, the top).
     std::vector<std::int64_t> marcos = {};
+    // The file as it was when its CPFs were taken: read back only while it is still that file.
+    Os::FileStamp marca = {};
 };
 
 class TCpfsEntreArquivos

@@ -3,9 +3,9 @@
 #include "ColetaArquivo.h"
 
 #include "support/PathText.h"
+#include "support/os/Files.h"
 
 #include <cerrno>
-#include <cstring>
 #include <string_view>
 
 
@@ -16,12 +16,12 @@ namespace {
 // The held summaries on their way out: the k-th mark becomes the k-th file's count.
 struct Contagens
 {
-    std::FILE *destino;
+    OutputStream &destino;
     const TCpfsEntreArquivos *cpfs;
     std::size_t proximo = 0;
     bool depoisDaMarca = false;
 
-    void escreve(std::string_view texto) { std::fwrite(texto.data(), 1, texto.size(), destino); }
+    void escreve(std::string_view texto) { destino.write(texto); }
 
     void marca(char tipo)
     {
@@ -86,17 +86,22 @@ struct TEtapasDaExecucao::Csv
                 saida->write(bytes);
                 return {};
             }
-            return arquivo->write(bytes);
+            Feito escrito = arquivo->write(bytes);
+            if (!escrito && !falhaDeEscrita)
+                falhaDeEscrita = escrito.falha();
+            return escrito;
         };
     }
     // False: told on err, the older file kept.
-    bool conclui(bool escreveu, std::FILE *err)
+    bool conclui(bool escreveu, OutputStream &err)
     {
         if (!arquivo)
             return true;
-        const Feito posto =
-            escreveu ? arquivo->commit(caminho)
-                     : Feito(Falha{Falha::Codigo::Sistema, QString::fromLocal8Bit(std::strerror(EIO)), {}, EIO});
+        // A table not written whole is told with the system's own reason (a full disk named as such).
+        const Feito posto = !escreveu       ? Feito(falhaDeEscrita.value_or(Falha{Falha::Codigo::Sistema,
+                                                                                 Os::errorText(EIO), {}, EIO}))
+                            : falhaDeEscrita ? Feito(*falhaDeEscrita)
+                                             : arquivo->commit(caminho);
         if (posto)
             return true;
         writeLine(err, erro(posto.falha().mensagem));
@@ -108,19 +113,15 @@ struct TEtapasDaExecucao::Csv
     QString tipo;
     OutputStream *saida = nullptr;
     std::optional<AtomicFile> arquivo;
+    std::optional<Falha> falhaDeEscrita;
 };
 
 TEtapasDaExecucao::TEtapasDaExecucao(const TOpcoesLote &opcoes, OutputStream &saida, OutputStream *tabela,
-                                     std::FILE *err)
+                                     OutputStream &err)
     : m_opcoes(opcoes), m_saida(saida), m_tabela(tabela), m_err(err)
 {}
 
-TEtapasDaExecucao::~TEtapasDaExecucao()
-{
-    m_retidos.reset();
-    if (m_fluxoRetido)
-        std::fclose(m_fluxoRetido);
-}
+TEtapasDaExecucao::~TEtapasDaExecucao() = default;
 
 bool TEtapasDaExecucao::abre()
 {
@@ -146,13 +147,7 @@ bool TEtapasDaExecucao::abre()
             return false;
         }
         m_cpfs.emplace();
-        m_fluxoRetido = m_spoolRetido.openStream();
-        if (!m_fluxoRetido) {
-            writeLine(m_err, QStringLiteral("Não foi possível guardar os resumos: ") +
-                                 QString::fromLocal8Bit(std::strerror(errno)));
-            return false;
-        }
-        m_retidos.emplace(m_fluxoRetido);
+        m_retidos.emplace(m_spoolRetido);
     }
     return true;
 }
@@ -176,20 +171,21 @@ void TEtapasDaExecucao::recebe(TResultadoArquivo &r)
     if (m_cpfs)
         m_cpfs->adiciona(
             r.arquivo, r.estado.int_remessa, carregou ? std::move(coleta->chaves()) : std::vector<std::uint64_t>{},
-            TOrigemCpfs{r.arquivo, -1, carregou ? std::move(coleta->marcos()) : std::vector<std::int64_t>{}});
+            TOrigemCpfs{r.arquivo, -1, carregou ? std::move(coleta->marcos()) : std::vector<std::int64_t>{},
+                        r.estado.marcaArquivo});
 }
 
 int TEtapasDaExecucao::conclui()
 {
     if (m_cpfs) {
         m_cpfs->junta(m_opcoes.jobs);
-        m_retidos.reset();
-        std::fclose(m_fluxoRetido); // the summaries are all in the spool
-        m_fluxoRetido = nullptr;
-        Contagens contagens{m_saida.file(), &*m_cpfs};
-        const Feito lidos = m_spoolRetido.copyTo([&](std::string_view bytes) { contagens.filtra(bytes); });
+        m_retidos.reset(); // the summaries are all in the spool
+        Contagens contagens{m_saida, &*m_cpfs};
+        Feito lidos = m_spoolRetido.failed() ? Feito(m_spoolRetido.failure()) : Feito();
+        if (lidos)
+            lidos = m_spoolRetido.copyTo([&](std::string_view bytes) { contagens.filtra(bytes); });
         if (!lidos) {
-            writeLine(m_err, QStringLiteral("Não foi possível ler os resumos guardados: ") + lidos.falha().mensagem);
+            writeLine(m_err, QStringLiteral("Não foi possível guardar os resumos: ") + lidos.falha().mensagem);
             m_status = qMax(m_status, int(RelatorioFalhou));
         }
         const Feito gravada = m_cpfs->grava(m_csvEntre->escritor(), m_opcoes.jobs);
@@ -210,7 +206,7 @@ int TEtapasDaExecucao::conclui()
     return m_status;
 }
 
-int TEtapasDaExecucao::juntaListas(const TOpcoesLote &opcoes, OutputStream &saida, std::FILE *err)
+int TEtapasDaExecucao::juntaListas(const TOpcoesLote &opcoes, OutputStream &saida, OutputStream &err)
 {
     TCpfsEntreArquivos cpfs;
     QStringList listas;
@@ -218,7 +214,7 @@ int TEtapasDaExecucao::juntaListas(const TOpcoesLote &opcoes, OutputStream &said
         listas.append(PathText::absoluteAsGiven(lista.caminho));
     if (Feito lidas = leListasCpfs(listas, cpfs); !lidas) {
         writeLine(err, lidas.falha().mensagem + QStringLiteral(" Nada foi gravado."));
-        return Recusado;
+        return lidas.falha().codigo == Falha::Codigo::Conflito ? UsoIncorreto : Recusado;
     }
     cpfs.junta(opcoes.jobs);
     Csv tabela(opcoes.entreArquivos, &saida, "a tabela de CPFs entre arquivos");

@@ -25,7 +25,7 @@ class TEtapasDaExecucao
 public:
     // saida: where the summaries go (already the error stream when a table takes the standard
     // output); tabela: the standard output, for a table written there, else null.
-    TEtapasDaExecucao(const TOpcoesLote &opcoes, OutputStream &saida, OutputStream *tabela, std::FILE *err);
+    TEtapasDaExecucao(const TOpcoesLote &opcoes, OutputStream &saida, OutputStream *tabela, OutputStream &err);
     ~TEtapasDaExecucao();
     TEtapasDaExecucao(const TEtapasDaExecucao &) = delete;
     TEtapasDaExecucao &operator=(const TEtapasDaExecucao &) = delete;
@@ -40,7 +40,7 @@ public:
     int conclui();
 
     // --juntar-cpfs: the lists merged into the cross-file table.
-    static int juntaListas(const TOpcoesLote &opcoes, OutputStream &saida, std::FILE *err);
+    static int juntaListas(const TOpcoesLote &opcoes, OutputStream &saida, OutputStream &err);
 
 private:
     struct Csv; // a table to its file, whole or not at all, or to the standard output
@@ -48,14 +48,13 @@ private:
     const TOpcoesLote &m_opcoes;
     OutputStream &m_saida;
     OutputStream *m_tabela;
-    std::FILE *m_err;
+    OutputStream &m_err;
     std::unique_ptr<Csv> m_csvResumo;
     std::unique_ptr<Csv> m_csvEntre;
     std::optional<TResumoCsv> m_resumo;
     std::optional<TGravadorListaCpfs> m_lista;
     std::optional<TCpfsEntreArquivos> m_cpfs;
     Spool m_spoolRetido;
-    std::FILE *m_fluxoRetido = nullptr;
     std::optional<OutputStream> m_retidos;
     int m_status = SemFalhas;
 };

@@ -21,25 +21,15 @@ struct Parte
 {
     Spool out{64 * 1024};
     Spool err{64 * 1024};
-    std::FILE *fout = nullptr;
-    std::FILE *ferr = nullptr;
+    OutputStream fout{out};
+    OutputStream ferr{err};
     TResultadoArquivo resultado;
     bool direta = false; // checked alone, straight to the real streams
     Parte() = default;
     Parte(const Parte &) = delete;
     Parte &operator=(const Parte &) = delete;
-    ~Parte() { fecha(); }
-    // Flushes both streams into their spools; false when some bytes could not be kept.
-    bool fecha()
-    {
-        bool ok = true;
-        for (std::FILE **f : {&fout, &ferr}) {
-            if (*f && std::fclose(*f) != 0)
-                ok = false;
-            *f = nullptr;
-        }
-        return ok && !out.failed() && !err.failed();
-    }
+    // Whether every byte was kept.
+    bool guardada() const { return !out.failed() && !err.failed(); }
 };
 
 // How many files may be checked at once within the open-file limit: each one open holds its
@@ -59,7 +49,7 @@ int jobsNoLimiteDeArquivos(int jobs)
 // Checks a file on a pool thread into its Parte, or alone on this thread straight to the real
 // streams; false when it ran short of a resource beside the others.
 bool checa(const TOpcoesLote &opcoes, int i, bool sozinha, std::unique_ptr<Parte> &parte, OutputStream &saida,
-           std::FILE *err)
+           OutputStream &err)
 {
     parte = std::make_unique<Parte>();
     Parte &p = *parte;
@@ -69,18 +59,13 @@ bool checa(const TOpcoesLote &opcoes, int i, bool sozinha, std::unique_ptr<Parte
         p.resultado = processa(opcoes.arquivos[i], opcoes, saida, nullptr, err);
         return true;
     }
-    p.fout = p.out.openStream();
-    p.ferr = p.fout ? p.err.openStream() : nullptr;
-    if (!p.ferr)
-        return false;
-    OutputStream fluxo(p.fout);
-    p.resultado = processa(opcoes.arquivos[i], opcoes, fluxo, nullptr, p.ferr);
-    return p.fecha() && !p.resultado.faltouRecurso;
+    p.resultado = processa(opcoes.arquivos[i], opcoes, p.fout, nullptr, p.ferr);
+    return p.guardada() && !p.resultado.faltouRecurso;
 }
 
 // A Parte's held-back output to the real streams, in its turn, and its result to recebe; returns
 // its status.
-int entrega(const TOpcoesLote &opcoes, int i, std::unique_ptr<Parte> parte, OutputStream &saida, std::FILE *err,
+int entrega(const TOpcoesLote &opcoes, int i, std::unique_ptr<Parte> parte, OutputStream &saida, OutputStream &err,
             const std::function<void(TResultadoArquivo &)> &recebe)
 {
     recebe(parte->resultado);
@@ -89,7 +74,7 @@ int entrega(const TOpcoesLote &opcoes, int i, std::unique_ptr<Parte> parte, Outp
         return status;
     Feito entregue = parte->err.copyTo(err);
     if (entregue)
-        entregue = parte->out.copyTo(saida.file());
+        entregue = parte->out.copyTo(saida);
     if (entregue)
         return status;
     writeLine(err, QStringLiteral("Não foi possível ler a saída guardada de %1: %2")
@@ -99,7 +84,7 @@ int entrega(const TOpcoesLote &opcoes, int i, std::unique_ptr<Parte> parte, Outp
 
 } // namespace
 
-int processaTodos(const TOpcoesLote &opcoes, OutputStream &saida, OutputStream *csvOut, std::FILE *err,
+int processaTodos(const TOpcoesLote &opcoes, OutputStream &saida, OutputStream *csvOut, OutputStream &err,
                   const std::function<void(TResultadoArquivo &)> &recebe)
 {
     int status = SemFalhas;

@@ -13,7 +13,7 @@ namespace Lote {
 // and the highest status. A file that ran short of memory or descriptors beside the others is
 // checked again alone, so none is ever skipped. recebe gets each file's result as its output is
 // delivered, in the order given, on the calling thread.
-int processaTodos(const TOpcoesLote &opcoes, OutputStream &saida, OutputStream *csvOut, std::FILE *err,
+int processaTodos(const TOpcoesLote &opcoes, OutputStream &saida, OutputStream *csvOut, OutputStream &err,
                   const std::function<void(TResultadoArquivo &)> &recebe);
 
 } // namespace Lote

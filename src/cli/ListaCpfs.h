@@ -6,11 +6,14 @@
 #include "support/AtomicFile.h"
 #include "support/Resultado.h"
 
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
-#include <cstdio>
+#include <optional>
+#include <vector>
+#include <string_view>
 
 // The CPF list: what one machine's run hands to the cross-file step of another (--cpfs,
 // --juntar-cpfs). UTF-8 text, one item a line, ended by LF:
@@ -39,14 +42,37 @@ public:
     Feito conclui();
 
 private:
-    Falha falha(const QString &motivo) const;
+    Falha falha(const Falha &motivo) const;
+    void escreve(std::string_view bytes);
 
     QString m_caminho;
     AtomicFile m_arquivo;
-    std::FILE *m_fluxo = nullptr;
+    std::optional<Falha> m_falha;
     std::int64_t m_arquivos = 0;
     std::int64_t m_cpfs = 0;
-    bool m_falhou = false;
+};
+
+// A CPF list's lines, read through one buffer reused for the whole list. A line longer than any
+// the format writes is a list out of the format: it is never held whole.
+class TLinhasDaLista
+{
+public:
+    static constexpr qsizetype kMaxLinha = qsizetype(64) << 10;
+    enum class Lida { Linha, Fim, SemFimDeLinha, Longa, Erro };
+
+    // From where the list's position is now.
+    explicit TLinhasDaLista(QIODevice &lista) : m_lista(lista), m_posicao(lista.pos()) {}
+    // The next line, without its LF.
+    Lida proxima(QByteArray &linha);
+    // Where the next line starts in the list.
+    qint64 posicao() const { return m_posicao; }
+
+private:
+    QIODevice &m_lista;
+    std::vector<char> m_buffer = std::vector<char>(std::size_t(64) << 10);
+    std::size_t m_inicio = 0;
+    std::size_t m_fim = 0;
+    qint64 m_posicao;
 };
 
 // Reads the lists, in order, into the cross-file step: each of their files in turn.

@@ -22,16 +22,17 @@ int executa(const QStringList &args, std::FILE *out, std::FILE *err)
 int executa(const QList<QByteArray> &args, std::FILE *out, std::FILE *err)
 {
     OutputStream saida(out);
+    OutputStream erros(err);
     // What went to out only counts once it arrived: a full device is a failure, never a success.
     const auto termina = [&](int status) {
         const Feito escrita = saida.finish();
         if (escrita)
             return status;
-        writeLine(err, QStringLiteral("Não foi possível escrever a saída: ") + escrita.falha().mensagem);
+        writeLine(erros, QStringLiteral("Não foi possível escrever a saída: ") + escrita.falha().mensagem);
         return int(SaidaFalhou);
     };
     TOpcoesLote opcoes;
-    switch (analisa(args, opcoes, err)) {
+    switch (analisa(args, opcoes, erros)) {
     case Pedido::Ajuda:
         saida.write(std::string_view(textoDeAjuda().constData(), std::size_t(textoDeAjuda().size())));
         return termina(SemFalhas);
@@ -43,19 +44,18 @@ int executa(const QList<QByteArray> &args, std::FILE *out, std::FILE *err)
     case Pedido::Critica:
         break;
     }
-    if (!validaSaidas(opcoes, err))
+    if (!validaSaidas(opcoes, erros))
         return UsoIncorreto;
     if (opcoes.juntarCpfs)
-        return termina(TEtapasDaExecucao::juntaListas(opcoes, saida, err));
+        return termina(TEtapasDaExecucao::juntaListas(opcoes, saida, erros));
     // With a table on the standard output, the summary goes to the error stream.
-    OutputStream erros(err);
     OutputStream &resumo = opcoes.tabelaNaSaida() ? erros : saida;
     OutputStream *csv = opcoes.csvNaSaida() ? &saida : nullptr;
-    TEtapasDaExecucao etapas(opcoes, resumo, opcoes.tabelaNaSaida() ? &saida : nullptr, err);
+    TEtapasDaExecucao etapas(opcoes, resumo, opcoes.tabelaNaSaida() ? &saida : nullptr, erros);
     if (!etapas.abre())
         return termina(RelatorioFalhou);
     const int status =
-        processaTodos(opcoes, etapas.resumos(), csv, err, [&etapas](TResultadoArquivo &r) { etapas.recebe(r); });
+        processaTodos(opcoes, etapas.resumos(), csv, erros, [&etapas](TResultadoArquivo &r) { etapas.recebe(r); });
     const int etapasStatus = etapas.conclui();
     return termina(qMax(status, etapasStatus));
 }

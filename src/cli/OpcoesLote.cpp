@@ -3,6 +3,7 @@
 #include "ConversaoLote.h"
 #include "OutputStream.h"
 
+#include "support/Numero.h"
 #include "support/PathText.h"
 #include "support/os/Files.h"
 
@@ -16,49 +17,50 @@ namespace Lote {
 namespace {
 
 constexpr std::array<TDefinicaoOpcao, std::size_t(Opcao::Quantas)> kOpcoes{{
-    {"json", 0, nullptr, "um objeto JSON por arquivo, uma linha cada", TipoOpcao::Sinal, false},
+    {"json", 0, nullptr, "um objeto JSON por arquivo, uma linha cada", TipoOpcao::Sinal, false, Porta::Nenhuma, nullptr},
     {"celulas", 0, nullptr,
      "com --json: depois do objeto do arquivo, uma linha por registro com os 22 textos de célula", TipoOpcao::Sinal,
-     false},
+     false, Porta::Nenhuma, nullptr},
     {"listagem", 0, "SAIDA.pdf", "grava a listagem dos estudantes válidos em PDF (um só arquivo de remessa)",
-     TipoOpcao::Valor, true},
-    {"folha-rosto", 0, "SAIDA.pdf", "grava a folha de rosto em PDF (um só arquivo de remessa)", TipoOpcao::Valor, true},
+     TipoOpcao::Valor, true, Porta::Saida, "o PDF da listagem"},
+    {"folha-rosto", 0, "SAIDA.pdf", "grava a folha de rosto em PDF (um só arquivo de remessa)", TipoOpcao::Valor, true,
+     Porta::Saida, "o PDF da folha de rosto"},
     {"jobs", 0, "N",
      "ocupa até N processadores (1 a 1024): critica vários arquivos ao mesmo tempo (padrão: o\n"
      "número de processadores); a saída sai na ordem dos arquivos",
-     TipoOpcao::Valor, false},
+     TipoOpcao::Valor, false, Porta::Numero, nullptr},
     {"csv", 0, "SAIDA.csv",
      "grava as falhas em CSV, uma linha por célula com falha (um só arquivo de\n"
      "remessa); com uma PASTA existente, um arquivo FALHAS_<nome da remessa>.csv\n"
      "por arquivo de remessa; com -, na saída padrão (um só arquivo de remessa; o\n"
      "resumo vai então para a saída de erros)",
-     TipoOpcao::Valor, false},
+     TipoOpcao::Valor, false, Porta::SaidaPastaOuPadrao, "o arquivo de falhas"},
     {"resumo", 0, "SAIDA.csv",
      "grava o resumo da execução em CSV: uma linha por arquivo (totais, registros\n"
      "por código de erro, assinatura, relatório) e uma linha de totais; com -, na\n"
      "saída padrão (o resumo de cada arquivo vai então para a saída de erros)",
-     TipoOpcao::Valor, false},
+     TipoOpcao::Valor, false, Porta::SaidaOuPadrao, "o resumo"},
     {"entre-arquivos", 0, "TABELA",
      "grava em CSV os CPFs válidos que aparecem em mais de um arquivo, uma linha\n"
      "por ocorrência (cpf;arquivo;linha;escola;nome;remessa), agrupadas por CPF;\n"
      "o resumo de cada arquivo conta os seus; com -, na saída padrão (o resumo de\n"
      "cada arquivo vai então para a saída de erros)",
-     TipoOpcao::Valor, false},
+     TipoOpcao::Valor, false, Porta::SaidaOuPadrao, "a tabela de CPFs entre arquivos"},
     {"cpfs", 0, "LISTA",
      "grava a lista dos CPFs válidos de cada arquivo (com arquivo, linha, escola,\n"
      "nome e remessa), para juntar com as de outras máquinas por --juntar-cpfs",
-     TipoOpcao::Valor, false},
+     TipoOpcao::Valor, false, Porta::Saida, "a lista de CPFs"},
     {"juntar-cpfs", 0, nullptr,
      "os argumentos são LISTAs gravadas por --cpfs: --entre-arquivos grava a tabela\n"
      "que uma só execução sobre todos os seus arquivos gravaria",
-     TipoOpcao::Modo, false},
+     TipoOpcao::Modo, false, Porta::Nenhuma, nullptr},
     {"converter-utf8", 0, "SAIDA",
      "converte cada arquivo de Windows-1252 para UTF-8 e critica a cópia convertida:\n"
      "grava o arquivo SAIDA (um só arquivo de remessa) ou, com uma PASTA existente,\n"
      "um <nome da remessa>_UTF8.txt por arquivo de remessa; o arquivo dado não muda",
-     TipoOpcao::Valor, false},
-    {"help", 'h', nullptr, "esta ajuda", TipoOpcao::Ajuda, false},
-    {"version", 0, nullptr, "a versão", TipoOpcao::Versao, false},
+     TipoOpcao::Valor, false, Porta::SaidaOuPasta, "a cópia em UTF-8"},
+    {"help", 'h', nullptr, "esta ajuda", TipoOpcao::Ajuda, false, Porta::Nenhuma, nullptr},
+    {"version", 0, nullptr, "a versão", TipoOpcao::Versao, false, Porta::Nenhuma, nullptr},
 }};
 
 // More jobs than this would only be threads waiting for processors and open files.
@@ -95,10 +97,10 @@ QByteArray montaAjuda()
     return texto + kRodape;
 }
 
-void escreveAjuda(std::FILE *err)
+void escreveAjuda(OutputStream &err)
 {
     const QByteArray &ajuda = textoDeAjuda();
-    std::fwrite(ajuda.constData(), 1, std::size_t(ajuda.size()), err);
+    err.write(std::string_view(ajuda.constData(), std::size_t(ajuda.size())));
 }
 
 // The row an argument names ("--nome" or "-c", without any "=value"), or null.
@@ -154,16 +156,18 @@ Marcos marcos(const QList<QByteArray> &args)
     return m;
 }
 
-// A file name given to an option: refused when its bytes are not UTF-8, like a submission's.
-bool nomeDeSaida(const QString &latin1, const char *tipo, QString &nome, std::FILE *err)
+// A file name given to an option: refused when its bytes are not UTF-8, like a submission's; a name
+// that leads to the standard output is "-" where the option takes it.
+bool nomeDeSaida(const QString &latin1, const TDefinicaoOpcao &d, QString &nome, OutputStream &err)
 {
     const TArgumento a = argumento(latin1.toLatin1());
     if (a.perdeBytes) {
-        writeLine(err, QStringLiteral("O nome %1 não é UTF-8 válido; escolha outro nome para o %2.")
-                           .arg(a.caminho, QString::fromLatin1(tipo)));
+        writeLine(err, QStringLiteral("O nome %1 não é UTF-8 válido; escolha outro nome para %2.")
+                           .arg(a.caminho, QString::fromUtf8(d.arquivo)));
         return false;
     }
-    nome = a.caminho;
+    const bool padrao = d.porta == Porta::SaidaOuPadrao || d.porta == Porta::SaidaPastaOuPadrao;
+    nome = padrao && a.caminho != u"-" && Os::namesStandardOutput(a.caminho) ? QStringLiteral("-") : a.caminho;
     return true;
 }
 
@@ -172,15 +176,12 @@ QString nomeDe(Opcao opcao)
     return QString::fromLatin1(definicao(opcao).nome);
 }
 
-// Digits only, in range: "+4", " 4", "4.0" or a number past the limit are mistakes, never read as
-// something else.
-bool leJobs(const QString &valor, int &jobs, std::FILE *err)
+bool leJobs(const QString &valor, int &jobs, OutputStream &err)
 {
-    bool ok = !valor.isEmpty() && valor.size() <= 9 &&
-              std::all_of(valor.begin(), valor.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    jobs = ok ? valor.toInt(&ok) : 0;
-    if (ok && jobs >= 1 && jobs <= kMaxJobs)
+    if (const std::optional<std::int64_t> n = leInteiro(valor, 1, kMaxJobs)) {
+        jobs = int(*n);
         return true;
+    }
     writeLine(err, QStringLiteral("--jobs pede um número inteiro de 1 a %1, não %2.").arg(kMaxJobs).arg(valor));
     escreveAjuda(err);
     return false;
@@ -188,9 +189,9 @@ bool leJobs(const QString &valor, int &jobs, std::FILE *err)
 
 // The cross-file options among themselves: --juntar-cpfs takes only the cross-file table (and
 // --jobs), the standard output takes one table, and a CPF list is a file.
-bool combinacaoValida(const TOpcoesLote &opcoes, std::FILE *err)
+bool combinacaoValida(const TOpcoesLote &opcoes, OutputStream &err)
 {
-    const auto recusa = [err](const QString &motivo) {
+    const auto recusa = [&err](const QString &motivo) {
         writeLine(err, motivo);
         escreveAjuda(err);
         return false;
@@ -208,21 +209,17 @@ bool combinacaoValida(const TOpcoesLote &opcoes, std::FILE *err)
 }
 
 // The values read, once the parser took every argument.
-Pedido leValores(const QCommandLineParser &parser, TOpcoesLote &opcoes, std::FILE *err)
+Pedido leValores(const QCommandLineParser &parser, TOpcoesLote &opcoes, OutputStream &err)
 {
     for (const QString &arquivo : parser.positionalArguments())
         opcoes.arquivos.append(argumento(arquivo.toLatin1()));
     opcoes.json = parser.isSet(nomeDe(Opcao::Json));
     opcoes.celulas = parser.isSet(nomeDe(Opcao::Celulas));
-    const std::tuple<Opcao, const char *, QString *> saidas[] = {{Opcao::Listagem, "PDF", &opcoes.listagem},
-                                                                 {Opcao::FolhaRosto, "PDF", &opcoes.folhaRosto},
-                                                                 {Opcao::Csv, "CSV", &opcoes.csv},
-                                                                 {Opcao::Resumo, "resumo", &opcoes.resumo},
-                                                                 {Opcao::EntreArquivos, "CSV", &opcoes.entreArquivos},
-                                                                 {Opcao::Cpfs, "arquivo de CPFs", &opcoes.cpfs},
-                                                                 {Opcao::ConverterUtf8, "TXT", &opcoes.converterUtf8}};
-    for (const auto &[opcao, tipo, nome] : saidas) {
-        if (parser.isSet(nomeDe(opcao)) && !nomeDeSaida(parser.value(nomeDe(opcao)), tipo, *nome, err))
+    for (std::size_t i = 0; i < kOpcoes.size(); ++i) {
+        const TDefinicaoOpcao &d = kOpcoes[i];
+        QString *nome = valorDeSaida(opcoes, Opcao(i));
+        if (nome && parser.isSet(QString::fromLatin1(d.nome)) &&
+            !nomeDeSaida(parser.value(QString::fromLatin1(d.nome)), d, *nome, err))
             return Pedido::Uso;
     }
     if (parser.isSet(nomeDe(Opcao::Jobs)) && !leJobs(parser.value(nomeDe(Opcao::Jobs)), opcoes.jobs, err))
@@ -239,11 +236,11 @@ Pedido leValores(const QCommandLineParser &parser, TOpcoesLote &opcoes, std::FIL
 }
 
 // --csv: standard output takes one submission; several need a folder.
-bool csvValido(TOpcoesLote &opcoes, std::FILE *err)
+bool csvValido(TOpcoesLote &opcoes, OutputStream &err)
 {
     if (opcoes.csv.isEmpty())
         return true;
-    const auto recusa = [err](const QString &motivo) {
+    const auto recusa = [&err](const QString &motivo) {
         writeLine(err, motivo);
         escreveAjuda(err);
         return false;
@@ -258,34 +255,40 @@ bool csvValido(TOpcoesLote &opcoes, std::FILE *err)
     return true;
 }
 
-// Fails with the first clash between what the run reads and writes.
+// Where the output of an option that writes one file per submission goes for arquivo.
+QString saidaDoArquivo(const TOpcoesLote &opcoes, Opcao opcao, const QString &arquivo)
+{
+    return opcao == Opcao::Csv ? csvDe(opcoes, arquivo) : convertidoDe(opcoes, arquivo);
+}
+
+// Every file the run reads and writes declared, by the gate the option table names: fails with
+// the first clash, or the first output that is not an ordinary file.
 Feito semChoques(TOpcoesLote &opcoes)
 {
     TArquivosDaExecucao &arquivos = opcoes.arquivosDaExecucao;
+    const auto tipo = opcoes.juntarCpfs ? TArquivosDaExecucao::TipoEntrada::ListaCpfs
+                                        : TArquivosDaExecucao::TipoEntrada::Remessa;
     for (const TArgumento &arquivo : opcoes.arquivos) {
         if (arquivo.perdeBytes) // such a name is refused unopened, nothing written
             continue;
-        if (Feito livre = arquivos.entrada(arquivo.caminho); !livre)
+        if (Feito livre = arquivos.entrada(arquivo.caminho, tipo); !livre)
             return livre;
     }
-    const std::pair<QString, QString> saidas[] = {{opcoes.listagem, QStringLiteral("--listagem")},
-                                                  {opcoes.folhaRosto, QStringLiteral("--folha-rosto")},
-                                                  {opcoes.resumo, QStringLiteral("--resumo")},
-                                                  {opcoes.entreArquivos, QStringLiteral("--entre-arquivos")},
-                                                  {opcoes.cpfs, QStringLiteral("--cpfs")}};
-    for (const auto &[saida, opcao] : saidas) {
-        if (saida.isEmpty() || saida == u"-")
+    for (std::size_t i = 0; i < kOpcoes.size(); ++i) {
+        const TDefinicaoOpcao &d = kOpcoes[i];
+        const QString *valor = valorDeSaida(opcoes, Opcao(i));
+        if (!valor || valor->isEmpty() || *valor == u"-")
             continue;
-        if (Feito livre = arquivos.saida(saida, opcao); !livre)
-            return livre;
-    }
-    if (Feito livre = conversaoSemChoques(opcoes); !livre)
-        return livre;
-    if (!opcoes.csv.isEmpty() && !opcoes.csvNaSaida()) {
-        const auto csv = [&opcoes](const QString &arquivo) { return csvDe(opcoes, arquivo); };
-        if (Feito livre = saidasPorArquivo(opcoes, QStringLiteral("--csv"), QStringLiteral("--csv (falhas de %1)"),
-                                           opcoes.csvNaPasta, csv);
-            !livre)
+        const QString opcao = QStringLiteral("--") + QString::fromLatin1(d.nome);
+        const bool porArquivo = d.porta == Porta::SaidaPastaOuPadrao || d.porta == Porta::SaidaOuPasta;
+        const Feito livre =
+            porArquivo ? saidasPorArquivo(opcoes, opcao, opcao + QStringLiteral(" (%1 de %2)").arg(QString::fromUtf8(d.arquivo)),
+                                          Opcao(i) == Opcao::Csv ? opcoes.csvNaPasta : opcoes.converterNaPasta,
+                                          [&opcoes, i](const QString &arquivo) {
+                                              return saidaDoArquivo(opcoes, Opcao(i), arquivo);
+                                          })
+                       : arquivos.saida(*valor, opcao);
+        if (!livre)
             return livre;
     }
     return arquivos.conclui();
@@ -301,6 +304,28 @@ const std::array<TDefinicaoOpcao, std::size_t(Opcao::Quantas)> &opcoes()
 const TDefinicaoOpcao &definicao(Opcao opcao)
 {
     return kOpcoes[std::size_t(opcao)];
+}
+
+QString *valorDeSaida(TOpcoesLote &opcoes, Opcao opcao)
+{
+    switch (opcao) {
+    case Opcao::Listagem:
+        return &opcoes.listagem;
+    case Opcao::FolhaRosto:
+        return &opcoes.folhaRosto;
+    case Opcao::Csv:
+        return &opcoes.csv;
+    case Opcao::Resumo:
+        return &opcoes.resumo;
+    case Opcao::EntreArquivos:
+        return &opcoes.entreArquivos;
+    case Opcao::Cpfs:
+        return &opcoes.cpfs;
+    case Opcao::ConverterUtf8:
+        return &opcoes.converterUtf8;
+    default:
+        return nullptr;
+    }
 }
 
 const QByteArray &textoDeAjuda()
@@ -342,7 +367,7 @@ TArgumento argumento(const QByteArray &bytes)
 // Through QCommandLineParser, its options made from the table. The arguments go in as Latin-1, one
 // character per byte, so that every file name comes back as the exact bytes given; only the option
 // names, which are ASCII, are compared.
-Pedido analisa(const QList<QByteArray> &args, TOpcoesLote &opcoes, std::FILE *err)
+Pedido analisa(const QList<QByteArray> &args, TOpcoesLote &opcoes, OutputStream &err)
 {
     QCommandLineParser parser;
     for (const TDefinicaoOpcao &d : kOpcoes) {
@@ -370,7 +395,7 @@ Pedido analisa(const QList<QByteArray> &args, TOpcoesLote &opcoes, std::FILE *er
     return leValores(parser, opcoes, err);
 }
 
-bool validaSaidas(TOpcoesLote &opcoes, std::FILE *err)
+bool validaSaidas(TOpcoesLote &opcoes, OutputStream &err)
 {
     if (!csvValido(opcoes, err))
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ArquivosDaExecucao.h"
+#include "OutputStream.h"
 
 #include "pipeline/CargaRemessa.h"
 
@@ -20,6 +21,12 @@ namespace Lote {
 // Modo: a flag that changes what the other arguments are (--juntar-cpfs: they are CPF lists).
 enum class TipoOpcao { Sinal, Valor, Modo, Ajuda, Versao };
 
+// The gate an option's value passes: a number (leInteiro), or a file the run writes, declared to
+// TArquivosDaExecucao before anything is done. Saida: an ordinary file (new or replaced whole);
+// OuPadrao: or "-", the standard output (a name that leads to it counts as "-"); OuPasta: or an
+// existing folder that takes one file per submission.
+enum class Porta { Nenhuma, Numero, Saida, SaidaOuPadrao, SaidaPastaOuPadrao, SaidaOuPasta };
+
 struct TDefinicaoOpcao
 {
     const char *nome;  // without the dashes
@@ -28,6 +35,8 @@ struct TDefinicaoOpcao
     const char *ajuda; // its lines in the help, separated by '\n'
     TipoOpcao tipo;
     bool pedePdf; // asks for the PDF module, loaded before the options are read
+    Porta porta;
+    const char *arquivo; // for an output: what it is, as a message names it ("o resumo")
 };
 
 // The table's rows, in the help's order.
@@ -53,6 +62,9 @@ const TDefinicaoOpcao &definicao(Opcao opcao);
 
 // The help text, as --help and every usage mistake print it.
 const QByteArray &textoDeAjuda();
+
+// The option's value in opcoes, for an option whose value names a file the run writes; else null.
+QString *valorDeSaida(struct TOpcoesLote &opcoes, Opcao opcao);
 
 // Whether the arguments ask for a PDF (before "--"): the module is loaded before they are read.
 bool pedePdf(const QList<QByteArray> &args);
@@ -106,10 +118,10 @@ struct TOpcoesLote
 enum class Pedido { Critica, Ajuda, Versao, Uso };
 
 // The options, read in order; a mistake is told on err with the help.
-Pedido analisa(const QList<QByteArray> &args, TOpcoesLote &opcoes, std::FILE *err);
+Pedido analisa(const QList<QByteArray> &args, TOpcoesLote &opcoes, OutputStream &err);
 // Before anything is written: --csv fits the files given, and no output of the run replaces a
 // file it reads nor another of its outputs (see TArquivosDaExecucao). False: told on err.
-bool validaSaidas(TOpcoesLote &opcoes, std::FILE *err);
+bool validaSaidas(TOpcoesLote &opcoes, OutputStream &err);
 // Where the faults table of a submission goes when --csv names a file or a folder.
 QString csvDe(const TOpcoesLote &opcoes, const QString &arquivo);
 // Each file's own output (its table, its copy) checked against the run's files: named opcao, or

@@ -1,18 +1,28 @@
 #include "OutputStream.h"
 
+#include "Spool.h"
+
+#include "support/os/Files.h"
+
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 void OutputStream::write(std::string_view text)
 {
-    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), m_f) != text.size())
+    if (text.empty())
+        return;
+    if (m_spool) {
+        if (const Feito guardado = m_spool->append(text); !guardado)
+            fail(guardado.falha().erroSistema);
+        return;
+    }
+    if (std::fwrite(text.data(), 1, text.size(), m_f) != text.size())
         fail(errno);
 }
 
 void OutputStream::flush()
 {
-    if (std::fflush(m_f) != 0)
+    if (m_f && std::fflush(m_f) != 0)
         fail(errno);
 }
 
@@ -25,10 +35,10 @@ void OutputStream::fail(int error)
 Feito OutputStream::finish()
 {
     flush();
-    if (std::ferror(m_f))
+    if (m_f && std::ferror(m_f))
         fail(errno);
     if (m_error != 0)
-        return Falha{Falha::Codigo::Sistema, QString::fromLocal8Bit(std::strerror(m_error)), {}, m_error};
+        return Falha{Falha::Codigo::Sistema, Os::errorText(m_error), {}, m_error};
     return {};
 }
 
@@ -51,8 +61,7 @@ QString escapeControls(const QString &text)
 
 void writeText(OutputStream &out, const QString &text) { out.write(escapeControls(text).toStdString()); }
 
-void writeLine(std::FILE *err, const QString &text)
+void writeLine(OutputStream &err, const QString &text)
 {
-    const std::string line = escapeControls(text).toStdString() + '\n';
-    std::fwrite(line.data(), 1, line.size(), err);
+    err.write(escapeControls(text).toStdString() + '\n');
 }

@@ -23,7 +23,8 @@ inline constexpr char kCpfsNenhum = '-';
 // What the check of one file found and wrote, for its summary and the exit status.
 struct TResultadoArquivo
 {
-    QString arquivo;
+    QString arquivo; // the file checked: the one given, or its converted copy
+    QString dado;    // the file given (absolute): what the per-file outputs in a folder are named after
     bool ausente = false;
     bool recusado = false;
     QString mensagem;

@@ -55,10 +55,10 @@ void imprimeJson(OutputStream &out, const TResultadoArquivo &r, Spool *linhasCom
     out.write(j);
     // A spool that cannot be read back keeps its failure; the caller reports it after the summary.
     if (linhasComErro)
-        (void)linhasComErro->copyTo(out.file());
+        (void)linhasComErro->copyTo(out);
     out.write("]}\n");
     if (celulas)
-        (void)celulas->copyTo(out.file());
+        (void)celulas->copyTo(out);
 }
 
 } // namespace Lote

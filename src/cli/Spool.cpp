@@ -1,5 +1,7 @@
 #include "Spool.h"
 
+#include "OutputStream.h"
+
 #include "support/os/Files.h"
 
 #include <QDir>
@@ -55,9 +57,9 @@ Feito Spool::spill()
     return {};
 }
 
-Feito Spool::copyTo(std::FILE *out)
+Feito Spool::copyTo(OutputStream &out)
 {
-    return copyTo([out](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), out); });
+    return copyTo([&out](std::string_view bytes) { out.write(bytes); });
 }
 
 Feito Spool::copyTo(const std::function<void(std::string_view)> &sink)
@@ -91,33 +93,6 @@ void Spool::clear()
     m_fd = -1;
     m_memory.clear();
     m_failure.reset();
-}
-
-std::FILE *Spool::openStream()
-{
-#ifdef Q_OS_WIN
-    // No cookie streams in this C runtime: the stream writes into the temporary file itself, at
-    // its end, through a second descriptor on it.
-    if (!spill())
-        return nullptr;
-    const int copy = ::_dup(m_fd);
-    if (copy < 0)
-        return nullptr;
-    std::FILE *stream = ::_fdopen(copy, "ab");
-    if (!stream)
-        ::_close(copy);
-    return stream;
-#else
-    cookie_io_functions_t functions = {};
-    functions.write = [](void *cookie, const char *bytes, std::size_t n) -> ssize_t {
-        const Feito kept = static_cast<Spool *>(cookie)->append(std::string_view(bytes, n));
-        if (kept)
-            return ssize_t(n);
-        errno = kept.falha().erroSistema;
-        return -1;
-    };
-    return ::fopencookie(this, "w", functions);
-#endif
 }
 
 Falha Spool::fail(int error)

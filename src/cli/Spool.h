@@ -4,7 +4,8 @@
 
 #include <QString>
 
-#include <cstdio>
+class OutputStream;
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,16 +26,12 @@ public:
     // Fails once the temporary file could not be written; later text is dropped.
     Feito append(std::string_view text);
     // Everything appended, in order, to out; then empty again. Fails when reading the temporary
-    // file failed; failures of out are left to its caller (ferror).
-    Feito copyTo(std::FILE *out);
+    // file failed; failures of out stay with out.
+    Feito copyTo(OutputStream &out);
     // The same, each piece handed to sink in order.
     Feito copyTo(const std::function<void(std::string_view)> &sink);
     // Forgets everything (a refused file).
     void clear();
-    // A stream whose bytes are appended here (memory while small, the temporary file after; no
-    // descriptor is used until then); a failed append fails the write with the errno taken. Null
-    // when the stream cannot be made. The caller closes it before this spool goes.
-    std::FILE *openStream();
     bool failed() const { return m_failure.has_value(); }
     // The failure (the system's reason and error number, taken on the thread that failed); only
     // when failed().

@@ -53,6 +53,11 @@ QString vazio(const QString &caminho)
 
 } // namespace
 
+bool DetalheDeNaoUtf8(const QString &detalhe)
+{
+    return !detalhe.isEmpty() && !detalhe.startsWith(QStringLiteral("Arquivo vazio"));
+}
+
 QString DetalheRecusa(const QString &caminho, const Utf8LineReader::Result &lido)
 {
     if (lido.outcome && lido.lines == 0)

@@ -10,3 +10,5 @@
 // UTF-16, a file cut short, an empty file) and the fix in one sentence. The bytes are read again
 // from caminho (a few, around the fault). Empty when the reading went through.
 QString DetalheRecusa(const QString &caminho, const Utf8LineReader::Result &lido);
+// Whether a refusal's detail is that of a file not in UTF-8 (not of an empty file).
+bool DetalheDeNaoUtf8(const QString &detalhe);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <new>
 #include <memory>
 
 #include <qpdf/QPDF.hh>
@@ -26,6 +27,8 @@ namespace report {
 namespace {
 
 // Pages [first, last) in one PDF in memory; done counts the pages drawn.
+std::function<void(int)> g_beforePart;
+
 QByteArray drawPdf(const PreparedReport &report, const PdfInfo &info, int first, int last, std::atomic<int> &done,
                    const std::atomic<bool> &cancel)
 {
@@ -71,6 +74,8 @@ Resultado<std::vector<QByteArray>> drawParts(const PreparedReport &report, const
         const int last = int(std::int64_t(total) * (p + 1) / parts);
         threads.emplace_back(QThread::create([&, p, first, last] {
             try {
+                if (g_beforePart)
+                    g_beforePart(p);
                 pdfs[std::size_t(p)] = drawPdf(report, info, first, last, done, cancel);
             } catch (...) {
                 errors[std::size_t(p)] = std::current_exception();
@@ -84,9 +89,19 @@ Resultado<std::vector<QByteArray>> drawParts(const PreparedReport &report, const
         if (progress && !cancel && !progress(done, total))
             cancel = true;
     }
+    // A part that failed is this export's failure, told as such: nothing thrown leaves here.
     for (const std::exception_ptr &error : errors) {
-        if (error)
+        if (!error)
+            continue;
+        try {
             std::rethrow_exception(error);
+        } catch (const std::bad_alloc &) {
+            return Falha{Falha::Codigo::Memoria, QStringLiteral("memória insuficiente para desenhar as páginas"), {}, 0};
+        } catch (const std::exception &e) {
+            return Falha{Falha::Codigo::Sistema, QString::fromLocal8Bit(e.what()), {}, 0};
+        } catch (...) {
+            return Falha{Falha::Codigo::Sistema, QStringLiteral("erro inesperado ao desenhar as páginas"), {}, 0};
+        }
     }
     if (cancel)
         return Falha{Falha::Codigo::Cancelada, QStringLiteral("Exportação cancelada."), {}, 0};
@@ -140,8 +155,10 @@ Feito writePdf(const PreparedReport &report, const QString &path, const PdfInfo 
 {
     std::string bytes;
     Resultado<std::vector<QByteArray>> parts = drawParts(report, info, progress);
-    if (!parts)
+    if (!parts && parts.falha().codigo == Falha::Codigo::Cancelada)
         return std::move(parts).falha();
+    if (!parts)
+        return failure(path, std::move(parts).falha());
     try { // qpdf reports its failures by exceptions
         bytes = assemble(*parts, info);
     } catch (const std::exception &e) {
@@ -156,6 +173,11 @@ Feito writePdf(const PreparedReport &report, const QString &path, const PdfInfo 
     if (!written)
         return failure(path, std::move(written).falha());
     return {};
+}
+
+void setBeforePartHookForTests(std::function<void(int part)> hook)
+{
+    g_beforePart = std::move(hook);
 }
 
 } // namespace report

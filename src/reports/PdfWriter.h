@@ -24,4 +24,7 @@ using WriteProgress = std::function<bool(int done, int total)>;
 Feito writePdf(const PreparedReport &report, const QString &path, const PdfInfo &info,
                  const WriteProgress &progress = {});
 
+// Tests: called on the drawing thread before each part is drawn (to make one fail); {} for none.
+void setBeforePartHookForTests(std::function<void(int part)> hook);
+
 } // namespace report

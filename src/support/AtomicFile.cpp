@@ -82,26 +82,6 @@ QIODevice *AtomicFile::device()
     return m_file.get();
 }
 
-std::FILE *AtomicFile::openStream()
-{
-    if (!isOpen() || !m_file->flush())
-        return nullptr;
-#ifdef Q_OS_WIN
-    // No cookie streams in that C library: a second descriptor on the file, appending.
-    const int copy = ::_dup(m_file->handle());
-    std::FILE *stream = copy < 0 ? nullptr : ::_fdopen(copy, "ab");
-    if (!stream && copy >= 0)
-        ::_close(copy);
-    return stream;
-#else
-    cookie_io_functions_t functions = {};
-    functions.write = [](void *cookie, const char *bytes, std::size_t n) -> ssize_t {
-        return static_cast<AtomicFile *>(cookie)->write(std::string_view(bytes, n)).ok() ? ssize_t(n) : -1;
-    };
-    return ::fopencookie(this, "w", functions);
-#endif
-}
-
 Feito AtomicFile::write(std::string_view bytes)
 {
     if (!isOpen())
@@ -136,6 +116,9 @@ Feito AtomicFile::commit(const QString &target)
         return fail(
             Failure::Prepare,
             QStringLiteral("o nome %1 contém um caractere nulo").arg(QString(target).replace(QChar(u'\0'), u'?')), 0);
+    // A rename would replace a device node or a pipe with an ordinary file (as root, /dev/null).
+    if (Os::kindOf(target, false) == Os::NameKind::Other)
+        return fail(Failure::Replace, QStringLiteral("%1 não é um arquivo comum").arg(target), 0);
     errno = 0;
     if (!m_file->flush()) {
         const int error = errno;
@@ -187,8 +170,9 @@ Feito AtomicFile::copyFrom(QFileDevice &source, qint64 offset, qint64 length)
 
 QString AtomicFile::deviceError() const
 {
+    // The system's own reason first: Qt's text for a failed flush can be "Unknown error".
     const int error = errno;
-    if (m_file->error() != QFileDevice::NoError && !m_file->errorString().isEmpty())
+    if (error == 0 && m_file->error() != QFileDevice::NoError && !m_file->errorString().isEmpty())
         return m_file->errorString();
     return QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO));
 }

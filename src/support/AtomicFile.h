@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QString>
 
-#include <cstdio>
 #include <memory>
 #include <string_view>
 
@@ -38,9 +37,6 @@ public:
     bool isOpen() const;
     // For writers that want a device (QPdfWriter, QTextStream); null until open().
     QIODevice *device();
-    // A C stream that writes at the end of the temporary file (each write as write() would, where
-    // the C library allows it); null when it cannot be made. Close it before commit().
-    std::FILE *openStream();
     // The temporary file's name while it is open.
     const QString &temporaryName() const { return m_temporaryName; }
     Feito write(std::string_view bytes);

@@ -25,7 +25,7 @@ Feito InputFile::openForReading()
         break;
     }
     m_size = qint64(m_stamp.size);
-    m_read = 0;
+    m_at = 0;
     if (!QFile::open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         Os::closeDescriptor(fd);
         return Falha{Falha::Codigo::Sistema,
@@ -34,6 +34,24 @@ Feito InputFile::openForReading()
                      0};
     }
     return {};
+}
+
+Feito InputFile::openAgain(const Os::FileStamp &recorded)
+{
+    if (Feito aberto = openForReading(); !aberto)
+        return aberto;
+    if (m_stamp.device == recorded.device && m_stamp.inode == recorded.inode)
+        return {};
+    close();
+    return Falha{Falha::Codigo::Alterado, QStringLiteral("O arquivo %1 mudou durante a execução.").arg(m_path), {}, 0};
+}
+
+bool InputFile::seek(qint64 pos)
+{
+    if (!QFile::seek(pos))
+        return false;
+    m_at = pos;
+    return true;
 }
 
 bool InputFile::changedSinceOpen() const
@@ -52,11 +70,11 @@ bool InputFile::changedSinceOpen() const
 qint64 InputFile::readData(char *data, qint64 maxlen)
 {
     // A file that keeps growing would keep the pass going: only what was there at the open.
-    const qint64 room = m_size - m_read;
+    const qint64 room = m_size - m_at;
     if (room <= 0)
         return 0;
     const qint64 got = QFile::readData(data, maxlen < room ? maxlen : room);
     if (got > 0)
-        m_read += got;
+        m_at += got;
     return got;
 }

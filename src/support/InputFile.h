@@ -22,6 +22,10 @@ public:
     // Fails with Ausente (nothing at the path, or a folder), NaoRegular (a device, a pipe, a socket)
     // or Sistema (refused: permissions, too many open files...), the message naming the path.
     Feito openForReading();
+    // The same for a file met earlier in the run: fails with Alterado when the path now names
+    // another file than the one recorded then (its device and inode); what the caller reads tells
+    // whether the same file was written since.
+    Feito openAgain(const Os::FileStamp &recorded);
     const QString &path() const { return m_path; }
     qint64 sizeAtOpen() const { return m_size; }
     // The file's size, modification or change time differ from what the open saw, the path now
@@ -33,6 +37,8 @@ public:
     using Stamp = Os::FileStamp;
     const Stamp &stamp() const { return m_stamp; }
 
+    bool seek(qint64 pos) override;
+
 protected:
     qint64 readData(char *data, qint64 maxlen) override;
 
@@ -40,5 +46,5 @@ private:
     QString m_path;
     Stamp m_stamp;
     qint64 m_size = 0;
-    qint64 m_read = 0;
+    qint64 m_at = 0; // where the next read starts
 };

@@ -165,6 +165,27 @@ bool hasByteAt(int descriptor, std::int64_t offset)
     return read;
 }
 
+NameKind kindOf(const QString &path, bool followLinks)
+{
+    const HANDLE handle = openForQuery(path, followLinks);
+    if (handle == INVALID_HANDLE_VALUE)
+        return NameKind::Missing;
+    BY_HANDLE_FILE_INFORMATION info;
+    const DWORD type = GetFileType(handle);
+    const bool known = GetFileInformationByHandle(handle, &info);
+    CloseHandle(handle);
+    if (type != FILE_TYPE_DISK || !known)
+        return NameKind::Other; // NUL, CON, COM1, a pipe
+    if (!followLinks && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return NameKind::File;
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? NameKind::Folder : NameKind::File;
+}
+
+bool namesStandardOutput(const QString &)
+{
+    return false;
+}
+
 namespace {
 
 // A new file in folder named after nameTemplate (its last "XXXXXX" made random), open read-write
@@ -312,6 +333,24 @@ bool linkIdentityOf(const QString &path, std::uint64_t &device, std::uint64_t &i
     device = std::uint64_t(st.st_dev);
     inode = std::uint64_t(st.st_ino);
     return true;
+}
+
+NameKind kindOf(const QString &path, bool followLinks)
+{
+    struct stat st;
+    const QByteArray name = QFile::encodeName(path);
+    if ((followLinks ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0)
+        return NameKind::Missing;
+    if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))
+        return NameKind::File;
+    return S_ISDIR(st.st_mode) ? NameKind::Folder : NameKind::Other;
+}
+
+bool namesStandardOutput(const QString &path)
+{
+    struct stat named, out;
+    return ::stat(QFile::encodeName(path).constData(), &named) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 &&
+           named.st_dev == out.st_dev && named.st_ino == out.st_ino;
 }
 
 bool hasByteAt(int descriptor, std::int64_t offset)

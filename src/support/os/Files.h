@@ -29,6 +29,15 @@ bool stampOf(int descriptor, FileStamp &stamp);
 bool identityOf(const QString &path, std::uint64_t &device, std::uint64_t &inode);
 // The same for the link path is, itself; false when path is no link.
 bool linkIdentityOf(const QString &path, std::uint64_t &device, std::uint64_t &inode);
+// What a name leads to: nothing (a dangling link included), an ordinary file, a folder, or
+// something else (a device, a pipe, a socket). With followLinks false a link itself counts as an
+// ordinary file: it is what a rename over the name replaces.
+enum class NameKind { Missing, File, Folder, Other };
+NameKind kindOf(const QString &path, bool followLinks = true);
+// Whether path leads to what this process's standard output is (/dev/stdout, a terminal or a pipe
+// named some other way); never on systems without such names.
+bool namesStandardOutput(const QString &path);
+
 // Whether the file behind descriptor has a byte at offset (read without moving its position).
 bool hasByteAt(int descriptor, std::int64_t offset);
 
