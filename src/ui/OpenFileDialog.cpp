@@ -24,6 +24,7 @@ struct Answer
 };
 std::deque<Answer> g_answers;
 int g_asked = 0;
+OpenFileDialog::Options g_lastAsked;
 
 std::optional<QString> remember(const QString &key, std::optional<QString> chosen)
 {
@@ -123,6 +124,7 @@ namespace {
 std::optional<QString> ask(QWidget *parent, const OpenFileDialog::Options &options, QFileDialog::AcceptMode mode)
 {
     ++g_asked;
+    g_lastAsked = options;
     if (!g_answers.empty()) {
         const Answer answer = g_answers.front();
         g_answers.pop_front();
@@ -136,6 +138,7 @@ std::optional<QString> ask(QWidget *parent, const OpenFileDialog::Options &optio
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setNameFilter(options.filter);
     dialog.setDefaultSuffix(options.defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.confirmReplace);
     const QString folder = OpenFileDialog::lastFolder(options.lastFolderKey);
     if (!options.proposedFile.isEmpty())
         dialog.selectFile(options.proposedFile);
@@ -175,10 +178,16 @@ int askedCount()
     return g_asked;
 }
 
+Options lastAsked()
+{
+    return g_lastAsked;
+}
+
 void resetForTests()
 {
     g_answers.clear();
     g_asked = 0;
+    g_lastAsked = {};
 }
 
 } // namespace OpenFileDialog
