@@ -174,7 +174,7 @@ private slots:
         QTest::addColumn<QString>("colado");
         QTest::addColumn<QString>("campo"); // what the editor then holds
         QTest::addColumn<QString>("aviso"); // part of what it says under the field
-        QTest::addColumn<QString>("celula");
+        QTest::addColumn<QString>("naCelula");
         const QString espaco = s("virou um espaço.");
         QTest::newRow("tab") << s("ANA\tMARIA") << s("ANA MARIA") << espaco << s("ANA MARIA");
         QTest::newRow("CR LF") << s("ANA\r\nMARIA") << s("ANA MARIA") << espaco << s("ANA MARIA");
@@ -184,9 +184,10 @@ private slots:
                                 << s("ANA DIAS");
         QTest::newRow("emoji") << s("ANA 😀") << s("ANA DIAS") << s("Recusado: \"😀\" (U+1F600, emoji")
                                << s("ANA DIAS");
-        QTest::newRow("E + U+0301") << s("JOSE\u0301") << s("JOSÉ") << s("um só caractere: \"É\".") << s("JOSE");
+        QTest::newRow("E + U+0301") << s("JOSE\u0301 LIMA") << s("JOSÉ LIMA") << s("um só caractere: \"É\".")
+                                    << s("JOSE LIMA");
         const QString longo = s("ANA BIA ").repeated(7);
-        QTest::newRow("longer than the field") << longo << longo.left(50) << s("\"A \" ficou de fora.")
+        QTest::newRow("longer than the field") << longo << longo.left(50) << s("\"A BIA \" ficou de fora.")
                                                << longo.left(50).trimmed();
     }
 
@@ -198,7 +199,7 @@ private slots:
         QFETCH(QString, colado);
         QFETCH(QString, campo);
         QFETCH(QString, aviso);
-        QFETCH(QString, celula);
+        QFETCH(QString, naCelula);
         vaiPara(0, Coluna::Nome);
         QString noCampo;
         QString dito;
@@ -213,15 +214,16 @@ private slots:
         QTest::keyClick(m_janela->grade(), Qt::Key_F2);
         QCOMPARE(noCampo, campo);
         QVERIFY2(dito.contains(aviso), qPrintable(dito));
-        QCOMPARE(celula(0, Coluna::Nome), celula);
+        QCOMPARE(celula(0, Coluna::Nome), naCelula);
     }
 
     // A value the file holds with a character the field refuses: named, and Confirmar stays off
     // until it is deleted.
     void valorDoArquivoRecusado()
     {
-        OpenFileDialog::setNextAnswer(escreveArquivo(*m_dir, QStringLiteral("A_B_C_0456_9.txt"),
-                                                     juntaLinhas({LinhaRemessa().nome("ANA 😀")})));
+        // One character for another: the line keeps its 375 columns.
+        const QString linha = LinhaRemessa().nome("ANA LIMA Z").texto().replace(s("LIMA Z"), s("LIMA 😀"));
+        OpenFileDialog::setNextAnswer(escreveArquivo(*m_dir, QStringLiteral("A_B_C_0456_9.txt"), linha.toUtf8()));
         QTest::keyClick(m_janela->grade(), Qt::Key_F8);
         vaiPara(0, Coluna::Nome);
         QStringList visto;
@@ -237,9 +239,9 @@ private slots:
         QCOMPARE(visto.size(), 4);
         QVERIFY2(visto[0].startsWith(s("No arquivo: \"😀\" (U+1F600")), qPrintable(visto[0]));
         QCOMPARE(visto[1], QStringLiteral("0"));
-        QCOMPARE(visto[2], s("ANA "));
+        QCOMPARE(visto[2], s("ANA LIMA "));
         QCOMPARE(visto[3], QStringLiteral("1"));
-        QCOMPARE(celula(0, Coluna::Nome), s("ANA"));
+        QCOMPARE(celula(0, Coluna::Nome), s("ANA LIMA"));
     }
 
     // A field typed again as it was leaves the line as in the file: no mark, nothing to save, no

@@ -261,9 +261,10 @@ private slots:
         QTest::addColumn<QString>("texto");  // the field's text then
         QTest::addColumn<QString>("aviso");  // part of what the editor says; empty: says nothing
         QTest::addColumn<bool>("recusada");
-        const auto colado = [](const char *nome, const QString &colado, const QString &texto, const QString &aviso,
+        // Pasted into an empty field of 50.
+        const auto colado = [](const char *nome, const QString &texto, const QString &fica, const QString &aviso,
                                bool recusada = false) {
-            QTest::newRow(nome) << QString() << colado << int(colado.size()) << 50 << texto << aviso << recusada;
+            QTest::newRow(nome) << QString() << texto << int(texto.size()) << 50 << fica << aviso << recusada;
         };
         const QString espaco = s("virou um espaço.");
         colado("tab", s("ANA\tMARIA"), s("ANA MARIA"), espaco);
@@ -281,7 +282,7 @@ private slots:
         colado("E + U+0301", s("JOSE\u0301"), s("JOSÉ"), s("Letra e acento separados viraram um só caractere: \"É\"."));
         colado("leftover combining mark", s("Q\u0301"), QString(), s("\"\u25CC\u0301\" (U+0301, acento"), true);
         colado("longer than the field", s("ANA BIA ").repeated(7), s("ANA BIA ").repeated(7).left(50),
-               s("O texto não coube nos 50 caractere(s) do campo: \"A \" ficou de fora."));
+               s("O texto não coube nos 50 caractere(s) do campo: \"A BIA \" ficou de fora."));
         colado("plain", s("JOSÉ ÇÃO"), s("JOSÉ ÇÃO"), QString());
         // An accent typed after the letter already in the field joins it.
         QTest::newRow("accent after the letter") << s("JOSE") << s("JOSE\u0301") << 5 << 50 << s("JOSÉ")
@@ -317,7 +318,7 @@ private slots:
             QVERIFY2(d.aviso.contains(aviso), qPrintable(d.aviso));
         QVERIFY(!caractereRecusado(d.texto));
         QVERIFY(d.texto.size() <= largura);
-        QCOMPARE(d.cursor, recusada ? qsizetype(antes.size()) : qsizetype(texto.size() - (depois.size() - cursor)));
+        QCOMPARE(d.cursor, (recusada ? antes : texto).size() - (depois.size() - cursor));
     }
 
     // The value as stored: shown with its line ends as blanks and composed, said so; a character
