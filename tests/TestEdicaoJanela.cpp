@@ -505,7 +505,9 @@ private slots:
             const QList<TDlgRegistro> pergunta = TDlgSistema::takeRecorded();
             QCOMPARE(pergunta.size(), 1);
             QCOMPARE(pergunta.first().Tipo, tdQuest);
-            QVERIFY(pergunta.first().Mensagem.contains(s("<b>A_B_C_0456_7_CORRIGIDO.txt</b><br>é a cópia corrigida")));
+            QVERIFY(QString(pergunta.first().Mensagem)
+                        .remove(QChar(0x200B)) // where a long name may break
+                        .contains(s("<b>A_B_C_0456_7_CORRIGIDO.txt</b><br>é a cópia corrigida")));
             QCOMPARE(marcada(), !substitui);
         }
         QVERIFY(leArquivo(copia) != primeira);

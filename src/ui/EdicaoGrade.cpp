@@ -53,14 +53,20 @@ namespace {
 
 std::optional<Falha> g_proximaFalha;
 
-// The name whole, on a line of its own: the dialog's large type breaks a long one, never elides it.
+// A file's name whole, in the dialog's large type: a long one breaks after a "_" of the
+// convention's pieces, never inside one.
+QString nomeInteiro(const QString &caminho)
+{
+    return QFileInfo(caminho).fileName().toHtmlEscaped().replace(u'_', QStringLiteral("_\u200B"));
+}
+
 QString perguntaSubstitui(const QString &destino, bool aberta)
 {
-    const QString nome = QFileInfo(destino).fileName().toHtmlEscaped();
+    const QString nome = nomeInteiro(destino);
     if (aberta)
         return QStringLiteral("<b>%1</b><br>é a cópia corrigida aberta agora. A nova cópia a substitui, e as "
                               "alterações desta rodada se juntam às de antes em %2.<br>Deseja substituí-la?")
-            .arg(nome, QFileInfo(NomeAlteracoes(destino)).fileName().toHtmlEscaped());
+            .arg(nome, nomeInteiro(NomeAlteracoes(destino)));
     return QStringLiteral("<b>%1</b><br>já existe, talvez de uma correção anterior. Deseja substituí-lo pela nova "
                           "cópia?")
         .arg(nome);

@@ -5,6 +5,7 @@
 #include "pipeline/EdicaoLinha.h"
 
 #include <QDialogButtonBox>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -88,6 +89,11 @@ void TEditorCampo::atualiza(const QString &aviso)
     m_aviso->setText(texto);
     m_aviso->setVisible(!texto.isEmpty());
     m_confirmar->setEnabled(confirmavel());
+    // Tall enough for the whole message at the width the dialog has.
+    if (isVisible()) {
+        layout()->activate();
+        resize(width(), qMax(height(), layout()->totalHeightForWidth(width())));
+    }
 }
 
 bool TEditorCampo::confirmavel() const

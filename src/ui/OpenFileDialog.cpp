@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QScreen>
 #include <QTreeView>
 
 #include <deque>
@@ -114,6 +115,23 @@ void setPortugueseTexts(QFileDialog &dialog)
         // Beside the list: the places on the left, the margins and the scroll bar.
         const int width = name + header->sectionSize(PortugueseListModel::Size) + type + modified + 200;
         dialog.resize(qMax(dialog.width(), width), dialog.height());
+        // Longer names (a corrected copy's) whole, not cut in the middle: the column and the dialog
+        // grow to them once the folder is read, as far as the screen allows.
+        if (auto *files = dialog.findChild<QFileSystemModel *>()) {
+            QFileDialog *window = &dialog;
+            const QAbstractItemView *view = list; // sizeHintForColumn is public there
+            QObject::connect(files, &QFileSystemModel::directoryLoaded, list, [window, view, header] {
+                const int missing =
+                    view->sizeHintForColumn(PortugueseListModel::Name) - header->sectionSize(PortugueseListModel::Name);
+                if (missing <= 0)
+                    return;
+                header->resizeSection(PortugueseListModel::Name, header->sectionSize(PortugueseListModel::Name) + missing);
+                const QRect screen = window->screen()->availableGeometry();
+                window->resize(qMin(window->width() + missing, screen.width()), window->height());
+                if (window->frameGeometry().right() > screen.right())
+                    window->move(qMax(screen.left(), screen.right() - window->frameGeometry().width()), window->y());
+            });
+        }
     }
 }
 
