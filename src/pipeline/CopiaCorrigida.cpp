@@ -32,10 +32,9 @@ const QString kSufixoCopia = QStringLiteral("_CORRIGIDO");
 
 QString NomeCopiaCorrigida(const QString &caminho)
 {
-    const QString semExtensao = TrocaExtensao(caminho, QString());
-    if (semExtensao.endsWith(kSufixoCopia, Qt::CaseInsensitive))
-        return semExtensao.left(semExtensao.size() - kSufixoCopia.size()) + kSufixoCopia + QStringLiteral(".txt");
-    return semExtensao + kSufixoCopia + QStringLiteral(".txt");
+    if (EhCopiaCorrigida(caminho))
+        return caminho;
+    return TrocaExtensao(caminho, kSufixoCopia + QStringLiteral(".txt"));
 }
 
 bool EhCopiaCorrigida(const QString &caminho)
