@@ -24,8 +24,8 @@
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -182,13 +182,12 @@ private slots:
         QTest::newRow("U+2029") << s("ANA\u2029MARIA") << s("ANA MARIA") << espaco << s("ANA MARIA");
         QTest::newRow("U+202E") << s("ANA\u202EMARIA") << s("ANA DIAS") << s("Recusado: U+202E (controle de direção")
                                 << s("ANA DIAS");
-        QTest::newRow("emoji") << s("ANA 😀") << s("ANA DIAS") << s("Recusado: \"😀\" (U+1F600, emoji")
-                               << s("ANA DIAS");
+        QTest::newRow("emoji") << s("ANA 😀") << s("ANA DIAS") << s("Recusado: \"😀\" (U+1F600, emoji") << s("ANA DIAS");
         QTest::newRow("E + U+0301") << s("JOSE\u0301 LIMA") << s("JOSÉ LIMA") << s("um só caractere: \"É\".")
                                     << s("JOSE LIMA");
         const QString longo = s("ANA BIA ").repeated(7);
-        QTest::newRow("longer than the field") << longo << longo.left(50) << s("\"A BIA \" ficou de fora.")
-                                               << longo.left(50).trimmed();
+        QTest::newRow("longer than the field")
+            << longo << longo.left(50) << s("\"A BIA \" ficou de fora.") << longo.left(50).trimmed();
     }
 
     // Pasted over the value in the editor: tabs and line ends as one blank, composed, cut at the

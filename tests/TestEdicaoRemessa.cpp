@@ -258,8 +258,8 @@ private slots:
         QTest::addColumn<QString>("depois"); // the line edit's text after the keys or the paste
         QTest::addColumn<int>("cursor");     // the caret, right after what went in
         QTest::addColumn<int>("largura");
-        QTest::addColumn<QString>("texto");  // the field's text then
-        QTest::addColumn<QString>("aviso");  // part of what the editor says; empty: says nothing
+        QTest::addColumn<QString>("texto"); // the field's text then
+        QTest::addColumn<QString>("aviso"); // part of what the editor says; empty: says nothing
         QTest::addColumn<bool>("recusada");
         // Pasted into an empty field of 50.
         const auto colado = [](const char *nome, const QString &texto, const QString &fica, const QString &aviso,
@@ -285,15 +285,14 @@ private slots:
                s("O texto não coube nos 50 caractere(s) do campo: \"A BIA \" ficou de fora."));
         colado("plain", s("JOSÉ ÇÃO"), s("JOSÉ ÇÃO"), QString());
         // An accent typed after the letter already in the field joins it.
-        QTest::newRow("accent after the letter") << s("JOSE") << s("JOSE\u0301") << 5 << 50 << s("JOSÉ")
-                                                 << s("\"É\"") << false;
+        QTest::newRow("accent after the letter")
+            << s("JOSE") << s("JOSE\u0301") << 5 << 50 << s("JOSÉ") << s("\"É\"") << false;
         // Pasted in the middle: what follows the caret stays, what went in is cut.
         QTest::newRow("pasted in the middle, cut") << s("ANA SILVA") << s("ANA MARIA SILVA") << 10 << 12
                                                    << s("ANA MARSILVA") << s("\"IA \" ficou de fora.") << false;
         QTest::newRow("full field") << s("M") << s("MF") << 2 << 1 << s("M")
                                     << s("O campo está cheio: \"F\" não entrou.") << false;
-        QTest::newRow("refused keeps the text") << s("ANA") << s("AN😀A") << 4 << 50 << s("ANA") << s("U+1F600")
-                                                << true;
+        QTest::newRow("refused keeps the text") << s("ANA") << s("AN😀A") << 4 << 50 << s("ANA") << s("U+1F600") << true;
         QTest::newRow("selection replaced") << s("ANA") << s("BIA") << 3 << 50 << s("BIA") << QString() << false;
         QTest::newRow("taken away") << s("ANA") << s("AN") << 2 << 50 << s("AN") << QString() << false;
     }
@@ -454,8 +453,7 @@ private slots:
         QVERIFY(remessa.gravaCopia(copia).ok());
         QVERIFY(GravaAlteracoes(remessa.alteracoes(), NomeAlteracoes(copia), true).ok());
         QVERIFY(remessa.carrega(copia));
-        QCOMPARE(QString::fromStdString(*remessa.textoDaLinha(0)),
-                 LinhaRemessa().nome("ANA").cpfValido(1).texto());
+        QCOMPARE(QString::fromStdString(*remessa.textoDaLinha(0)), LinhaRemessa().nome("ANA").cpfValido(1).texto());
         QCOMPARE(QString::fromStdString(*remessa.textoDaLinha(1)),
                  LinhaRemessa().cpf(LinhaRemessa::cpfComDigitos(2).toLatin1().constData()).texto());
         const QList<QStringList> linhas = Csv::parse(QString::fromUtf8(leArquivo(NomeAlteracoes(copia)).mid(3)), u';');

@@ -22,10 +22,6 @@ Falha falhaDeGravacao(const QString &destino, Falha doArquivo)
     return doArquivo;
 }
 
-} // namespace
-
-namespace {
-
 const QString kSufixoCopia = QStringLiteral("_CORRIGIDO");
 
 } // namespace

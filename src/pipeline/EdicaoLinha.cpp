@@ -28,8 +28,7 @@ std::size_t byteDoCaractere(std::string_view utf8, std::size_t k)
 // A tab or a line end: one blank in a field.
 bool quebra(char16_t u)
 {
-    return u == u'\t' || u == u'\n' || u == u'\r' || u == 0x0B || u == 0x0C || u == 0x85 || u == 0x2028 ||
-           u == 0x2029;
+    return u == u'\t' || u == u'\n' || u == u'\r' || u == 0x0B || u == 0x0C || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
 QString comBrancos(QStringView texto, int &brancos)
@@ -106,7 +105,8 @@ QStringList avisosDaConversao(int brancos, QStringView cru, QStringView composto
             juntados.append(entreAspas(QString(c)));
     }
     if (!juntados.isEmpty())
-        avisos.append(QStringLiteral("Letra e acento separados viraram um só caractere: %1.").arg(juntados.join(u", ")));
+        avisos.append(
+            QStringLiteral("Letra e acento separados viraram um só caractere: %1.").arg(juntados.join(u", ")));
     return avisos;
 }
 
@@ -165,7 +165,8 @@ TDigitacao valorParaEditor(const QString &armazenado)
         composto.chop(1);
     const std::optional<char32_t> recusado = caractereRecusado(composto);
     if (recusado)
-        avisos.append(QStringLiteral("No arquivo: %1 Apague-o para poder confirmar.").arg(recusaDoCaractere(*recusado)));
+        avisos.append(
+            QStringLiteral("No arquivo: %1 Apague-o para poder confirmar.").arg(recusaDoCaractere(*recusado)));
     const qsizetype fim = composto.size();
     return {std::move(composto), fim, avisos.join(u' '), recusado.has_value()};
 }
@@ -179,7 +180,8 @@ TDigitacao digitaNoCampo(const QString &antes, const QString &depois, qsizetype 
     if (depois.size() - fim == inicio) // only taken away
         return {depois, inicio, {}, false};
     int brancos = 0;
-    const QString cru = depois.left(inicio) + comBrancos(QStringView(depois).sliced(inicio, depois.size() - fim - inicio), brancos);
+    const QString cru =
+        depois.left(inicio) + comBrancos(QStringView(depois).sliced(inicio, depois.size() - fim - inicio), brancos);
     QString esquerda = cru.normalized(QString::NormalizationForm_C);
     // Composing may change the character before what went in ("E" then an acute accent).
     const qsizetype novo = std::min(inicio, prefixoComum(cru, esquerda));

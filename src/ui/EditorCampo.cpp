@@ -5,8 +5,8 @@
 #include "pipeline/EdicaoLinha.h"
 
 #include <QDialogButtonBox>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -80,8 +80,9 @@ void TEditorCampo::atualiza(const QString &aviso)
 {
     const std::size_t largura = definicao(m_coluna).posicao.width;
     const qsizetype resta = qsizetype(largura) - m_campo->text().size();
-    m_restantes->setText(resta > 0 ? QStringLiteral("Restam %1 caractere(s); o resto do campo fica em branco.").arg(resta)
-                                   : QStringLiteral("O campo está cheio (%1 caractere(s)).").arg(largura));
+    m_restantes->setText(resta > 0
+                             ? QStringLiteral("Restam %1 caractere(s); o resto do campo fica em branco.").arg(resta)
+                             : QStringLiteral("O campo está cheio (%1 caractere(s)).").arg(largura));
     // A character the file held that the field refuses is said until it is gone.
     QString texto = aviso;
     if (texto.isEmpty() && !confirmavel())

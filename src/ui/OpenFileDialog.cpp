@@ -125,7 +125,8 @@ void setPortugueseTexts(QFileDialog &dialog)
                     view->sizeHintForColumn(PortugueseListModel::Name) - header->sectionSize(PortugueseListModel::Name);
                 if (missing <= 0)
                     return;
-                header->resizeSection(PortugueseListModel::Name, header->sectionSize(PortugueseListModel::Name) + missing);
+                header->resizeSection(PortugueseListModel::Name,
+                                      header->sectionSize(PortugueseListModel::Name) + missing);
                 const QRect screen = window->screen()->availableGeometry();
                 window->resize(qMin(window->width() + missing, screen.width()), window->height());
                 if (window->frameGeometry().right() > screen.right())
