@@ -279,28 +279,30 @@ private slots:
         QTest::addColumn<QString>("detalhe");
         const QByteArray duas = juntaLinhas({LinhaRemessa(), LinhaRemessa().cpfValido(2)}); // 754 bytes
         const QString utf8 = s(" Salve o arquivo como UTF-8.");
-        QTest::newRow("Latin-1") << duas + "JOS\xC9\r\n"
-                                 << s("Linha 3, coluna 4 (byte 757): bytes C9 0D; parece Windows-1252/Latin-1: 'É'.") +
-                                        utf8;
+        QTest::newRow("Latin-1")
+            << duas + "JOS\xC9\r\n"
+            << s("Linha 3, coluna 4 (deslocamento 757): bytes C9 0D; parece Windows-1252/Latin-1: 'É'.") + utf8;
         QTest::newRow("Windows-1252 cedilla, lines ended by CR")
             << QByteArray("AB\rFRAN\xE7"
                           "A\r")
-            << s("Linha 2, coluna 5 (byte 7): bytes E7 41; parece Windows-1252/Latin-1: 'ç'.") + utf8;
-        QTest::newRow("UTF-16 with its mark") << QByteArray("\xFF\xFE"
-                                                            "0\0"
-                                                            "4\0",
-                                                            6)
-                                              << s("Linha 1, coluna 1 (byte 0): bytes FF; parece UTF-16.") + utf8;
-        QTest::newRow("UTF-16 without a mark") << QByteArray("J\0O\0S\0\xC9\0\r\0\n\0", 12)
-                                               << s("Linha 1, coluna 7 (byte 6): bytes C9 00; parece UTF-16.") + utf8;
+            << s("Linha 2, coluna 5 (deslocamento 7): bytes E7 41; parece Windows-1252/Latin-1: 'ç'.") + utf8;
+        QTest::newRow("UTF-16 with its mark")
+            << QByteArray("\xFF\xFE"
+                          "0\0"
+                          "4\0",
+                          6)
+            << s("Linha 1, coluna 1 (deslocamento 0): bytes FF; parece UTF-16.") + utf8;
+        QTest::newRow("UTF-16 without a mark")
+            << QByteArray("J\0O\0S\0\xC9\0\r\0\n\0", 12)
+            << s("Linha 1, coluna 7 (deslocamento 6): bytes C9 00; parece UTF-16.") + utf8;
         QTest::newRow("cut inside a character")
             << duas + "JOS\xE2\x82"
-            << s("Linha 3, coluna 4 (byte 757): bytes E2 82; o arquivo termina no meio de um caractere, parece "
+            << s("Linha 3, coluna 4 (deslocamento 757): bytes E2 82; o arquivo termina no meio de um caractere, parece "
                  "truncado. Copie o arquivo inteiro de novo ou salve-o outra vez como UTF-8.");
         QTest::newRow("after a UTF-8 mark, a control byte")
             << QByteArray("\xEF\xBB\xBF"
                           "AB\x81")
-            << s("Linha 1, coluna 3 (byte 5): bytes 81; esses bytes não formam um caractere UTF-8.") + utf8;
+            << s("Linha 1, coluna 3 (deslocamento 5): bytes 81; esses bytes não formam um caractere UTF-8.") + utf8;
         QTest::newRow("empty") << QByteArray()
                                << s("Arquivo vazio (0 bytes): não há nenhuma linha para carregar. Gere o arquivo de "
                                     "novo com uma linha por aluno.");

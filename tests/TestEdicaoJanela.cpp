@@ -20,9 +20,12 @@
 
 #include <QUndoStack>
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -137,8 +140,7 @@ private slots:
         // The editor shows the text as stored, before the load's upper-casing.
         QCOMPARE(edita(1, Coluna::Nome, s("Bia Luz Ção"), Qt::Key_Return).section(u'|', 0, 0), s("Bia Luz"));
         QCOMPARE(celula(1, Coluna::Nome), QStringLiteral("BIA LUZ CAO"));
-        QCOMPARE(edita(1, Coluna::Sexo, s("F"), Qt::Key_Enter),
-                 s("M|Restam 0 caractere(s); o resto do campo fica em branco."));
+        QCOMPARE(edita(1, Coluna::Sexo, s("F"), Qt::Key_Enter), s("M|O campo está cheio (1 caractere(s))."));
 
         vaiPara(0, Coluna::Mae);
         TEditorCampo::setNextAnswer([](TEditorCampo &) { return std::optional<QString>(s("MAE NOVA")); });
@@ -165,6 +167,80 @@ private slots:
         QTest::keyClick(m_janela->grade(), Qt::Key_F2);
         QCOMPARE(celula(0, Coluna::Nome), QStringLiteral("ANA DIAS"));
         QCOMPARE(m_janela->edicao()->pilha()->index(), 1);
+    }
+
+    void editorColado_data()
+    {
+        QTest::addColumn<QString>("colado");
+        QTest::addColumn<QString>("campo"); // what the editor then holds
+        QTest::addColumn<QString>("aviso"); // part of what it says under the field
+        QTest::addColumn<QString>("naCelula");
+        const QString espaco = s("virou um espaço.");
+        QTest::newRow("tab") << s("ANA\tMARIA") << s("ANA MARIA") << espaco << s("ANA MARIA");
+        QTest::newRow("CR LF") << s("ANA\r\nMARIA") << s("ANA MARIA") << espaco << s("ANA MARIA");
+        QTest::newRow("U+2028") << s("ANA\u2028MARIA") << s("ANA MARIA") << espaco << s("ANA MARIA");
+        QTest::newRow("U+2029") << s("ANA\u2029MARIA") << s("ANA MARIA") << espaco << s("ANA MARIA");
+        QTest::newRow("U+202E") << s("ANA\u202EMARIA") << s("ANA DIAS") << s("Recusado: U+202E (controle de direção")
+                                << s("ANA DIAS");
+        QTest::newRow("emoji") << s("ANA 😀") << s("ANA DIAS") << s("Recusado: \"😀\" (U+1F600, emoji") << s("ANA DIAS");
+        QTest::newRow("E + U+0301") << s("JOSE\u0301 LIMA") << s("JOSÉ LIMA") << s("um só caractere: \"É\".")
+                                    << s("JOSE LIMA");
+        const QString longo = s("ANA BIA ").repeated(7);
+        QTest::newRow("longer than the field")
+            << longo << longo.left(50) << s("\"A BIA \" ficou de fora.") << longo.left(50).trimmed();
+    }
+
+    // Pasted over the value in the editor: tabs and line ends as one blank, composed, cut at the
+    // width, or refused naming the character; said under the field before it is confirmed, and
+    // what is confirmed is what the line gets.
+    void editorColado()
+    {
+        QFETCH(QString, colado);
+        QFETCH(QString, campo);
+        QFETCH(QString, aviso);
+        QFETCH(QString, naCelula);
+        vaiPara(0, Coluna::Nome);
+        QString noCampo;
+        QString dito;
+        TEditorCampo::setNextAnswer([&](TEditorCampo &editor) -> std::optional<QString> {
+            editor.campo()->selectAll();
+            QGuiApplication::clipboard()->setText(colado);
+            QTest::keyClick(editor.campo(), Qt::Key_V, Qt::ControlModifier);
+            noCampo = editor.campo()->text();
+            dito = editor.aviso()->text();
+            return editor.valor();
+        });
+        QTest::keyClick(m_janela->grade(), Qt::Key_F2);
+        QCOMPARE(noCampo, campo);
+        QVERIFY2(dito.contains(aviso), qPrintable(dito));
+        QCOMPARE(celula(0, Coluna::Nome), naCelula);
+    }
+
+    // A value the file holds with a character the field refuses: named, and Confirmar stays off
+    // until it is deleted.
+    void valorDoArquivoRecusado()
+    {
+        // One character for another: the line keeps its 375 columns.
+        const QString linha = LinhaRemessa().nome("ANA LIMA Z").texto().replace(s("LIMA Z"), s("LIMA 😀"));
+        OpenFileDialog::setNextAnswer(escreveArquivo(*m_dir, QStringLiteral("A_B_C_0456_9.txt"), linha.toUtf8()));
+        QTest::keyClick(m_janela->grade(), Qt::Key_F8);
+        vaiPara(0, Coluna::Nome);
+        QStringList visto;
+        TEditorCampo::setNextAnswer([&](TEditorCampo &editor) -> std::optional<QString> {
+            const auto *confirmar = editor.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+            visto << editor.aviso()->text() << QString::number(confirmar->isEnabled());
+            editor.campo()->end(false);
+            QTest::keyClick(editor.campo(), Qt::Key_Backspace);
+            visto << editor.campo()->text() << QString::number(confirmar->isEnabled());
+            return editor.valor();
+        });
+        QTest::keyClick(m_janela->grade(), Qt::Key_F2);
+        QCOMPARE(visto.size(), 4);
+        QVERIFY2(visto[0].startsWith(s("No arquivo: \"😀\" (U+1F600")), qPrintable(visto[0]));
+        QCOMPARE(visto[1], QStringLiteral("0"));
+        QCOMPARE(visto[2], s("ANA LIMA "));
+        QCOMPARE(visto[3], QStringLiteral("1"));
+        QCOMPARE(celula(0, Coluna::Nome), s("ANA LIMA"));
     }
 
     // A field typed again as it was leaves the line as in the file: no mark, nothing to save, no
@@ -389,19 +465,24 @@ private slots:
     {
         const QByteArray original = leArquivo(m_caminho);
         edita(1, Coluna::Nome, s("BIA LUZ"));
+        // The open file: refused at once, no question about replacing it first.
         OpenFileDialog::setNextAnswer(m_caminho);
         TDlgSistema::setNextAnswer(true);
         QTest::keyClick(m_janela->grade(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!OpenFileDialog::lastAsked().confirmReplace);
         const QList<TDlgRegistro> recusa = TDlgSistema::takeRecorded();
         QCOMPARE(recusa.size(), 1);
+        QCOMPARE(recusa.first().Tipo, tdErro);
         QVERIFY(recusa.first().Mensagem.contains(s("não pode ser gravada sobre o arquivo aberto")));
         QCOMPARE(leArquivo(m_caminho), original);
         QVERIFY(marcada());
 
         const QString copia = NomeCopiaCorrigida(m_caminho);
         QVERIFY(copia.endsWith(QStringLiteral("A_B_C_0456_7_CORRIGIDO.txt")));
+        QCOMPARE(OpenFileDialog::lastAsked().proposedFile, copia);
         OpenFileDialog::setNextAnswer(copia);
         m_janela->findChild<QToolButton *>(QStringLiteral("bt_SalvarCopia"))->click();
+        QCOMPARE(TDlgSistema::takeRecorded().size(), 0);
         QVERIFY(QFile::exists(copia));
         QVERIFY(QFile::exists(NomeAlteracoes(copia)));
         QCOMPARE(m_janela->caminhoArquivo(), copia);
@@ -409,6 +490,30 @@ private slots:
         QVERIFY(!marcada());
         QVERIFY(!salvarLigado());
         QCOMPARE(m_janela->edicao()->pilha()->count(), 0);
+        QCOMPARE(leArquivo(m_caminho), original);
+
+        // A second round proposes the same copy and asks before replacing it; "Não" writes nothing.
+        const QByteArray primeira = leArquivo(copia);
+        vaiPara(3, Coluna::Nome);
+        QTest::keyClick(m_janela->grade(), Qt::Key_L, Qt::ControlModifier);
+        for (const bool substitui : {false, true}) {
+            OpenFileDialog::setNextAnswer(copia);
+            TDlgSistema::setNextAnswer(substitui);
+            QTest::keyClick(m_janela->grade(), Qt::Key_S, Qt::ControlModifier);
+            QCOMPARE(OpenFileDialog::lastAsked().proposedFile, copia);
+            const QList<TDlgRegistro> pergunta = TDlgSistema::takeRecorded();
+            QCOMPARE(pergunta.size(), 1);
+            QCOMPARE(pergunta.first().Tipo, tdQuest);
+            QVERIFY(QString(pergunta.first().Mensagem)
+                        .remove(QChar(0x200B)) // where a long name may break
+                        .contains(s("<b>A_B_C_0456_7_CORRIGIDO.txt</b><br>é a cópia corrigida")));
+            QCOMPARE(marcada(), !substitui);
+        }
+        QVERIFY(leArquivo(copia) != primeira);
+        QCOMPARE(celula(3, Coluna::QtdColunas), QStringLiteral("375"));
+        QCOMPARE(m_janela->caminhoArquivo(), copia);
+        const QStringList tabela = QString::fromUtf8(leArquivo(NomeAlteracoes(copia))).split(QStringLiteral("\r\n"));
+        QCOMPARE(tabela.mid(1), (QStringList{s("2;Nome;5–54;;BIA LUZ"), s("4;Cols;;376;375"), QString()}));
         QCOMPARE(leArquivo(m_caminho), original);
     }
 };

@@ -244,6 +244,99 @@ private slots:
         QVERIFY(remessa.trocaLinha(1, *ajustada, TContextoRegras::atual()).ok());
         QVERIFY(temMarcador(remessa, 1, Coluna::QtdColunas, -1));
         confereComACopia(remessa);
+        // One change for the line mended: its length, not the blanks that now pad the fields.
+        const std::vector<TAlteracao> alteracoes = alteracoesDaLinha(2, utf8, *ajustada);
+        QCOMPARE(alteracoes.size(), std::size_t(1));
+        QCOMPARE(alteracoes.front().coluna, Coluna::QtdColunas);
+        QCOMPARE(alteracoes.front().antes, QString::number(colunasDaLinha(utf8)));
+        QCOMPARE(alteracoes.front().depois, QStringLiteral("375"));
+    }
+
+    void digitacao_data()
+    {
+        QTest::addColumn<QString>("antes");
+        QTest::addColumn<QString>("depois"); // the line edit's text after the keys or the paste
+        QTest::addColumn<int>("cursor");     // the caret, right after what went in
+        QTest::addColumn<int>("largura");
+        QTest::addColumn<QString>("texto"); // the field's text then
+        QTest::addColumn<QString>("aviso"); // part of what the editor says; empty: says nothing
+        QTest::addColumn<bool>("recusada");
+        // Pasted into an empty field of 50.
+        const auto colado = [](const char *nome, const QString &texto, const QString &fica, const QString &aviso,
+                               bool recusada = false) {
+            QTest::newRow(nome) << QString() << texto << int(texto.size()) << 50 << fica << aviso << recusada;
+        };
+        const QString espaco = s("virou um espaço.");
+        colado("tab", s("ANA\tMARIA"), s("ANA MARIA"), espaco);
+        colado("CR LF: one line end", s("ANA\r\nMARIA"), s("ANA MARIA"), espaco);
+        colado("LF and CR", s("ANA\nBIA\rCAIO"), s("ANA BIA CAIO"), s("As 2 tabulações ou quebras de linha"));
+        colado("U+2028", s("ANA\u2028MARIA"), s("ANA MARIA"), espaco);
+        colado("U+2029", s("ANA\u2029MARIA"), s("ANA MARIA"), espaco);
+        colado("U+202E", s("ANA\u202EMARIA"), QString(), s("Recusado: U+202E (controle de direção do texto)"), true);
+        colado("U+200F", s("ANA\u200F"), QString(), s("U+200F (controle de direção do texto)"), true);
+        colado("zero width space", s("ANA\u200BMARIA"), QString(), s("U+200B (caractere de formatação)"), true);
+        colado("bell", s("ANA\aMARIA"), QString(), s("U+0007 (caractere de controle)"), true);
+        colado("emoji", s("ANA 😀"), QString(), s("\"😀\" (U+1F600, emoji ou símbolo fora do Windows-1252)"), true);
+        colado("outside Windows-1252", s("ŁUCJA"), QString(), s("\"Ł\" (U+0141, caractere fora do Windows-1252)"),
+               true);
+        colado("E + U+0301", s("JOSE\u0301"), s("JOSÉ"), s("Letra e acento separados viraram um só caractere: \"É\"."));
+        colado("leftover combining mark", s("Q\u0301"), QString(), s("\"\u25CC\u0301\" (U+0301, acento"), true);
+        colado("longer than the field", s("ANA BIA ").repeated(7), s("ANA BIA ").repeated(7).left(50),
+               s("O texto não coube nos 50 caractere(s) do campo: \"A BIA \" ficou de fora."));
+        colado("plain", s("JOSÉ ÇÃO"), s("JOSÉ ÇÃO"), QString());
+        // An accent typed after the letter already in the field joins it.
+        QTest::newRow("accent after the letter")
+            << s("JOSE") << s("JOSE\u0301") << 5 << 50 << s("JOSÉ") << s("\"É\"") << false;
+        // Pasted in the middle: what follows the caret stays, what went in is cut.
+        QTest::newRow("pasted in the middle, cut") << s("ANA SILVA") << s("ANA MARIA SILVA") << 10 << 12
+                                                   << s("ANA MARSILVA") << s("\"IA \" ficou de fora.") << false;
+        QTest::newRow("full field") << s("M") << s("MF") << 2 << 1 << s("M")
+                                    << s("O campo está cheio: \"F\" não entrou.") << false;
+        QTest::newRow("refused keeps the text") << s("ANA") << s("AN😀A") << 4 << 50 << s("ANA") << s("U+1F600") << true;
+        QTest::newRow("selection replaced") << s("ANA") << s("BIA") << 3 << 50 << s("BIA") << QString() << false;
+        QTest::newRow("taken away") << s("ANA") << s("AN") << 2 << 50 << s("AN") << QString() << false;
+    }
+
+    // What typing or pasting leaves in a field: line ends as blanks, composed, cut at the width
+    // around the text already there; refused whole for a character the file's readers cannot show.
+    void digitacao()
+    {
+        QFETCH(QString, antes);
+        QFETCH(QString, depois);
+        QFETCH(int, cursor);
+        QFETCH(int, largura);
+        QFETCH(QString, texto);
+        QFETCH(QString, aviso);
+        QFETCH(bool, recusada);
+        const TDigitacao d = digitaNoCampo(antes, depois, cursor, std::size_t(largura));
+        QCOMPARE(d.texto, texto);
+        QCOMPARE(d.recusada, recusada);
+        if (aviso.isEmpty())
+            QCOMPARE(d.aviso, QString());
+        else
+            QVERIFY2(d.aviso.contains(aviso), qPrintable(d.aviso));
+        QVERIFY(!caractereRecusado(d.texto));
+        QVERIFY(d.texto.size() <= largura);
+        QCOMPARE(d.cursor, (recusada ? antes : texto).size() - (depois.size() - cursor));
+    }
+
+    // The value as stored: shown with its line ends as blanks and composed, said so; a character
+    // the field refuses stays in sight, named, until it is deleted.
+    void valorDoArquivoNoEditor()
+    {
+        const TDigitacao comTab = valorParaEditor(s("ANA\tMARIA    "));
+        QCOMPARE(comTab.texto, s("ANA MARIA"));
+        QVERIFY(comTab.aviso.contains(s("virou um espaço")));
+        QVERIFY(!comTab.recusada);
+        const TDigitacao decomposto = valorParaEditor(s("JOSE\u0301   "));
+        QCOMPARE(decomposto.texto, s("JOSÉ"));
+        QVERIFY(decomposto.aviso.contains(s("\"É\"")));
+        const TDigitacao emoji = valorParaEditor(s("ANA 😀"));
+        QCOMPARE(emoji.texto, s("ANA 😀"));
+        QVERIFY(emoji.recusada);
+        QVERIFY(emoji.aviso.contains(s("No arquivo: \"😀\" (U+1F600")));
+        QVERIFY(emoji.aviso.contains(s("Apague-o para poder confirmar.")));
+        QCOMPARE(valorParaEditor(s("ANA")).aviso, QString());
     }
 
     // The saved copy: untouched lines, the byte-order mark and every line's own end as they were;
@@ -282,12 +375,10 @@ private slots:
         const QByteArray bytes = leArquivo(csv);
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
         const QList<QStringList> linhas = Csv::parse(QString::fromUtf8(bytes.mid(3)), u';');
-        const QString cpf4 = LinhaRemessa::cpfComDigitos(4);
         const QList<QStringList> esperadas = {
             {s("linha"), s("campo"), s("colunas"), s("antes"), s("depois")},
-            {s("3"), s("Nome"), s("5–54"), s("CAIO").leftJustified(50), s("CAIO ÁVILA").leftJustified(50)},
-            {s("3"), s("CPF"), s("365–375"), s("1").leftJustified(11), LinhaRemessa::cpfComDigitos(3)},
-            {s("4"), s("CPF"), s("365–375"), cpf4.left(6), cpf4.left(6) + QString(5, u' ')},
+            {s("3"), s("Nome"), s("5–54"), s("CAIO"), s("CAIO ÁVILA")},
+            {s("3"), s("CPF"), s("365–375"), s("1"), LinhaRemessa::cpfComDigitos(3)},
             {s("4"), s("Cols"), QString(), s("370"), s("375")},
         };
         QCOMPARE(linhas, esperadas);
@@ -337,6 +428,50 @@ private slots:
         QCOMPARE(NomeCopiaCorrigida(caminho), TrocaExtensao(caminho, QStringLiteral("_CORRIGIDO.txt")));
         QCOMPARE(TLeitorRemessa::Le_Numero_Remessa(NomeCopiaCorrigida(caminho)),
                  TLeitorRemessa::Le_Numero_Remessa(caminho));
+    }
+
+    // A corrected copy corrected again: its name is proposed once more and it may be replaced,
+    // never its changes table by the copy; the table keeps the rows of both rounds.
+    void copia_segundaRodada()
+    {
+        const QString recebido = escreve(juntaLinhas({LinhaRemessa().nome("").cpfValido(1), LinhaRemessa().cpf("1")}));
+        TRemessaCarregada remessa;
+        QVERIFY(remessa.carrega(recebido));
+        QVERIFY(editaCampo(remessa, 0, Coluna::Nome, s("ANA")).ok());
+        const QString copia = NomeCopiaCorrigida(recebido);
+        QVERIFY(!EhCopiaCorrigida(recebido));
+        QVERIFY(EhCopiaCorrigida(copia));
+        QVERIFY(!RecusaDaCopia(recebido, recebido).isEmpty());
+        QVERIFY(RecusaDaCopia(recebido, copia).isEmpty());
+        QVERIFY(remessa.gravaCopia(copia).ok());
+        QVERIFY(GravaAlteracoes(remessa.alteracoes(), NomeAlteracoes(copia)).ok());
+
+        QVERIFY(remessa.carrega(copia));
+        QCOMPARE(NomeCopiaCorrigida(copia), copia);
+        QVERIFY(RecusaDaCopia(copia, copia).isEmpty());
+        QVERIFY(editaCampo(remessa, 1, Coluna::Cpf, LinhaRemessa::cpfComDigitos(2)).ok());
+        QVERIFY(remessa.gravaCopia(copia).ok());
+        QVERIFY(GravaAlteracoes(remessa.alteracoes(), NomeAlteracoes(copia), true).ok());
+        QVERIFY(remessa.carrega(copia));
+        QCOMPARE(QString::fromStdString(*remessa.textoDaLinha(0)), LinhaRemessa().nome("ANA").cpfValido(1).texto());
+        QCOMPARE(QString::fromStdString(*remessa.textoDaLinha(1)),
+                 LinhaRemessa().cpf(LinhaRemessa::cpfComDigitos(2).toLatin1().constData()).texto());
+        const QList<QStringList> linhas = Csv::parse(QString::fromUtf8(leArquivo(NomeAlteracoes(copia)).mid(3)), u';');
+        const QList<QStringList> esperadas = {
+            {s("linha"), s("campo"), s("colunas"), s("antes"), s("depois")},
+            {s("1"), s("Nome"), s("5–54"), QString(), s("ANA")},
+            {s("2"), s("CPF"), s("365–375"), s("1"), LinhaRemessa::cpfComDigitos(2)},
+        };
+        QCOMPARE(linhas, esperadas);
+        QCOMPARE(leArquivo(recebido), juntaLinhas({LinhaRemessa().nome("").cpfValido(1), LinhaRemessa().cpf("1")}));
+
+        // A table not of ours, or not continued, is replaced whole.
+        QFile alheio(NomeAlteracoes(copia));
+        QVERIFY(alheio.open(QIODevice::WriteOnly));
+        alheio.write("outra coisa\r\n");
+        alheio.close();
+        QVERIFY(GravaAlteracoes({}, NomeAlteracoes(copia), true).ok());
+        QCOMPARE(leArquivo(NomeAlteracoes(copia)), QByteArray("\xEF\xBB\xBFlinha;campo;colunas;antes;depois\r\n"));
     }
 
     // A Windows-1252 file: every byte decoded as Windows-1252, written in UTF-8 beside it; the copy

@@ -225,7 +225,8 @@ private slots:
         QCOMPARE(situacao(bad.outcome), situacao(Falha::Codigo::Conteudo));
         QCOMPARE(bad.errorOffset, std::int64_t(7)); // the byte that breaks the sequence
         QCOMPARE(bad.errorStart, std::int64_t(6));  // where the broken character starts
-        QVERIFY(bad.outcome.falha().mensagem.contains(QStringLiteral("byte 6"))); // the one numbering of every refusal
+        QVERIFY(bad.outcome.falha().mensagem.contains(
+            QStringLiteral("deslocamento 6"))); // the one numbering of every refusal
         QCOMPARE(bad.errorLine, std::int64_t(2));
         QCOMPARE(bad.errorColumn, std::int64_t(4));
 

@@ -265,8 +265,9 @@ private slots:
         const Execucao j = executa({s("--json"), latin1});
         QCOMPARE(j.status, 2);
         const QString detalhe = j.json().at(0)[u"detalhe"].toString();
-        QCOMPARE(detalhe, s("Linha 2, coluna 4 (byte 380): bytes C9 0D; parece Windows-1252/Latin-1: 'É'. Salve o "
-                            "arquivo como UTF-8."));
+        QCOMPARE(detalhe,
+                 s("Linha 2, coluna 4 (deslocamento 380): bytes C9 0D; parece Windows-1252/Latin-1: 'É'. Salve o "
+                   "arquivo como UTF-8."));
         const Execucao t = executa({latin1});
         QCOMPARE(t.status, 2);
         QVERIFY2(QString::fromUtf8(t.out).contains(s("\n  Detalhe: ") + detalhe + u'\n'), t.out.constData());

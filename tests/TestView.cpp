@@ -415,7 +415,8 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
         QTest::newRow("Latin-1") << QStringLiteral("latin1")
-                                 << QStringLiteral("O arquivo %1 não está no formato UTF-8 (byte 7)"); // É, from 0
+                                 << QStringLiteral(
+                                        "O arquivo %1 não está no formato UTF-8 (deslocamento 7)"); // É, from 0
         QTest::newRow("missing") << QStringLiteral("missing") << QStringLiteral("Arquivo não encontrado: %1");
         QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("Arquivo não encontrado: %1");
 #ifdef Q_OS_WIN // a device name there is no file to the folder listing: not found
@@ -453,7 +454,8 @@ private slots:
             {
                 void line(std::string_view, std::int64_t) override {}
             } ignore;
-            QVERIFY(DetalheRecusa(path, Utf8LineReader::readFile(path, ignore)).contains(QStringLiteral("(byte 7)")));
+            QVERIFY(DetalheRecusa(path, Utf8LineReader::readFile(path, ignore))
+                        .contains(QStringLiteral("(deslocamento 7)")));
         }
         QVERIFY(!QApplication::overrideCursor()); // no hourglass left behind
         for (QWidget *window : QApplication::topLevelWidgets())

@@ -22,11 +22,31 @@ Falha falhaDeGravacao(const QString &destino, Falha doArquivo)
     return doArquivo;
 }
 
+const QString kSufixoCopia = QStringLiteral("_CORRIGIDO");
+
 } // namespace
 
 QString NomeCopiaCorrigida(const QString &caminho)
 {
-    return TrocaExtensao(caminho, QStringLiteral("_CORRIGIDO.txt"));
+    if (EhCopiaCorrigida(caminho))
+        return caminho;
+    return TrocaExtensao(caminho, kSufixoCopia + QStringLiteral(".txt"));
+}
+
+bool EhCopiaCorrigida(const QString &caminho)
+{
+    return QFileInfo(caminho).completeBaseName().endsWith(kSufixoCopia, Qt::CaseInsensitive);
+}
+
+QString RecusaDaCopia(const QString &original, const QString &destino)
+{
+    const TDestino aberto(original);
+    if (TDestino(NomeAlteracoes(destino)).mesmoQue(aberto) ||
+        (TDestino(destino).mesmoQue(aberto) && !EhCopiaCorrigida(original)))
+        return QStringLiteral("A cópia corrigida não pode ser gravada sobre o arquivo aberto (%1): ele é o arquivo "
+                              "recebido e fica como está. Escolha outro nome.")
+            .arg(QDir::toNativeSeparators(destino));
+    return {};
 }
 
 QString NomeAlteracoes(const QString &copia)
@@ -38,13 +58,8 @@ Feito GravaCopiaCorrigida(const QString &original, const InputFile::Stamp &marca
                           const std::map<std::size_t, TLinhaCorrigida> &linhas, const QString &destino)
 {
     Q_ASSERT(indice || linhas.empty());
-    if (TDestino(destino).mesmoQue(TDestino(original)))
-        return Falha{Falha::Codigo::Conteudo,
-                     QStringLiteral("A cópia corrigida não pode ser gravada sobre o arquivo aberto (%1). "
-                                    "Escolha outro nome.")
-                         .arg(destino),
-                     {},
-                     0};
+    if (const QString recusa = RecusaDaCopia(original, destino); !recusa.isEmpty())
+        return Falha{Falha::Codigo::Conteudo, recusa, {}, 0};
     InputFile arquivo(original);
     if (!arquivo.openForReading() || !(arquivo.stamp() == marca))
         return Falha{Falha::Codigo::Alterado, changedOnDiskMessage(original), {}, 0};
@@ -77,7 +92,7 @@ Feito GravaCopiaCorrigida(const QString &original, const InputFile::Stamp &marca
     return {};
 }
 
-Feito GravaAlteracoes(const std::vector<TAlteracao> &alteracoes, const QString &caminho)
+Feito GravaAlteracoes(const std::vector<TAlteracao> &alteracoes, const QString &caminho, bool continuando)
 {
     AtomicFile saida(QFileInfo(caminho).absolutePath());
     if (Feito aberto = saida.open(); !aberto)
@@ -86,6 +101,15 @@ Feito GravaAlteracoes(const std::vector<TAlteracao> &alteracoes, const QString &
     for (const std::string_view titulo : {"linha", "campo", "colunas", "antes"})
         acrescentaCampoCsv(texto, titulo, false, false);
     acrescentaCampoCsv(texto, "depois", true, false);
+    if (continuando) {
+        // Only a table of ours, whole (its last row ended): anything else is replaced.
+        InputFile anterior(caminho);
+        if (anterior.openForReading()) {
+            const QByteArray bytes = anterior.readAll();
+            if (bytes.startsWith(QByteArray::fromStdString(texto)) && bytes.endsWith("\r\n"))
+                texto.assign(bytes.constData(), std::size_t(bytes.size()));
+        }
+    }
     for (const TAlteracao &a : alteracoes) {
         acrescentaCampoCsv(texto, std::to_string(a.linha), false, false);
         acrescentaCampoCsv(texto, tituloColuna(a.coluna).toStdString(), false, true);

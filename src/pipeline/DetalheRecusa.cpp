@@ -83,9 +83,9 @@ QString DetalheRecusa(const QString &caminho, const Utf8LineReader::Result &lido
     const char16_t letra = Win1252::toUnicode(lider);
     const bool latin1 = lider >= 0x80 && !(letra >= 0x80 && letra < 0xA0); // a C1 control is no text
 
-    QString texto = QStringLiteral("Linha %1, coluna %2 (byte %3)")
-                        .arg(QString::number(lido.errorLine), QString::number(lido.errorColumn),
-                             QString::number(lido.errorStart));
+    QString texto =
+        QStringLiteral("Linha %1, coluna %2 (deslocamento %3)")
+            .arg(QString::number(lido.errorLine), QString::number(lido.errorColumn), QString::number(lido.errorStart));
     if (!achados.isEmpty())
         texto += QStringLiteral(": bytes ") + hexa(achados);
     if (utf16) {

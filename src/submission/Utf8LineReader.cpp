@@ -253,11 +253,11 @@ QString invalidMessage(const Decoder &decoder, const QString &path)
 {
     const QString arquivo = path.isEmpty() ? QStringLiteral("do arquivo") : QStringLiteral("do arquivo ") + path;
     // The offset (from 0) of the broken character's first byte, as every refusal numbers it.
-    const QString byte = QString::number(decoder.errorStart());
+    const QString deslocamento = QString::number(decoder.errorStart());
     if (decoder.truncated())
-        return QStringLiteral("Sequência UTF-8 incompleta no fim ") + arquivo + QStringLiteral(" (byte ") + byte +
-               QStringLiteral(").");
-    return QStringLiteral("Sequência UTF-8 inválida no byte ") + byte + u' ' + arquivo + u'.';
+        return QStringLiteral("Sequência UTF-8 incompleta no fim ") + arquivo + QStringLiteral(" (deslocamento ") +
+               deslocamento + QStringLiteral(").");
+    return QStringLiteral("Sequência UTF-8 inválida no deslocamento ") + deslocamento + u' ' + arquivo + u'.';
 }
 
 // Where the device's name comes from, for the messages: a device opened from a descriptor

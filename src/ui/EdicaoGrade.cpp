@@ -50,7 +50,28 @@ private:
 };
 
 namespace {
+
 std::optional<Falha> g_proximaFalha;
+
+// A file's name whole, in the dialog's large type: a long one breaks after a "_" of the
+// convention's pieces, never inside one.
+QString nomeInteiro(const QString &caminho)
+{
+    return QFileInfo(caminho).fileName().toHtmlEscaped().replace(u'_', QStringLiteral("_\u200B"));
+}
+
+QString perguntaSubstitui(const QString &destino, bool aberta)
+{
+    const QString nome = nomeInteiro(destino);
+    if (aberta)
+        return QStringLiteral("<b>%1</b><br>é a cópia corrigida aberta agora. A nova cópia a substitui, e as "
+                              "alterações desta rodada se juntam às de antes em %2.<br>Deseja substituí-la?")
+            .arg(nome, nomeInteiro(NomeAlteracoes(destino)));
+    return QStringLiteral("<b>%1</b><br>já existe, talvez de uma correção anterior. Deseja substituí-lo pela nova "
+                          "cópia?")
+        .arg(nome);
+}
+
 } // namespace
 
 void TEdicaoGrade::setNextFailureForTests(std::optional<Falha> falha)
@@ -259,25 +280,25 @@ void TEdicaoGrade::salvaCopia()
         return;
     }
     const QString original = m_remessa.caminho();
+    // Replacing is asked here, once the name passed: Qt's question would come before the refusal.
     const std::optional<QString> destino = OpenFileDialog::getSaveFile(
         m_janela, {QStringLiteral("Gravar cópia corrigida"), QStringLiteral("Arquivo remessa (*.txt)"),
-                   QStringLiteral("txt"), QString(), NomeCopiaCorrigida(original)});
+                   QStringLiteral("txt"), QString(), NomeCopiaCorrigida(original), false});
     if (!destino)
         return;
-    const QString alteracoes = NomeAlteracoes(*destino);
-    for (const QString &saida : {*destino, alteracoes}) {
-        if (TDestino(saida).mesmoQue(TDestino(original))) {
-            Dlg.Erro(QStringLiteral("A cópia corrigida não pode ser gravada sobre o arquivo aberto (%1). "
-                                    "Escolha outro nome.")
-                         .arg(QDir::toNativeSeparators(saida)));
-            return;
-        }
+    if (const QString recusa = RecusaDaCopia(original, *destino); !recusa.isEmpty()) {
+        Dlg.Erro(recusa.toHtmlEscaped());
+        return;
     }
+    const bool sobreAAberta = TDestino(*destino).mesmoQue(TDestino(original));
+    if (QFileInfo(*destino).exists() && !Dlg.Confirmacao(perguntaSubstitui(*destino, sobreAAberta)))
+        return;
+    const QString alteracoes = NomeAlteracoes(*destino);
     {
         Sis.MouseHourGlass();
         const auto volta = qScopeGuard([] { Sis.MouseDefault(); });
         exigeFeito(m_remessa.gravaCopia(*destino));
-        exigeFeito(GravaAlteracoes(m_remessa.alteracoes(), alteracoes));
+        exigeFeito(GravaAlteracoes(m_remessa.alteracoes(), alteracoes, sobreAAberta));
     }
     m_pilha->setClean();
     // What will be sent is the copy: its signature, report, listing and cover sheet.

@@ -2,9 +2,11 @@
 
 #include "critique/CellText.h"
 #include "pipeline/CsvFalhas.h"
+#include "pipeline/EdicaoLinha.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -15,37 +17,11 @@ namespace {
 
 std::deque<TEditorCampo::TResposta> g_respostas;
 
-qsizetype caracteres(const QString &texto)
-{
-    qsizetype n = 0;
-    for (auto it = texto.cbegin(); it != texto.cend(); ++it) {
-        if (!it->isLowSurrogate())
-            ++n;
-    }
-    return n;
-}
-
 } // namespace
 
-QString textoParaCampo(const QString &texto, std::size_t largura)
-{
-    QString limpo;
-    std::size_t n = 0;
-    for (qsizetype i = 0; i < texto.size() && n < largura; ++i) {
-        const QChar c = texto[i];
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.unicode() == 0xFEFF ||
-            (c.unicode() >= 0x80 && c.unicode() < 0xA0))
-            continue;
-        limpo += c;
-        if (c.isHighSurrogate() && i + 1 < texto.size())
-            limpo += texto[++i];
-        ++n;
-    }
-    return limpo;
-}
-
 TEditorCampo::TEditorCampo(QWidget *parent, int linha, Coluna coluna, const QString &valor)
-    : QDialog(parent), m_coluna(coluna), m_campo(new QLineEdit(this)), m_restantes(new QLabel(this))
+    : QDialog(parent), m_coluna(coluna), m_campo(new QLineEdit(this)), m_restantes(new QLabel(this)),
+      m_aviso(new QLabel(this))
 {
     setObjectName(QStringLiteral("dlg_EditorCampo"));
     const TDefinicaoColuna &d = definicao(coluna);
@@ -61,45 +37,74 @@ TEditorCampo::TEditorCampo(QWidget *parent, int linha, Coluna coluna, const QStr
     m_campo->setFont(fixa);
     m_campo->setMinimumWidth(
         QFontMetrics(fixa).horizontalAdvance(QString(int(qMin<std::size_t>(d.posicao.width, 50)) + 2, u'M')));
-    // The blanks that pad the field come back on their own: the value ends at its last character.
-    QString mostrado = valor;
-    while (mostrado.endsWith(u' '))
-        mostrado.chop(1);
-    m_campo->setText(textoParaCampo(mostrado, d.posicao.width));
+    const TDigitacao inicial = valorParaEditor(valor);
+    m_campo->setText(inicial.texto);
+    m_anterior = inicial.texto;
     m_campo->selectAll();
     m_restantes->setObjectName(QStringLiteral("lb_Restantes"));
+    m_aviso->setObjectName(QStringLiteral("lb_Aviso"));
+    m_aviso->setWordWrap(true);
+    QPalette vermelho = m_aviso->palette();
+    vermelho.setColor(QPalette::WindowText, QColor(0x80, 0, 0));
+    m_aviso->setPalette(vermelho);
     auto *botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    botoes->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Confirmar"));
+    m_confirmar = botoes->button(QDialogButtonBox::Ok);
+    m_confirmar->setText(QStringLiteral("Confirmar"));
     botoes->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
     connect(botoes, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_campo, &QLineEdit::textEdited, this, [this] {
-        // Typed or pasted: nothing past the width, no control character.
-        const QString limpo = textoParaCampo(m_campo->text(), definicao(m_coluna).posicao.width);
-        if (limpo != m_campo->text()) {
-            const int cursor = m_campo->cursorPosition();
-            m_campo->setText(limpo);
-            m_campo->setCursorPosition(qMin(cursor, int(limpo.size())));
-        }
-        atualiza();
-    });
+    connect(m_campo, &QLineEdit::textEdited, this, &TEditorCampo::editado);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(onde);
     layout->addWidget(m_campo);
     layout->addWidget(m_restantes);
+    layout->addWidget(m_aviso);
     layout->addWidget(botoes);
-    atualiza();
+    atualiza(inicial.aviso);
 }
 
-void TEditorCampo::atualiza()
+// Typed or pasted: made fit for the field, the change said under it.
+void TEditorCampo::editado()
 {
-    const qsizetype resta = qsizetype(definicao(m_coluna).posicao.width) - caracteres(m_campo->text());
-    m_restantes->setText(QStringLiteral("Restam %1 caractere(s); o resto do campo fica em branco.").arg(resta));
+    const TDigitacao d =
+        digitaNoCampo(m_anterior, m_campo->text(), m_campo->cursorPosition(), definicao(m_coluna).posicao.width);
+    if (d.texto != m_campo->text()) {
+        m_campo->setText(d.texto);
+        m_campo->setCursorPosition(int(d.cursor));
+    }
+    m_anterior = d.texto;
+    atualiza(d.aviso);
+}
+
+void TEditorCampo::atualiza(const QString &aviso)
+{
+    const std::size_t largura = definicao(m_coluna).posicao.width;
+    const qsizetype resta = qsizetype(largura) - m_campo->text().size();
+    m_restantes->setText(resta > 0
+                             ? QStringLiteral("Restam %1 caractere(s); o resto do campo fica em branco.").arg(resta)
+                             : QStringLiteral("O campo está cheio (%1 caractere(s)).").arg(largura));
+    // A character the file held that the field refuses is said until it is gone.
+    QString texto = aviso;
+    if (texto.isEmpty() && !confirmavel())
+        texto = valorParaEditor(m_campo->text()).aviso;
+    m_aviso->setText(texto);
+    m_aviso->setVisible(!texto.isEmpty());
+    m_confirmar->setEnabled(confirmavel());
+    // Tall enough for the whole message at the width the dialog has.
+    if (isVisible()) {
+        layout()->activate();
+        resize(width(), qMax(height(), layout()->totalHeightForWidth(width())));
+    }
+}
+
+bool TEditorCampo::confirmavel() const
+{
+    return !caractereRecusado(m_campo->text());
 }
 
 QString TEditorCampo::valor() const
 {
-    return textoParaCampo(m_campo->text(), definicao(m_coluna).posicao.width);
+    return m_campo->text();
 }
 
 std::optional<QString> TEditorCampo::pede(QWidget *parent, int linha, Coluna coluna, const QString &valor)
@@ -111,7 +116,14 @@ std::optional<QString> TEditorCampo::pede(QWidget *parent, int linha, Coluna col
         const std::optional<QString> dada = resposta(editor);
         if (!dada)
             return std::nullopt;
-        return textoParaCampo(*dada, definicao(coluna).posicao.width);
+        // Typed over the whole value, as a user would.
+        if (*dada != editor.valor()) {
+            editor.m_campo->selectAll();
+            editor.m_campo->insert(*dada);
+        }
+        if (!editor.confirmavel())
+            return std::nullopt;
+        return editor.valor();
     }
     if (editor.exec() != QDialog::Accepted)
         return std::nullopt;

@@ -10,10 +10,13 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 // The editor of one field of a line: the value as stored in the file (trailing blanks aside),
 // limited to the field's width in characters, with the columns it occupies and how many
-// characters are left. Enter confirms, Esc cancels. A hook lets tests answer it unseen.
+// characters are left. What is typed or pasted goes through digitaNoCampo; what it changed, cut
+// or refused is said under the field before anything is confirmed. Enter confirms (not while the
+// value holds a character the field cannot keep), Esc cancels. A hook lets tests answer it unseen.
 class TEditorCampo final : public QDialog
 {
     Q_OBJECT
@@ -33,15 +36,18 @@ public:
 
     QLineEdit *campo() const { return m_campo; }
     QLabel *restantes() const { return m_restantes; }
+    QLabel *aviso() const { return m_aviso; }
+    // The value may be confirmed: it holds no character the field refuses.
+    bool confirmavel() const;
 
 private:
-    void atualiza();
+    void editado();
+    void atualiza(const QString &aviso);
 
     Coluna m_coluna;
     QLineEdit *m_campo;
     QLabel *m_restantes;
+    QLabel *m_aviso;
+    QPushButton *m_confirmar;
+    QString m_anterior; // the text before the edit in progress
 };
-
-// The text as a field holds it: control characters and the byte-order mark dropped (a line end
-// would split the line), cut at the width in characters.
-QString textoParaCampo(const QString &texto, std::size_t largura);

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QScreen>
 #include <QTreeView>
 
 #include <deque>
@@ -24,6 +25,7 @@ struct Answer
 };
 std::deque<Answer> g_answers;
 int g_asked = 0;
+OpenFileDialog::Options g_lastAsked;
 
 std::optional<QString> remember(const QString &key, std::optional<QString> chosen)
 {
@@ -113,6 +115,24 @@ void setPortugueseTexts(QFileDialog &dialog)
         // Beside the list: the places on the left, the margins and the scroll bar.
         const int width = name + header->sectionSize(PortugueseListModel::Size) + type + modified + 200;
         dialog.resize(qMax(dialog.width(), width), dialog.height());
+        // Longer names (a corrected copy's) whole, not cut in the middle: the column and the dialog
+        // grow to them once the folder is read, as far as the screen allows.
+        if (auto *files = dialog.findChild<QFileSystemModel *>()) {
+            QFileDialog *window = &dialog;
+            const QAbstractItemView *view = list; // sizeHintForColumn is public there
+            QObject::connect(files, &QFileSystemModel::directoryLoaded, list, [window, view, header] {
+                const int missing =
+                    view->sizeHintForColumn(PortugueseListModel::Name) - header->sectionSize(PortugueseListModel::Name);
+                if (missing <= 0)
+                    return;
+                header->resizeSection(PortugueseListModel::Name,
+                                      header->sectionSize(PortugueseListModel::Name) + missing);
+                const QRect screen = window->screen()->availableGeometry();
+                window->resize(qMin(window->width() + missing, screen.width()), window->height());
+                if (window->frameGeometry().right() > screen.right())
+                    window->move(qMax(screen.left(), screen.right() - window->frameGeometry().width()), window->y());
+            });
+        }
     }
 }
 
@@ -123,6 +143,7 @@ namespace {
 std::optional<QString> ask(QWidget *parent, const OpenFileDialog::Options &options, QFileDialog::AcceptMode mode)
 {
     ++g_asked;
+    g_lastAsked = options;
     if (!g_answers.empty()) {
         const Answer answer = g_answers.front();
         g_answers.pop_front();
@@ -136,6 +157,7 @@ std::optional<QString> ask(QWidget *parent, const OpenFileDialog::Options &optio
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setNameFilter(options.filter);
     dialog.setDefaultSuffix(options.defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.confirmReplace);
     const QString folder = OpenFileDialog::lastFolder(options.lastFolderKey);
     if (!options.proposedFile.isEmpty())
         dialog.selectFile(options.proposedFile);
@@ -175,10 +197,16 @@ int askedCount()
     return g_asked;
 }
 
+Options lastAsked()
+{
+    return g_lastAsked;
+}
+
 void resetForTests()
 {
     g_answers.clear();
     g_asked = 0;
+    g_lastAsked = {};
 }
 
 } // namespace OpenFileDialog

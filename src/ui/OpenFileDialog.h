@@ -21,11 +21,15 @@ struct Options
     QString lastFolderKey;
     // Save: the file proposed at first.
     QString proposedFile = {};
+    // Save: Qt asks before an existing file is replaced; off when the caller has to refuse some
+    // names first and asks itself.
+    bool confirmReplace = true;
 };
 
 // The chosen path, or nothing when the user cancelled.
 std::optional<QString> getFile(QWidget *parent, const Options &options);
-// The path to save to (an existing file confirmed by the user), or nothing when cancelled.
+// The path to save to (an existing file confirmed by the user unless confirmReplace is off), or
+// nothing when cancelled.
 std::optional<QString> getSaveFile(QWidget *parent, const Options &options);
 
 // Qt's own dialog all in Portuguese: its labels, and the list's sizes, dates and folder type as
@@ -37,8 +41,9 @@ QString lastFolder(const QString &key);
 
 // Tests: the next call returns this answer at once (nullopt: cancelled). Answers queue up.
 void setNextAnswer(std::optional<QString> answer);
-// How many dialogs were asked for since the last reset.
+// How many dialogs were asked for since the last reset, and the options of the last one.
 int askedCount();
+Options lastAsked();
 void resetForTests();
 
 } // namespace OpenFileDialog

@@ -328,8 +328,9 @@ void TView::loadFile(const QString &path)
     arq->SendScintilla(Sci::SCI_SETMODEVENTMASK, eventMask);
 
     if (!result.outcome && result.outcome.falha().codigo == Falha::Codigo::Conteudo)
-        throw ESisErro(
-            QStringLiteral("O arquivo %1 não está no formato UTF-8 (byte %2)").arg(path).arg(result.errorStart));
+        throw ESisErro(QStringLiteral("O arquivo %1 não está no formato UTF-8 (deslocamento %2)")
+                           .arg(path)
+                           .arg(result.errorStart));
     exigeFeito(result.outcome);
     m_ascii = sink.ascii();
     m_cut = sink.takeCut();
