@@ -70,14 +70,14 @@ formas() {
     awk -F';' 'NR == 1 { print; next } /^arquivo;/ { next } /^fim;/ { print "fim;" k ";" k; next }
         { k++; print "arquivo;" k ";/srv/remessas/QLDO_REMESSA_2026_0456_SECAO_" k ".txt"; print }' \
         "$WORK/uma.txt" >"$WORK/muitas.txt"
-    cat "$WORK"/seguidos/*.txt "$WORK"/copias/*.txt "$longa" "$curta" "$WORK"/*.txt >/dev/null
+    cat "$WORK"/seguidos/QLDO*.txt "$WORK"/copias/QLDO*.txt "$longa" "$curta" "$WORK"/*.txt >/dev/null
 
     printf '%-13s %9s %8s | %-14s | %-14s | %-14s | %s\n' "" "linhas" "alegado" "sem a opção" "base" "esta" "tabela"
     printf '%-13s %9s %8s | %6s %7s | %6s %7s | %6s %7s | %s\n' forma "tabela" "MB" s "pico MB" s "pico MB" s "pico MB" "igual"
-    SEM=1 forma_mede seguidos "$(forma_alegado "$WORK"/seguidos/*.txt)" -- \
-        --json --jobs 2 --entre-arquivos @TABELA@ "$WORK"/seguidos/*.txt
-    SEM=1 forma_mede copias "$(forma_alegado "$WORK"/copias/*.txt)" -- \
-        --json --jobs 2 --entre-arquivos @TABELA@ "$WORK"/copias/*.txt
+    SEM=1 forma_mede seguidos "$(forma_alegado "$WORK"/seguidos/QLDO*.txt)" -- \
+        --json --jobs 2 --entre-arquivos @TABELA@ "$WORK"/seguidos/QLDO*.txt
+    SEM=1 forma_mede copias "$(forma_alegado "$WORK"/copias/QLDO*.txt)" -- \
+        --json --jobs 2 --entre-arquivos @TABELA@ "$WORK"/copias/QLDO*.txt
     SEM=1 forma_mede "linha longa" "$(forma_alegado "$curta" "$longa")" -- \
         --json --jobs 2 --entre-arquivos @TABELA@ "$curta" "$longa"
     local chaves=$((8 * $(grep -c '^[0-9]\{11\};' "$WORK/uma.txt")))

@@ -82,14 +82,47 @@ using TEntrega = std::function<void(std::string_view celulas)>;
 // line read back keeps no more than this, however long it is.
 constexpr std::size_t kBytesDaLinha = RecordLayout::kColumns * 4;
 
+// Valid UTF-8 in Windows-1252 without a QString between (the read-back's hot path): what
+// Win1252::fromUnicode makes of it; none for bytes that are not valid UTF-8.
+std::optional<std::string> win1252DeUtf8(std::string_view utf8)
+{
+    std::string saida;
+    saida.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto primeiro = static_cast<unsigned char>(utf8[i]);
+        const std::size_t n = primeiro < 0x80 ? 1 : primeiro >= 0xF0 ? 4 : primeiro >= 0xE0 ? 3 : primeiro >= 0xC2 ? 2 : 0;
+        if (n == 0 || primeiro > 0xF4 || i + n > utf8.size())
+            return std::nullopt;
+        char32_t codigo = n == 1 ? primeiro : primeiro & (0x7F >> n);
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto seguinte = static_cast<unsigned char>(utf8[i + k]);
+            if ((seguinte & 0xC0) != 0x80)
+                return std::nullopt;
+            codigo = (codigo << 6) | (seguinte & 0x3F);
+        }
+        // Overlong forms, surrogates and what lies past U+10FFFF are not UTF-8.
+        if ((n == 3 && (codigo < 0x800 || (codigo >= 0xD800 && codigo <= 0xDFFF))) ||
+            (n == 4 && (codigo < 0x10000 || codigo > 0x10FFFF)))
+            return std::nullopt;
+        const int byte = Win1252::fromUnicode(codigo);
+        saida.push_back(byte < 0 ? Win1252::kSubstitute : char(byte));
+        i += n;
+    }
+    return saida;
+}
+
 // A line asked for, as the load cut it: its cells when it still has the CPF listed.
 std::optional<std::string> celulasDaLinha(std::string_view utf8, std::uint64_t cpf)
 {
-    // One byte per character, '?' for one the code page cannot hold, as the load reads it.
-    const QByteArray win1252 = Win1252::fromUnicode(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    // One byte per character, '?' for one the code page cannot hold, as the load reads it; a line
+    // no longer valid UTF-8 (changed since) through Qt's decoder, as before.
+    std::optional<std::string> win1252 = win1252DeUtf8(utf8);
+    if (!win1252) {
+        const QByteArray bytes = Win1252::fromUnicode(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+        win1252.emplace(bytes.constData(), std::size_t(bytes.size()));
+    }
     TNodeEstudante registro;
-    TLeitorRemessa::Monta_Registro(std::string_view(win1252.constData(), std::size_t(win1252.size())),
-                                   std::int64_t(win1252.size()), registro);
+    TLeitorRemessa::Monta_Registro(*win1252, std::int64_t(win1252->size()), registro);
     if (registro.str_cpf.view() != digitosCpf(cpf))
         return std::nullopt;
     return celulas(textoUtf8(registro.str_escola.view()), textoUtf8(registro.str_nome.view()));
@@ -406,6 +439,15 @@ namespace {
 
 constexpr std::size_t kCabecaDaLinha = 16;
 
+// The bytes of the row that texto starts with (its head says), head included.
+std::size_t tamanhoEm(std::string_view texto)
+{
+    std::uint32_t celulas = 0;
+    std::memcpy(&celulas, texto.data() + 12, sizeof celulas);
+    return kCabecaDaLinha + celulas;
+}
+
+// The row texto starts with, whole.
 TLinhasDaTabela::Linha linhaEm(std::string_view texto)
 {
     std::uint32_t cabeca[4];
@@ -413,20 +455,19 @@ TLinhasDaTabela::Linha linhaEm(std::string_view texto)
     return {cabeca[0] | std::uint64_t(cabeca[1]) << 32, cabeca[2], texto.substr(kCabecaDaLinha, cabeca[3])};
 }
 
-// A run's rows (kCabecaDaLinha bytes, then the cells) sorted in the table's order.
+// A run's rows sorted in the table's order.
 std::string ordenada(std::string_view texto)
 {
     std::vector<std::pair<std::tuple<std::uint64_t, std::uint32_t>, std::size_t>> ordem;
-    for (std::size_t p = 0; p < texto.size();) {
+    for (std::size_t p = 0; p < texto.size(); p += tamanhoEm(texto.substr(p))) {
         const TLinhasDaTabela::Linha l = linhaEm(texto.substr(p));
         ordem.push_back({{l.cpfArquivo, l.linha}, p});
-        p += kCabecaDaLinha + l.celulas.size();
     }
     std::sort(ordem.begin(), ordem.end());
     std::string saida;
     saida.reserve(texto.size());
     for (const auto &[chave, p] : ordem)
-        saida.append(texto.substr(p, kCabecaDaLinha + linhaEm(texto.substr(p)).celulas.size()));
+        saida.append(texto.substr(p, tamanhoEm(texto.substr(p))));
     return saida;
 }
 
@@ -478,13 +519,8 @@ public:
     // The row at hand; only after tem().
     Linha atual() const { return linhaEm(std::string_view(m_texto).substr(m_lido)); }
     // Whether a row is at hand (false at the end, or when the file could not be read: falhou()).
-    bool tem()
-    {
-        if (!garante(kCabecaDaLinha))
-            return false;
-        return garante(kCabecaDaLinha + atual().celulas.size());
-    }
-    void avanca() { m_lido += kCabecaDaLinha + atual().celulas.size(); }
+    bool tem() { return garante(kCabecaDaLinha) && garante(tamanhoEm(std::string_view(m_texto).substr(m_lido))); }
+    void avanca() { m_lido += tamanhoEm(std::string_view(m_texto).substr(m_lido)); }
     bool falhou() const { return m_falhou; }
 
 private:
