@@ -4,6 +4,7 @@
 
 #include "ColetaArquivo.h"
 #include "CpfsEntreArquivos.h"
+#include "LinhasDaTabela.h"
 #include "Lote.h"
 #include "support/Clock.h"
 #include "support/Txt.h"

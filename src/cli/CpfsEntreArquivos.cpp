@@ -1,26 +1,21 @@
 #include "CpfsEntreArquivos.h"
 
 #include "ColetaArquivo.h"
+#include "LinhasDaTabela.h"
 #include "OrderedJobs.h"
 
 #include "submission/LeitorRemessa.h"
 #include "submission/RecordLayout.h"
 #include "support/Win1252.h"
-#include "support/os/Files.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <algorithm>
 #include <bit>
 #include <charconv>
-#include <cstring>
 #include <functional>
-#include <memory>
 #include <mutex>
-#include <queue>
 #include <span>
-#include <tuple>
 #include <utility>
 
 #ifdef __SSE2__
@@ -269,16 +264,27 @@ std::size_t releRemessa(const QString &caminho, const std::vector<std::int64_t> 
     return pedidas.size();
 }
 
-// The same from a CPF list's section: its rows up to the next section.
-std::size_t releLista(const TOrigemCpfs &origem, std::span<const std::uint64_t> pedidas, const TEntrega &entrega)
+// The sections of a CPF list that have rows, read again through one opening of the list:
+// secao(k, lista) reads the k-th of them (null: the list could not be opened).
+void releLista(const TOrigemCpfs &origem, std::size_t secoes, const std::function<void(std::size_t, QFile *)> &secao)
 {
     QFile lista(origem.caminho);
-    if (!lista.open(QIODevice::ReadOnly) || !lista.seek(origem.inicio))
+    const bool aberta = lista.open(QIODevice::ReadOnly);
+    for (std::size_t k = 0; k < secoes; ++k)
+        secao(k, aberta ? &lista : nullptr);
+}
+
+// The same as releRemessa from the section of the list that starts at byte inicio: its rows up to
+// the next section.
+std::size_t releSecao(QFile *lista, std::int64_t inicio, std::span<const std::uint64_t> pedidas,
+                      const TEntrega &entrega)
+{
+    if (!lista || !lista->seek(inicio))
         return 0;
-    lista.readLine(); // the section's own line
+    lista->readLine(); // the section's own line
     std::size_t proxima = 0;
-    while (proxima < pedidas.size() && !lista.atEnd()) {
-        const QByteArray linha = lista.readLine().chopped(1);
+    while (proxima < pedidas.size() && !lista->atEnd()) {
+        const QByteArray linha = lista->readLine().chopped(1);
         const QList<QByteArray> campos = linha.split(';');
         if (campos.size() != 4 || campos[0].size() != 11)
             break; // the next section, or the end
@@ -372,222 +378,11 @@ struct GrupoCpf
     }
 };
 
-std::size_t g_bytesPorRodada = std::size_t(4) << 20;
-
 } // namespace
-
-// The table's rows as the read-back finds them (each file's in line order), handed back in the
-// table's order (CPF, file, line). Each file being read back fills a block; a full block is
-// sorted and kept as a run in an unnamed scratch file, so memory stays bounded however many rows
-// there are, and the runs are merged at the end. A scratch file that cannot be written leaves
-// the runs in memory: the table is the same.
-class TLinhasDaTabela
-{
-public:
-    struct Linha
-    {
-        std::uint64_t cpfArquivo;
-        std::uint32_t linha;
-        std::string_view celulas;
-    };
-    class Bloco
-    {
-    public:
-        explicit Bloco(TLinhasDaTabela &tabela) : m_tabela(tabela), m_texto(tabela.pegaBloco()) {}
-        ~Bloco() { m_tabela.devolveBloco(std::move(m_texto)); }
-        Bloco(const Bloco &) = delete;
-        Bloco &operator=(const Bloco &) = delete;
-        void acrescenta(std::uint64_t cpfArquivo, std::int64_t linha, std::string_view celulas)
-        {
-            // Each row as a run holds it: the key, the line, the cells' size, the cells.
-            const std::uint32_t cabeca[] = {std::uint32_t(cpfArquivo), std::uint32_t(cpfArquivo >> 32),
-                                            std::uint32_t(linha), std::uint32_t(celulas.size())};
-            m_texto.append(reinterpret_cast<const char *>(cabeca), sizeof cabeca);
-            m_texto.append(celulas);
-            if (m_texto.size() >= g_bytesPorRodada)
-                m_tabela.guarda(m_texto);
-        }
-
-    private:
-        TLinhasDaTabela &m_tabela;
-        std::string m_texto;
-    };
-
-    // Every row in the table's order; false when the scratch file could not be read back.
-    bool percorre(const std::function<void(const Linha &)> &linha);
-
-private:
-    struct Rodada
-    {
-        qint64 inicio = 0, fim = 0; // in the scratch file
-        std::string texto;          // or in memory
-    };
-    class Leitor;
-    std::string pegaBloco();
-    void devolveBloco(std::string texto);
-    void guarda(std::string &texto);
-
-    std::mutex m_trava;
-    std::vector<std::string> m_livres; // blocks not in use, with the rows they hold
-    std::vector<Rodada> m_rodadas;
-    std::unique_ptr<QFile> m_arquivo;
-    qint64 m_gravados = 0;
-    bool m_semArquivo = false;
-};
-
-namespace {
-
-constexpr std::size_t kCabecaDaLinha = 16;
-
-// The bytes of the row that texto starts with (its head says), head included.
-std::size_t tamanhoEm(std::string_view texto)
-{
-    std::uint32_t celulas = 0;
-    std::memcpy(&celulas, texto.data() + 12, sizeof celulas);
-    return kCabecaDaLinha + celulas;
-}
-
-// The row texto starts with, whole.
-TLinhasDaTabela::Linha linhaEm(std::string_view texto)
-{
-    std::uint32_t cabeca[4];
-    std::memcpy(cabeca, texto.data(), sizeof cabeca);
-    return {cabeca[0] | std::uint64_t(cabeca[1]) << 32, cabeca[2], texto.substr(kCabecaDaLinha, cabeca[3])};
-}
-
-// A run's rows sorted in the table's order.
-std::string ordenada(std::string_view texto)
-{
-    std::vector<std::pair<std::tuple<std::uint64_t, std::uint32_t>, std::size_t>> ordem;
-    for (std::size_t p = 0; p < texto.size(); p += tamanhoEm(texto.substr(p))) {
-        const TLinhasDaTabela::Linha l = linhaEm(texto.substr(p));
-        ordem.push_back({{l.cpfArquivo, l.linha}, p});
-    }
-    std::sort(ordem.begin(), ordem.end());
-    std::string saida;
-    saida.reserve(texto.size());
-    for (const auto &[chave, p] : ordem)
-        saida.append(texto.substr(p, tamanhoEm(texto.substr(p))));
-    return saida;
-}
-
-} // namespace
-
-std::string TLinhasDaTabela::pegaBloco()
-{
-    const std::lock_guard<std::mutex> trava(m_trava);
-    if (m_livres.empty())
-        return {};
-    std::string texto = std::move(m_livres.back());
-    m_livres.pop_back();
-    return texto;
-}
-
-void TLinhasDaTabela::devolveBloco(std::string texto)
-{
-    const std::lock_guard<std::mutex> trava(m_trava);
-    m_livres.push_back(std::move(texto));
-}
-
-void TLinhasDaTabela::guarda(std::string &texto)
-{
-    std::string rodada = ordenada(texto);
-    texto.clear();
-    const std::lock_guard<std::mutex> trava(m_trava);
-    if (!m_arquivo && !m_semArquivo) {
-        const int descritor = Os::openUnnamedTemporary(QDir::tempPath());
-        m_arquivo = std::make_unique<QFile>();
-        m_semArquivo = descritor < 0 || !m_arquivo->open(descritor, QIODevice::ReadWrite | QIODevice::Unbuffered,
-                                                          QFileDevice::AutoCloseHandle);
-    }
-    if (!m_semArquivo && m_arquivo->write(rodada.data(), qint64(rodada.size())) == qint64(rodada.size())) {
-        m_rodadas.push_back({m_gravados, m_gravados + qint64(rodada.size()), {}});
-        m_gravados += qint64(rodada.size());
-        return;
-    }
-    m_semArquivo = true; // later runs stay in memory too: where the file ends is no longer known
-    m_rodadas.push_back({0, 0, std::move(rodada)});
-}
-
-// One run's rows in turn: from memory, or from the scratch file a piece at a time.
-class TLinhasDaTabela::Leitor
-{
-public:
-    Leitor(Rodada &rodada, QFile *arquivo)
-        : m_texto(std::move(rodada.texto)), m_proximo(rodada.inicio), m_fim(rodada.fim), m_arquivo(arquivo)
-    {}
-    // The row at hand; only after tem().
-    Linha atual() const { return linhaEm(std::string_view(m_texto).substr(m_lido)); }
-    // Whether a row is at hand (false at the end, or when the file could not be read: falhou()).
-    bool tem() { return garante(kCabecaDaLinha) && garante(tamanhoEm(std::string_view(m_texto).substr(m_lido))); }
-    void avanca() { m_lido += tamanhoEm(std::string_view(m_texto).substr(m_lido)); }
-    bool falhou() const { return m_falhou; }
-
-private:
-    // At least n bytes at hand, read from the file when needed.
-    bool garante(std::size_t n)
-    {
-        if (m_texto.size() - m_lido >= n)
-            return true;
-        if (m_proximo == m_fim)
-            return false;
-        m_texto.erase(0, m_lido);
-        m_lido = 0;
-        const std::size_t falta = std::max(n - m_texto.size(), std::size_t(16) << 10);
-        const std::size_t antes = m_texto.size();
-        m_texto.resize(antes + std::size_t(std::min<qint64>(qint64(falta), m_fim - m_proximo)));
-        const qint64 quer = qint64(m_texto.size() - antes);
-        m_falhou = !m_arquivo->seek(m_proximo) || m_arquivo->read(m_texto.data() + antes, quer) != quer;
-        m_proximo += quer;
-        return !m_falhou && m_texto.size() >= n;
-    }
-
-    std::string m_texto;
-    std::size_t m_lido = 0;
-    qint64 m_proximo, m_fim;
-    QFile *m_arquivo;
-    bool m_falhou = false;
-};
-
-bool TLinhasDaTabela::percorre(const std::function<void(const Linha &)> &linha)
-{
-    for (std::string &texto : m_livres) {
-        if (!texto.empty())
-            m_rodadas.push_back({0, 0, ordenada(texto)});
-    }
-    m_livres.clear();
-    std::vector<Leitor> leitores;
-    leitores.reserve(m_rodadas.size());
-    // The runs by their next row, smallest on top.
-    using Proxima = std::tuple<std::uint64_t, std::uint32_t, std::size_t>;
-    std::priority_queue<Proxima, std::vector<Proxima>, std::greater<>> proximas;
-    const auto entra = [&](std::size_t r) {
-        if (leitores[r].tem())
-            proximas.emplace(leitores[r].atual().cpfArquivo, leitores[r].atual().linha, r);
-    };
-    for (Rodada &rodada : m_rodadas) {
-        leitores.emplace_back(rodada, m_arquivo.get());
-        entra(leitores.size() - 1);
-    }
-    m_rodadas.clear();
-    while (!proximas.empty()) {
-        const std::size_t r = std::get<2>(proximas.top());
-        proximas.pop();
-        linha(leitores[r].atual());
-        leitores[r].avanca();
-        entra(r);
-    }
-    return std::none_of(leitores.begin(), leitores.end(), [](const Leitor &l) { return l.falhou(); });
-}
 
 void blocoDeReleituraParaTestes(std::size_t bytes)
 {
     g_bloco = std::max<std::size_t>(bytes, 4);
-}
-
-void bytesPorRodadaParaTestes(std::size_t bytes)
-{
-    g_bytesPorRodada = bytes;
 }
 
 std::string desescapa(std::string_view texto)
@@ -610,7 +405,39 @@ std::string desescapa(std::string_view texto)
 void TCpfsEntreArquivos::adiciona(QString arquivo, std::int32_t remessa, std::vector<std::uint64_t> chaves,
                                   TOrigemCpfs origem)
 {
-    m_arquivos.push_back({std::move(arquivo), remessa, std::move(chaves), std::move(origem)});
+    Arquivo &a = m_arquivos.emplace_back();
+    a.caminho = guardaCaminho(arquivo);
+    a.remessa = remessa;
+    a.origem = std::move(origem);
+    guardaChaves(a, std::move(chaves));
+}
+
+void TCpfsEntreArquivos::guardaChaves(Arquivo &a, std::vector<std::uint64_t> chaves)
+{
+    constexpr std::size_t kPorBloco = std::size_t(64) << 10;
+    if (chaves.empty())
+        return;
+    if (chaves.size() >= kPorBloco / 64) {
+        a.proprias = std::move(chaves);
+        a.chaves = a.proprias;
+        return;
+    }
+    if (m_poucas.empty() || m_poucas.back().capacity() - m_poucas.back().size() < chaves.size())
+        m_poucas.emplace_back().reserve(kPorBloco); // filled within its room: it never moves
+    std::vector<std::uint64_t> &bloco = m_poucas.back();
+    bloco.insert(bloco.end(), chaves.begin(), chaves.end());
+    a.chaves = std::span(bloco).last(chaves.size());
+}
+
+std::string_view TCpfsEntreArquivos::guardaCaminho(const QString &caminho)
+{
+    const QByteArray utf8 = caminho.toUtf8();
+    const std::size_t tamanho = std::size_t(utf8.size());
+    if (m_textos.empty() || m_textos.back().capacity() - m_textos.back().size() < tamanho)
+        m_textos.emplace_back().reserve(std::max<std::size_t>(tamanho, std::size_t(1) << 20));
+    std::string &bloco = m_textos.back();
+    bloco.append(utf8.constData(), tamanho);
+    return std::string_view(bloco).substr(bloco.size() - tamanho);
 }
 
 std::vector<std::uint64_t> TCpfsEntreArquivos::cortes(int jobs) const
@@ -630,11 +457,11 @@ std::vector<std::uint64_t> TCpfsEntreArquivos::cortes(int jobs) const
         antes += a.chaves.size();
     }
     std::sort(amostra.begin(), amostra.end());
-    std::vector<std::uint64_t> cortes{0};
+    std::vector<std::uint64_t> limites{0};
     for (int k = 1; k < jobs; ++k)
-        cortes.push_back(amostra.empty() ? 0 : amostra[amostra.size() * std::size_t(k) / std::size_t(jobs)]);
-    cortes.push_back(kCpfs);
-    return cortes;
+        limites.push_back(amostra.empty() ? 0 : amostra[amostra.size() * std::size_t(k) / std::size_t(jobs)]);
+    limites.push_back(kCpfs);
+    return limites;
 }
 
 void TCpfsEntreArquivos::juntaFaixa(std::uint64_t de, std::uint64_t ate)
@@ -643,8 +470,9 @@ void TCpfsEntreArquivos::juntaFaixa(std::uint64_t de, std::uint64_t ate)
     std::vector<std::pair<std::uint64_t *, std::uint64_t *>> trechos;
     std::vector<std::uint64_t> primeiras;
     for (std::size_t i = 0; i < m_arquivos.size(); ++i) {
-        std::vector<std::uint64_t> &chaves = m_arquivos[i].chaves;
-        std::uint64_t *const inicio = std::lower_bound(chaves.data(), chaves.data() + chaves.size(), ChaveCpf::empacota(de, 0));
+        const std::span<std::uint64_t> chaves = m_arquivos[i].chaves;
+        std::uint64_t *const inicio =
+            std::lower_bound(chaves.data(), chaves.data() + chaves.size(), ChaveCpf::empacota(de, 0));
         std::uint64_t *const fim = std::lower_bound(inicio, chaves.data() + chaves.size(), ChaveCpf::empacota(ate, 0));
         if (inicio == fim)
             continue;
@@ -681,6 +509,7 @@ void TCpfsEntreArquivos::contaRepetidos()
             anterior = ChaveCpf::cpf(chave);
         }
         if (m_repetidos[i] == 0) { // nothing to read back
+            a.proprias = {};
             a.chaves = {};
             a.origem.marcos = {};
         }
@@ -701,33 +530,53 @@ void TCpfsEntreArquivos::junta(int jobs)
     contaRepetidos();
 }
 
-std::optional<Falha> TCpfsEntreArquivos::releArquivo(std::uint32_t arquivo, TLinhasDaTabela &tabela)
+std::optional<Falha> TCpfsEntreArquivos::releArquivo(std::uint32_t arquivo, TLinhasDaTabela &tabela, const TLeitura &le)
 {
     Arquivo &a = m_arquivos[arquivo];
     // The listed keys, in line order (the line in the high bits).
-    std::vector<std::uint64_t> &pedidas = a.chaves;
-    pedidas.erase(std::remove_if(pedidas.begin(), pedidas.end(), [](std::uint64_t c) { return ChaveCpf::linha(c) == 0; }),
-                  pedidas.end());
+    const std::span<std::uint64_t> pedidas = a.chaves.first(std::size_t(
+        std::remove_if(a.chaves.begin(), a.chaves.end(), [](std::uint64_t c) { return ChaveCpf::linha(c) == 0; }) -
+        a.chaves.begin()));
     std::sort(pedidas.begin(), pedidas.end(),
               [](std::uint64_t x, std::uint64_t y) { return std::rotl(x, kBitsCpf) < std::rotl(y, kBitsCpf); });
     TLinhasDaTabela::Bloco bloco(tabela);
     std::size_t lidas = 0;
-    const TEntrega entrega = [&](std::string_view celulas) {
+    le(pedidas, [&](std::string_view celulas) {
         bloco.acrescenta(cpfArquivo(pedidas[lidas], arquivo), ChaveCpf::linha(pedidas[lidas]), celulas);
         ++lidas;
-    };
-    if (a.origem.inicio >= 0)
-        releLista(a.origem, pedidas, entrega);
-    else
-        releRemessa(a.origem.caminho, a.origem.marcos, pedidas, entrega);
+    });
     std::optional<Falha> falha;
     if (lidas < pedidas.size())
-        falha = mudou(a.origem.inicio >= 0 ? a.origem.caminho : a.caminho, ChaveCpf::linha(pedidas[lidas]));
+        falha = mudou(a.origem.inicio >= 0 ? a.origem.caminho : QString::fromUtf8(a.caminho.data(), qsizetype(a.caminho.size())),
+                      ChaveCpf::linha(pedidas[lidas]));
     for (std::size_t i = lidas; i < pedidas.size(); ++i) // not read: the two cells empty
         bloco.acrescenta(cpfArquivo(pedidas[i], arquivo), ChaveCpf::linha(pedidas[i]), {});
+    a.proprias = {};
     a.chaves = {};
     a.origem.marcos = {};
     return falha;
+}
+
+void TCpfsEntreArquivos::releTarefa(std::span<const std::uint32_t> arquivos, TLinhasDaTabela &tabela,
+                                    const std::function<void(std::uint32_t, Falha)> &falhou)
+{
+    const TOrigemCpfs &origem = m_arquivos[arquivos.front()].origem;
+    const auto rele = [&](std::uint32_t arquivo, const TLeitura &le) {
+        if (std::optional<Falha> falha = releArquivo(arquivo, tabela, le))
+            falhou(arquivo, std::move(*falha));
+    };
+    if (origem.inicio < 0) {
+        rele(arquivos.front(), [&](std::span<const std::uint64_t> pedidas, const TEntrega &entrega) {
+            releRemessa(origem.caminho, origem.marcos, pedidas, entrega);
+        });
+        return;
+    }
+    releLista(origem, arquivos.size(), [&](std::size_t k, QFile *lista) {
+        const std::int64_t inicio = m_arquivos[arquivos[k]].origem.inicio;
+        rele(arquivos[k], [&](std::span<const std::uint64_t> pedidas, const TEntrega &entrega) {
+            releSecao(lista, inicio, pedidas, entrega);
+        });
+    });
 }
 
 bool TCpfsEntreArquivos::escreveTabela(TLinhasDaTabela &tabela, const TSaidaCsv &saida) const
@@ -738,7 +587,7 @@ bool TCpfsEntreArquivos::escreveTabela(TLinhasDaTabela &tabela, const TSaidaCsv 
     const bool relida = tabela.percorre([&](const TLinhasDaTabela::Linha &l) {
         const Arquivo &a = m_arquivos[l.cpfArquivo & kArquivo];
         acrescentaCampoCsv(texto, digitosCpf(l.cpfArquivo >> kBitsArquivo));
-        acrescentaCampoCsv(texto, a.caminho.toStdString(), false, true);
+        acrescentaCampoCsv(texto, a.caminho, false, true);
         acrescentaCampoCsv(texto, numero(l.linha));
         texto += l.celulas.empty() ? std::string_view(";;") : l.celulas;
         acrescentaCampoCsv(texto, numero(a.remessa), true);
@@ -753,21 +602,33 @@ bool TCpfsEntreArquivos::escreveTabela(TLinhasDaTabela &tabela, const TSaidaCsv 
 
 Feito TCpfsEntreArquivos::grava(const TSaidaCsv &saida, int jobs)
 {
+    // The files with rows, a submission alone or the sections of one CPF list together.
     std::vector<std::uint32_t> aReler;
+    std::vector<std::size_t> tarefas; // where each starts in aReler
     for (std::uint32_t i = 0; i < m_arquivos.size(); ++i) {
-        if (m_repetidos[i] > 0)
-            aReler.push_back(i);
+        if (m_repetidos[i] == 0)
+            continue;
+        const TOrigemCpfs &origem = m_arquivos[i].origem;
+        if (aReler.empty() || origem.inicio < 0 || m_arquivos[aReler.back()].origem.inicio < 0 ||
+            m_arquivos[aReler.back()].origem.caminho != origem.caminho)
+            tarefas.push_back(aReler.size());
+        aReler.push_back(i);
     }
+    tarefas.push_back(aReler.size());
     TLinhasDaTabela tabela;
     std::mutex trava;
     std::optional<std::pair<std::uint32_t, Falha>> primeira; // the first file's, in the run's order
+    const auto falhou = [&](std::uint32_t arquivo, Falha falha) {
+        const std::lock_guard<std::mutex> travada(trava);
+        if (!primeira || arquivo < primeira->first)
+            primeira.emplace(arquivo, std::move(falha));
+    };
     runOrdered(
-        int(aReler.size()), qMax(1, jobs),
+        int(tarefas.size()) - 1, qMax(1, jobs),
         [&](int k, bool) {
-            std::optional<Falha> falha = releArquivo(aReler[std::size_t(k)], tabela);
-            const std::lock_guard<std::mutex> travada(trava);
-            if (falha && (!primeira || aReler[std::size_t(k)] < primeira->first))
-                primeira.emplace(aReler[std::size_t(k)], std::move(*falha));
+            const std::span<const std::uint32_t> todos(aReler);
+            releTarefa(todos.subspan(tarefas[std::size_t(k)], tarefas[std::size_t(k) + 1] - tarefas[std::size_t(k)]),
+                       tabela, falhou);
             return true;
         },
         [](int) {});

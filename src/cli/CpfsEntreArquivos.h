@@ -7,8 +7,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The cross-file step: the CPFs found valid in more than one file of the run. Each file hands
@@ -29,8 +32,7 @@ struct TOrigemCpfs
     std::vector<std::int64_t> marcos = {};
 };
 
-// The table's rows on their way from the read-back to the output (CpfsEntreArquivos.cpp).
-class TLinhasDaTabela;
+class TLinhasDaTabela; // LinhasDaTabela.h
 
 class TCpfsEntreArquivos
 {
@@ -56,31 +58,41 @@ public:
 private:
     struct Arquivo
     {
-        QString caminho;
+        std::string_view caminho; // UTF-8, in m_textos
         std::int32_t remessa = 0;
-        std::vector<std::uint64_t> chaves;
+        std::vector<std::uint64_t> proprias; // the keys of a large file
+        std::span<std::uint64_t> chaves;     // its own, or a few in m_poucas
         TOrigemCpfs origem;
     };
+    // Many small files (a CPF list of a million sections of one CPF) cost no allocation each:
+    // their keys and paths go into blocks that never move.
+    void guardaChaves(Arquivo &a, std::vector<std::uint64_t> chaves);
+    std::string_view guardaCaminho(const QString &caminho);
     // jobs + 1 CPFs that cut the keys into jobs ranges of about as many keys each.
     std::vector<std::uint64_t> cortes(int jobs) const;
     // The CPFs from de up to ate (excluded): each file's keys of them marked, listed or not.
     void juntaFaixa(std::uint64_t de, std::uint64_t ate);
     void contaRepetidos();
-    // File arquivo's rows, in line order, with the school and the name read back; its keys are
-    // let go. The Falha of a file that changed.
-    std::optional<Falha> releArquivo(std::uint32_t arquivo, TLinhasDaTabela &tabela);
+    // How a file's rows asked for (keys in line order) are read back, each row's cells handed on.
+    using TLeitura = std::function<void(std::span<const std::uint64_t>, const std::function<void(std::string_view)> &)>;
+    // File arquivo's rows, in line order, with the school and the name read back by le; its keys
+    // are let go. The Falha of a file that changed.
+    std::optional<Falha> releArquivo(std::uint32_t arquivo, TLinhasDaTabela &tabela, const TLeitura &le);
+    // The rows of a submission, or of the sections of one CPF list (one opening of it); falhou
+    // hears of each file that changed.
+    void releTarefa(std::span<const std::uint32_t> arquivos, TLinhasDaTabela &tabela,
+                    const std::function<void(std::uint32_t, Falha)> &falhou);
     bool escreveTabela(TLinhasDaTabela &tabela, const TSaidaCsv &saida) const;
 
     std::deque<Arquivo> m_arquivos; // a deque: no copy of every file's entry as the run grows
+    std::deque<std::vector<std::uint64_t>> m_poucas;
+    std::deque<std::string> m_textos;
     std::vector<std::int64_t> m_repetidos;
     std::size_t m_linhas = 0;
 };
 
 // The size of the reads of a submission read back (tests make lines cross them).
 void blocoDeReleituraParaTestes(std::size_t bytes);
-// The bytes of rows the table holds in memory before it sorts them into a run of its scratch file
-// (tests make many runs).
-void bytesPorRodadaParaTestes(std::size_t bytes);
 
 // A text in a line of a CPF list back from its %XX escapes.
 std::string desescapa(std::string_view texto);
