@@ -4,7 +4,8 @@
 #                sharing a few hundred with the one before;
 #   copies       COPIES copies of one file of RECORDS: every CPF listed, every line read back;
 #   long line    a line of LINE_MB megabytes whose CPF another file has (read back, 375 columns kept);
-#   sections     --juntar-cpfs over SECTIONS sections of one CPF, beside one section of as many CPFs.
+#   sections     --juntar-cpfs over SECTIONS sections of one CPF, beside one section of as many CPFs;
+#                and a fifth of them given twice (two copies of the list): every row read back from a list.
 # Each shape runs with --jobs 2, without the option and with it (this build, and BASE when given),
 # alternated; medians of the clock and of the peak, the claim (8 bytes a valid CPF and one a line),
 # and the tables of the two builds compared with sha1sum.
@@ -70,6 +71,9 @@ formas() {
     awk -F';' 'NR == 1 { print; next } /^arquivo;/ { next } /^fim;/ { print "fim;" k ";" k; next }
         { k++; print "arquivo;" k ";/srv/remessas/QLDO_REMESSA_2026_0456_SECAO_" k ".txt"; print }' \
         "$WORK/uma.txt" >"$WORK/muitas.txt"
+    awk -F';' -v n=$((secoes / 5)) 'NR == 1 { print; next } /^arquivo;/ && ++k > n { print "fim;" n ";" n; exit } { print }' \
+        "$WORK/muitas.txt" >"$WORK/quinto.txt"
+    cp "$WORK/quinto.txt" "$WORK/quinto2.txt"
     cat "$WORK"/seguidos/QLDO*.txt "$WORK"/copias/QLDO*.txt "$longa" "$curta" "$WORK"/*.txt >/dev/null
 
     printf '%-13s %9s %8s | %-14s | %-14s | %-14s | %s\n' "" "linhas" "alegado" "sem a opção" "base" "esta" "tabela"
@@ -83,4 +87,6 @@ formas() {
     local chaves=$((8 * $(grep -c '^[0-9]\{11\};' "$WORK/uma.txt")))
     forma_mede "1 seção" "$chaves" -- --jobs 2 --juntar-cpfs --entre-arquivos @TABELA@ "$WORK/uma.txt"
     forma_mede "$secoes seções" "$chaves" -- --jobs 2 --juntar-cpfs --entre-arquivos @TABELA@ "$WORK/muitas.txt"
+    forma_mede "2 × $((secoes / 5))" "$((2 * chaves / 5))" -- --jobs 2 --juntar-cpfs --entre-arquivos @TABELA@ \
+        "$WORK/quinto.txt" "$WORK/quinto2.txt"
 }

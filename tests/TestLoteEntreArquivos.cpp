@@ -453,8 +453,8 @@ private slots:
         QFETCH(Secoes, secoes);
         const QString lista = escreveArquivo(m_dir, s("forma.txt"), listaDe(secoes));
         const QList<QStringList> esperadas = tabelaDe(secoes);
-        const auto volta = qScopeGuard([] { Lote::bytesPorRodadaParaTestes(std::size_t(4) << 20); });
-        for (const std::size_t rodada : {std::size_t(4) << 20, std::size_t(64)}) {
+        const auto volta = qScopeGuard([] { Lote::bytesPorRodadaParaTestes(std::size_t(2) << 20); });
+        for (const std::size_t rodada : {std::size_t(2) << 20, std::size_t(64)}) {
             Lote::bytesPorRodadaParaTestes(rodada);
             for (const char *jobs : {"1", "3"}) {
                 const Execucao e = executa({s("--juntar-cpfs"), s("--jobs"), s(jobs), s("--entre-arquivos"), s("-"), lista});

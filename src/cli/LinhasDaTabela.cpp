@@ -8,12 +8,13 @@
 #include <cstring>
 #include <queue>
 #include <tuple>
+#include <utility>
 
 namespace Lote {
 
 namespace {
 
-std::size_t g_bytesPorRodada = std::size_t(4) << 20;
+std::size_t g_bytesPorRodada = std::size_t(2) << 20;
 
 constexpr std::size_t kCabecaDaLinha = 16;
 
@@ -33,20 +34,43 @@ TLinhasDaTabela::Linha linhaEm(std::string_view texto)
     return {cabeca[0] | std::uint64_t(cabeca[1]) << 32, cabeca[2], texto.substr(kCabecaDaLinha, cabeca[3])};
 }
 
-// A run's rows sorted in the table's order.
-std::string ordenada(std::string_view texto)
+// Where each row of a block starts, in the table's order.
+std::vector<std::size_t> ordemDe(std::string_view texto)
 {
-    std::vector<std::pair<std::tuple<std::uint64_t, std::uint32_t>, std::size_t>> ordem;
+    std::vector<std::pair<std::tuple<std::uint64_t, std::uint32_t>, std::size_t>> chaves;
     for (std::size_t p = 0; p < texto.size(); p += tamanhoEm(texto.substr(p))) {
         const TLinhasDaTabela::Linha l = linhaEm(texto.substr(p));
-        ordem.push_back({{l.cpfArquivo, l.linha}, p});
+        chaves.push_back({{l.cpfArquivo, l.linha}, p});
     }
-    std::sort(ordem.begin(), ordem.end());
-    std::string saida;
-    saida.reserve(texto.size());
-    for (const auto &[chave, p] : ordem)
-        saida.append(texto.substr(p, tamanhoEm(texto.substr(p))));
-    return saida;
+    std::sort(chaves.begin(), chaves.end());
+    std::vector<std::size_t> ordem(chaves.size());
+    std::transform(chaves.begin(), chaves.end(), ordem.begin(), [](const auto &c) { return c.second; });
+    return ordem;
+}
+
+// A block's rows in that order, handed to parte a piece at a time; false once parte fails.
+bool emOrdem(std::string_view texto, const std::vector<std::size_t> &ordem,
+             const std::function<bool(std::string_view)> &parte)
+{
+    std::string pedaco;
+    for (const std::size_t p : ordem) {
+        pedaco.append(texto.substr(p, tamanhoEm(texto.substr(p))));
+        if (pedaco.size() >= std::size_t(64) << 10 && !parte(std::exchange(pedaco, {})))
+            return false;
+    }
+    return parte(pedaco);
+}
+
+// A block's rows sorted into a run kept in memory.
+std::string ordenada(std::string_view texto)
+{
+    std::string rodada;
+    rodada.reserve(texto.size());
+    emOrdem(texto, ordemDe(texto), [&rodada](std::string_view parte) {
+        rodada.append(parte);
+        return true;
+    });
+    return rodada;
 }
 
 } // namespace
@@ -61,6 +85,8 @@ void TLinhasDaTabela::Bloco::acrescenta(std::uint64_t cpfArquivo, std::int64_t l
     // Each row as a run holds it: the key, the line, the cells' size, the cells.
     const std::uint32_t cabeca[] = {std::uint32_t(cpfArquivo), std::uint32_t(cpfArquivo >> 32),
                                     std::uint32_t(linha), std::uint32_t(celulas.size())};
+    if (m_texto.capacity() == 0) // a row more than the run's size, without doubling the room
+        m_texto.reserve(g_bytesPorRodada + (std::size_t(64) << 10));
     m_texto.append(reinterpret_cast<const char *>(cabeca), sizeof cabeca);
     m_texto.append(celulas);
     if (m_texto.size() >= g_bytesPorRodada)
@@ -85,8 +111,8 @@ void TLinhasDaTabela::devolveBloco(std::string texto)
 
 void TLinhasDaTabela::guarda(std::string &texto)
 {
-    std::string rodada = ordenada(texto);
-    texto.clear();
+    // Sorted beside the other blocks; written from the block itself, without a sorted copy.
+    const std::vector<std::size_t> ordem = ordemDe(texto);
     const std::lock_guard<std::mutex> trava(m_trava);
     if (!m_arquivo && !m_semArquivo) {
         const int descritor = Os::openUnnamedTemporary(QDir::tempPath());
@@ -94,13 +120,16 @@ void TLinhasDaTabela::guarda(std::string &texto)
         m_semArquivo = descritor < 0 || !m_arquivo->open(descritor, QIODevice::ReadWrite | QIODevice::Unbuffered,
                                                           QFileDevice::AutoCloseHandle);
     }
-    if (!m_semArquivo && m_arquivo->write(rodada.data(), qint64(rodada.size())) == qint64(rodada.size())) {
-        m_rodadas.push_back({m_gravados, m_gravados + qint64(rodada.size()), {}});
-        m_gravados += qint64(rodada.size());
-        return;
+    if (!m_semArquivo && emOrdem(texto, ordem, [this](std::string_view parte) {
+            return m_arquivo->write(parte.data(), qint64(parte.size())) == qint64(parte.size());
+        })) {
+        m_rodadas.push_back({m_gravados, m_gravados + qint64(texto.size()), {}});
+        m_gravados += qint64(texto.size());
+    } else {
+        m_semArquivo = true; // later runs stay in memory too: where the file ends is no longer known
+        m_rodadas.push_back({0, 0, ordenada(texto)});
     }
-    m_semArquivo = true; // later runs stay in memory too: where the file ends is no longer known
-    m_rodadas.push_back({0, 0, std::move(rodada)});
+    texto.clear();
 }
 
 // One run's rows in turn: from memory, or from the scratch file a piece at a time.
