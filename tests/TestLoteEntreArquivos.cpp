@@ -457,7 +457,8 @@ private slots:
         for (const std::size_t rodada : {std::size_t(2) << 20, std::size_t(64)}) {
             Lote::bytesPorRodadaParaTestes(rodada);
             for (const char *jobs : {"1", "3"}) {
-                const Execucao e = executa({s("--juntar-cpfs"), s("--jobs"), s(jobs), s("--entre-arquivos"), s("-"), lista});
+                const Execucao e =
+                    executa({s("--juntar-cpfs"), s("--jobs"), s(jobs), s("--entre-arquivos"), s("-"), lista});
                 QCOMPARE(e.status, 0);
                 QCOMPARE(tabela(e.out).mid(1), esperadas);
             }
@@ -485,7 +486,8 @@ private slots:
             if (linha[1] == a)
                 lidas.append({linha[2], linha[4]});
         }
-        QCOMPARE(lidas, (QList<QStringList>{{s("1"), s("JOAO UM")}, {s("2"), s("LIVIA LONGA")}, {s("3"), s("ZE TRES")}}));
+        QCOMPARE(lidas,
+                 (QList<QStringList>{{s("1"), s("JOAO UM")}, {s("2"), s("LIVIA LONGA")}, {s("3"), s("ZE TRES")}}));
     }
 
     // A list written by hand may hold a CPF twice in one file: listed only when another file has it

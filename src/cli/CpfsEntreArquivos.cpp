@@ -77,6 +77,16 @@ using TEntrega = std::function<void(std::string_view celulas)>;
 // line read back keeps no more than this, however long it is.
 constexpr std::size_t kBytesDaLinha = RecordLayout::kColumns * 4;
 
+// The bytes of the UTF-8 character that starts with primeiro; 0 when none does.
+std::size_t bytesDoCaractere(unsigned char primeiro)
+{
+    if (primeiro < 0x80)
+        return 1;
+    if (primeiro < 0xC2 || primeiro > 0xF4)
+        return 0;
+    return primeiro >= 0xF0 ? 4 : primeiro >= 0xE0 ? 3 : 2;
+}
+
 // Valid UTF-8 in Windows-1252 without a QString between (the read-back's hot path): what
 // Win1252::fromUnicode makes of it; none for bytes that are not valid UTF-8.
 std::optional<std::string> win1252DeUtf8(std::string_view utf8)
@@ -85,8 +95,8 @@ std::optional<std::string> win1252DeUtf8(std::string_view utf8)
     saida.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
         const auto primeiro = static_cast<unsigned char>(utf8[i]);
-        const std::size_t n = primeiro < 0x80 ? 1 : primeiro >= 0xF0 ? 4 : primeiro >= 0xE0 ? 3 : primeiro >= 0xC2 ? 2 : 0;
-        if (n == 0 || primeiro > 0xF4 || i + n > utf8.size())
+        const std::size_t n = bytesDoCaractere(primeiro);
+        if (n == 0 || i + n > utf8.size())
             return std::nullopt;
         char32_t codigo = n == 1 ? primeiro : primeiro & (0x7F >> n);
         for (std::size_t k = 1; k < n; ++k) {
@@ -547,7 +557,8 @@ std::optional<Falha> TCpfsEntreArquivos::releArquivo(std::uint32_t arquivo, TLin
     });
     std::optional<Falha> falha;
     if (lidas < pedidas.size())
-        falha = mudou(a.origem.inicio >= 0 ? a.origem.caminho : QString::fromUtf8(a.caminho.data(), qsizetype(a.caminho.size())),
+        falha = mudou(a.origem.inicio >= 0 ? a.origem.caminho
+                                           : QString::fromUtf8(a.caminho.data(), qsizetype(a.caminho.size())),
                       ChaveCpf::linha(pedidas[lidas]));
     for (std::size_t i = lidas; i < pedidas.size(); ++i) // not read: the two cells empty
         bloco.acrescenta(cpfArquivo(pedidas[i], arquivo), ChaveCpf::linha(pedidas[i]), {});

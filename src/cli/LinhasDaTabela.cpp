@@ -83,8 +83,8 @@ void bytesPorRodadaParaTestes(std::size_t bytes)
 void TLinhasDaTabela::Bloco::acrescenta(std::uint64_t cpfArquivo, std::int64_t linha, std::string_view celulas)
 {
     // Each row as a run holds it: the key, the line, the cells' size, the cells.
-    const std::uint32_t cabeca[] = {std::uint32_t(cpfArquivo), std::uint32_t(cpfArquivo >> 32),
-                                    std::uint32_t(linha), std::uint32_t(celulas.size())};
+    const std::uint32_t cabeca[] = {std::uint32_t(cpfArquivo), std::uint32_t(cpfArquivo >> 32), std::uint32_t(linha),
+                                    std::uint32_t(celulas.size())};
     if (m_texto.capacity() == 0) // a row more than the run's size, without doubling the room
         m_texto.reserve(g_bytesPorRodada + (std::size_t(64) << 10));
     m_texto.append(reinterpret_cast<const char *>(cabeca), sizeof cabeca);
@@ -118,7 +118,7 @@ void TLinhasDaTabela::guarda(std::string &texto)
         const int descritor = Os::openUnnamedTemporary(QDir::tempPath());
         m_arquivo = std::make_unique<QFile>();
         m_semArquivo = descritor < 0 || !m_arquivo->open(descritor, QIODevice::ReadWrite | QIODevice::Unbuffered,
-                                                          QFileDevice::AutoCloseHandle);
+                                                         QFileDevice::AutoCloseHandle);
     }
     if (!m_semArquivo && emOrdem(texto, ordem, [this](std::string_view parte) {
             return m_arquivo->write(parte.data(), qint64(parte.size())) == qint64(parte.size());
