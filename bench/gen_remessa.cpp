@@ -42,6 +42,7 @@ struct Options
     std::uint64_t semente = 1;
     bool crlf = true;
     int escolas = 5;
+    std::optional<std::uint64_t> cpfInicial; // consecutive CPFs from this base on
     std::string saida;
 };
 
@@ -144,7 +145,8 @@ struct Gerador
     Registro r;
     std::string line;
 
-    explicit Gerador(const Options &o) : opt(o), rng(o.semente), cpfs(rng)
+    explicit Gerador(const Options &o)
+        : opt(o), rng(o.semente), cpfs(o.cpfInicial ? CpfSource(*o.cpfInicial) : CpfSource(rng))
     {
         std::vector<int> codes(9999);
         for (int i = 0; i < 9999; ++i)
@@ -379,7 +381,7 @@ bool parseUInt(const char *text, std::uint64_t &out)
 void usage()
 {
     std::fputs("uso: gen_remessa --registros N [--falhas PERCENTUAL] [--semente S] [--crlf|--lf] [--escolas K]"
-               " --saida ARQUIVO\n",
+               " [--cpf-inicial BASE] --saida ARQUIVO\n",
                stderr);
 }
 
@@ -408,6 +410,8 @@ std::optional<Options> parseOptions(int argc, char **argv)
             o.semente = n;
         } else if (arg == "--escolas" && parseUInt(value, n) && n >= 1 && n <= 9999) {
             o.escolas = static_cast<int>(n);
+        } else if (arg == "--cpf-inicial" && parseUInt(value, n) && n < 1000000000) {
+            o.cpfInicial = n;
         } else if (arg == "--saida" && value && *value) {
             o.saida = value;
         } else {

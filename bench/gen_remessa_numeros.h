@@ -85,6 +85,8 @@ class CpfSource
 {
 public:
     explicit CpfSource(Rng &rng) : m_a(multiplier(rng)), m_b(rng.below(1000000000)) {}
+    // Consecutive bases from first on, as one city's students get them.
+    explicit CpfSource(std::uint64_t first) : m_a(1), m_b(first % 1000000000) {}
 
     std::uint64_t next()
     {

@@ -9,6 +9,8 @@
 # alternated with these, each ratio taken against its own build's run without the option, and the
 # two tables compared byte for byte.
 #   [BASE=other/cartelix-critica-cli] bash bench/run_entre_arquivos.sh [build-dir] [runs] [files] [records] [planted]
+# With "formas" for files, the shapes of input that stress the step instead (bench/entre_arquivos_formas.sh):
+#   [BASE=...] bash bench/run_entre_arquivos.sh [build-dir] [runs] formas [records] [copies] [line-MB] [sections]
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -25,6 +27,12 @@ trap 'rm -rf "$WORK"' EXIT
 CLI="$BUILD/src/cli/cartelix-critica-cli"
 # shellcheck source=bench/comum.sh
 source bench/comum.sh
+if [ "$FILES" = formas ]; then
+    # shellcheck source=bench/entre_arquivos_formas.sh
+    source bench/entre_arquivos_formas.sh
+    formas "${4:-25000}" "${5:-40}" "${6:-150}" "${7:-1000000}"
+    exit
+fi
 
 mkdir "$WORK/remessas"
 anterior=

@@ -4,6 +4,7 @@
 
 #include "ColetaArquivo.h"
 #include "CpfsEntreArquivos.h"
+#include "LinhasDaTabela.h"
 #include "Lote.h"
 #include "support/Clock.h"
 #include "support/InputFile.h"
@@ -19,7 +20,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <vector>
 
 // The steps over every file of a run: the CPFs valid in more than one file (--entre-arquivos),
 // the lists that carry them from one machine to another (--cpfs, --juntar-cpfs) and the run's
@@ -53,6 +57,45 @@ QList<QStringList> tabela(const QByteArray &bytes)
     if (!bytes.startsWith("\xEF\xBB\xBF"))
         return {{s("(sem BOM)")}};
     return Csv::parse(QString::fromUtf8(bytes.mid(3)), u';');
+}
+
+// A CPF list as a shape of input: each section's CPFs (bases for cpfComDigitos), one a line.
+using Secoes = QList<QList<int>>;
+
+QByteArray listaDe(const Secoes &secoes)
+{
+    QByteArray texto("cartelix-cpfs;1\n");
+    int total = 0;
+    for (qsizetype k = 0; k < secoes.size(); ++k) {
+        texto += "arquivo;" + QByteArray::number(k + 1) + ";S" + QByteArray::number(k + 1) + ".txt\n";
+        for (qsizetype i = 0; i < secoes[k].size(); ++i, ++total)
+            texto += LinhaRemessa::cpfComDigitos(secoes[k][i]).toUtf8() + ';' + QByteArray::number(i + 1) + ";E" +
+                     QByteArray::number(k + 1) + ";N" + QByteArray::number(k + 1) + '_' + QByteArray::number(i + 1) +
+                     '\n';
+    }
+    return texto + "fim;" + QByteArray::number(secoes.size()) + ';' + QByteArray::number(total) + '\n';
+}
+
+// The table of a list, the plain way: every row of a CPF that two sections or more have, by CPF,
+// then section, then line.
+QList<QStringList> tabelaDe(const Secoes &secoes)
+{
+    std::map<QString, std::vector<std::pair<qsizetype, qsizetype>>> porCpf;
+    for (qsizetype k = 0; k < secoes.size(); ++k) {
+        for (qsizetype i = 0; i < secoes[k].size(); ++i)
+            porCpf[LinhaRemessa::cpfComDigitos(secoes[k][i])].emplace_back(k + 1, i + 1);
+    }
+    QList<QStringList> linhas;
+    for (const auto &[cpf, onde] : porCpf) {
+        if (std::all_of(onde.begin(), onde.end(), [&](const auto &o) { return o.first == onde.front().first; }))
+            continue;
+        for (const auto &[k, i] : onde) {
+            const QString secao = QString::number(k);
+            linhas.append({cpf, s("S") + secao + s(".txt"), QString::number(i), s("E") + secao,
+                           s("N") + secao + u'_' + QString::number(i), secao});
+        }
+    }
+    return linhas;
 }
 
 QString cpfErrado(int base)
@@ -378,6 +421,77 @@ private slots:
         QCOMPARE(cortada.status, 2);
         QVERIFY(QString::fromUtf8(cortada.err).contains(lista2));
         QVERIFY(!QFile::exists(outra));
+    }
+
+    // Shapes of input that once cost the merge far more than its keys: the table is the plain
+    // one whatever --jobs, and whether its rows wait in memory or in many runs of a scratch file.
+    void cpfLists_shapesMatchAReference_data()
+    {
+        QTest::addColumn<Secoes>("secoes");
+        Secoes umPorSecao, todasIguais, seguidos, copias, semRepetidos;
+        for (int k = 0; k < 400; ++k)
+            umPorSecao.append(QList<int>{1000 + k * 7 % 150});
+        for (int k = 0; k < 60; ++k)
+            todasIguais.append(QList<int>{2000});
+        todasIguais[3].append(2000); // twice in one section: every row of it
+        for (int k = 0; k < 6; ++k) {
+            seguidos.append(QList<int>());
+            for (int i = 0; i < 50; ++i)
+                seguidos[k].append(3000 + k * 40 + i); // ten shared with the section before
+        }
+        for (int k = 0; k < 5; ++k) {
+            copias.append(QList<int>());
+            for (int i = 0; i < 80; ++i)
+                copias[k].append(5000 + i * 13);
+        }
+        for (int k = 0; k < 10; ++k)
+            semRepetidos.append(QList<int>{7000 + k, 7100 + k});
+        QTest::newRow("one CPF a section") << umPorSecao;
+        QTest::newRow("every section the same CPF") << todasIguais;
+        QTest::newRow("consecutive CPFs") << seguidos;
+        QTest::newRow("copies: every CPF listed") << copias;
+        QTest::newRow("no CPF in two sections") << semRepetidos;
+    }
+    void cpfLists_shapesMatchAReference()
+    {
+        QFETCH(Secoes, secoes);
+        const QString lista = escreveArquivo(m_dir, s("forma.txt"), listaDe(secoes));
+        const QList<QStringList> esperadas = tabelaDe(secoes);
+        const auto volta = qScopeGuard([] { Lote::bytesPorRodadaParaTestes(std::size_t(2) << 20); });
+        for (const std::size_t rodada : {std::size_t(2) << 20, std::size_t(64)}) {
+            Lote::bytesPorRodadaParaTestes(rodada);
+            for (const char *jobs : {"1", "3"}) {
+                const Execucao e =
+                    executa({s("--juntar-cpfs"), s("--jobs"), s(jobs), s("--entre-arquivos"), s("-"), lista});
+                QCOMPARE(e.status, 0);
+                QCOMPARE(tabela(e.out).mid(1), esperadas);
+            }
+        }
+    }
+
+    // A line far longer than the record is read back for its first 375 columns only: its cells,
+    // and the lines after it, are those the load numbered, whether the bytes kept end inside a
+    // character or not.
+    void crossFile_readsBackALongLine()
+    {
+        Lote::blocoDeReleituraParaTestes(4096);
+        const auto volta = qScopeGuard([] { Lote::blocoDeReleituraParaTestes(8 << 10); });
+        const QString x = LinhaRemessa::cpfComDigitos(801), y = LinhaRemessa::cpfComDigitos(802),
+                      z = LinhaRemessa::cpfComDigitos(803);
+        const QByteArray longa = juntaLinhas({aluno("JOÃO UM", x)}) + aluno("LÍVIA LONGA", y).utf8() +
+                                 QByteArray("\xC3\x87").repeated(300000) + "\r\n" + aluno("ZÉ TRÊS", z).utf8() +
+                                 QByteArray("\xE2\x82\xAC").repeated(1000) + "\r\n";
+        const QString a = escreveArquivo(m_dir, s("L_B_C_0456_E_1.txt"), longa);
+        const QString b = escreve(s("L_B_C_0456_E_2.txt"), {aluno("OUTRO", x), aluno("OUTRA", y), aluno("MAIS", z)});
+        const Execucao e = executa({s("--entre-arquivos"), s("-"), a, b});
+        QCOMPARE(e.status, 1); // the long lines' column count
+        QList<QStringList> lidas;
+        for (const QStringList &linha : tabela(e.out).mid(1)) {
+            if (linha[1] == a)
+                lidas.append({linha[2], linha[4]});
+        }
+        QCOMPARE(lidas,
+                 (QList<QStringList>{{s("1"), s("JOAO UM")}, {s("2"), s("LIVIA LONGA")}, {s("3"), s("ZE TRES")}}));
     }
 
     // A list written by hand may hold a CPF twice in one file: listed only when another file has it

@@ -223,6 +223,22 @@ TLinhasDaLista::Lida TLinhasDaLista::proxima(QByteArray &linha)
     }
 }
 
+bool TLinhasDaLista::vaiPara(qint64 posicao)
+{
+    // A place still in the buffer costs no read: the sections of a list are read back in order.
+    const qint64 inicioDoBuffer = m_posicao - qint64(m_inicio);
+    if (posicao >= inicioDoBuffer && posicao <= inicioDoBuffer + qint64(m_fim)) {
+        m_inicio = std::size_t(posicao - inicioDoBuffer);
+        m_posicao = posicao;
+        return true;
+    }
+    if (!m_lista.seek(posicao))
+        return false;
+    m_inicio = m_fim = 0;
+    m_posicao = posicao;
+    return true;
+}
+
 Feito leListasCpfs(const QStringList &listas, TCpfsEntreArquivos &cpfs)
 {
     TSecoesLidas lidas;

@@ -66,6 +66,8 @@ public:
     Lida proxima(QByteArray &linha);
     // Where the next line starts in the list.
     qint64 posicao() const { return m_posicao; }
+    // The next line is the one that starts at byte posicao; false when the list cannot go there.
+    bool vaiPara(qint64 posicao);
 
 private:
     QIODevice &m_lista;
