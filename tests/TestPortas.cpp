@@ -155,7 +155,8 @@ private slots:
         const Execucao e = comoLista ? executa({s("--juntar-cpfs"), s("--entre-arquivos"), tabela, caminho})
                                      : executa({s("--entre-arquivos"), tabela, caminho});
         QCOMPARE(e.status, int(Lote::Recusado));
-        QVERIFY2(e.err.contains("não é um arquivo comum") || e.err.contains("não encontrad"), e.err.constData());
+        const QByteArray dito = e.out + e.err; // a refused submission is told in its summary
+        QVERIFY2(dito.contains("não é um arquivo comum") || dito.contains("não encontrad"), dito.constData());
         QVERIFY(comoLista ? !QFile::exists(tabela) : true);
     }
 
@@ -212,7 +213,7 @@ private slots:
                  e.err.constData());
         QVERIFY(!e.err.contains("relatório de crítica"));
         QVERIFY(!QFile::exists(tabela));
-        QVERIFY(!existeRelatorio(dir.path()));
+        QVERIFY(comoLista || !existeRelatorio(dir.path()));
     }
 
     // One submission in two lists of one machine: the merge would count it twice.

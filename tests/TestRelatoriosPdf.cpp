@@ -280,14 +280,15 @@ private slots:
         QVERIFY(!QFileInfo::exists(pdf));
     }
 
+    // A folder where the file should go is refused before the run: nothing checked, nothing written.
     void unwritablePdf_failsAndLeavesNothing()
     {
         QDir(m_dir.path()).mkdir(s("saida"));
         const QString pdf = m_dir.filePath(s("saida/lista.pdf"));
         QVERIFY(QDir(m_dir.path()).mkdir(s("saida/lista.pdf"))); // a folder where the file should go
         const Execucao e = executa({s("--listagem"), pdf, duasEscolas()});
-        QCOMPARE(e.status, int(Lote::RelatorioFalhou));
-        QVERIFY(e.err.contains(s("Não foi possível gravar o arquivo PDF")));
+        QCOMPARE(e.status, int(Lote::UsoIncorreto));
+        QVERIFY(e.err.contains(s("que é uma pasta")));
         QCOMPARE(QDir(m_dir.filePath(s("saida"))).entryList(QDir::Files).size(), 0);
     }
 
