@@ -55,9 +55,10 @@ constexpr std::array<TDefinicaoOpcao, std::size_t(Opcao::Quantas)> kOpcoes{{
      "que uma só execução sobre todos os seus arquivos gravaria",
      TipoOpcao::Modo, false, Porta::Nenhuma, nullptr},
     {"converter-utf8", 0, "SAIDA",
-     "converte cada arquivo de Windows-1252 para UTF-8 e critica a cópia convertida:\n"
-     "grava o arquivo SAIDA (um só arquivo de remessa) ou, com uma PASTA existente,\n"
-     "um <nome da remessa>_UTF8.txt por arquivo de remessa; o arquivo dado não muda",
+     "converte de Windows-1252 para UTF-8 cada arquivo que não está em UTF-8 e critica a\n"
+     "cópia convertida (um arquivo já em UTF-8 é criticado como está): grava o arquivo SAIDA (um só\n"
+     "arquivo de remessa) ou, com uma PASTA existente, um <nome da remessa>_UTF8.txt por arquivo de\n"
+     "remessa; o arquivo dado não muda",
      TipoOpcao::Valor, false, Porta::SaidaOuPasta, "a cópia em UTF-8"},
     {"help", 'h', nullptr, "esta ajuda", TipoOpcao::Ajuda, false, Porta::Nenhuma, nullptr},
     {"version", 0, nullptr, "a versão", TipoOpcao::Versao, false, Porta::Nenhuma, nullptr},
