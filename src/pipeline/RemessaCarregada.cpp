@@ -97,7 +97,7 @@ void TRemessaCarregada::cargaConcluida()
     // Every line is in; the sort's parts count as the last line done. Too late to cancel.
     m_cds_dados.Ordena([this] {
         if (m_progresso && *m_progresso)
-            (*m_progresso)(m_estado.QtdRegistros, std::string_view());
+            (*m_progresso)(m_estado.QtdRegistros, std::string_view(), 1.0);
     });
     m_carregada = true;
 }
