@@ -453,7 +453,9 @@ private slots:
         QVERIFY(valores.size() >= 300);
         QVERIFY(std::is_sorted(valores.begin(), valores.end()));
         QCOMPARE(valores.first(), 0);
-        QVERIFY(valores.at(150) > 400 && valores.at(150) < 600); // halfway through the lines, halfway along
+        // Halfway through the lines, well on its way; the sort of the table at the end takes the rest.
+        QVERIFY2(valores.at(150) > barra->maximum() / 4 && valores.at(150) < barra->maximum() * 3 / 4,
+                 qPrintable(QString::number(valores.at(150))));
         QVERIFY(valores.last() >= barra->maximum() * 99 / 100);
         QCOMPARE(barra->value(), 0);
     }
