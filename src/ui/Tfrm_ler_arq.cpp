@@ -611,19 +611,23 @@ bool Tfrm_ler_arq::naCopiaGravada(const QString &oQue, const QString &naoFeito)
     if (!m_edicao->alterada())
         return true;
     const QString nome = QFileInfo(m_remessa.caminho()).fileName();
-    const QString recusa = QStringLiteral("%1: há correções que não foram gravadas em %2, e as linhas corrigidas "
-                                          "não podem ser misturadas com o arquivo no disco. Grave a cópia corrigida "
-                                          "(Ctrl+S) ou desfaça as correções (Ctrl+Z).")
-                               .arg(naoFeito, nome);
+    // The message dialog reads HTML; the error box, plain text.
+    const auto recusa = [&](const QString &arquivo) {
+        return QStringLiteral("%1: há correções que não foram gravadas em %2, e as linhas corrigidas não podem ser "
+                              "misturadas com o arquivo no disco. Grave a cópia corrigida (Ctrl+S) ou desfaça as "
+                              "correções (Ctrl+Z).")
+            .arg(naoFeito, arquivo);
+    };
     if (Dlg.Confirmacao(QStringLiteral("%1 descreve um arquivo gravado, inteiro, e há correções que não foram "
-                                       "gravadas em\n%2.\nGravar agora a cópia corrigida (Ctrl+S) e continuar com ela?")
-                            .arg(oQue, nome))) {
+                                       "gravadas em<br>%2.<br>Gravar agora a cópia corrigida (Ctrl+S) e continuar com "
+                                       "ela?")
+                            .arg(oQue, nome.toHtmlEscaped()))) {
         try {
             m_edicao->salvaCopia();
         } catch (const EAbort &) {
             throw;
         } catch (const ESisErro &e) {
-            throw ESisErro(e.mensagem() + QStringLiteral("\n\n") + recusa, e.detalhe(), e.titulo());
+            throw ESisErro(e.mensagem() + QStringLiteral("\n\n") + recusa(nome), e.detalhe(), e.titulo());
         }
         // Saved and opened: the window now holds the copy, as it is on disk.
         if (!m_edicao->alterada() && m_remessa.carregada())
@@ -631,7 +635,7 @@ bool Tfrm_ler_arq::naCopiaGravada(const QString &oQue, const QString &naoFeito)
         if (!m_edicao->alterada())
             return false; // the copy's load was cancelled or refused, and said so
     }
-    Dlg.Aviso(recusa);
+    Dlg.Aviso(recusa(nome.toHtmlEscaped()));
     return false;
 }
 
