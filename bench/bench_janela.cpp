@@ -2,7 +2,9 @@
 // per process, so the peak memory is the run's own:
 //   QT_QPA_PLATFORM=offscreen bench_janela FILE [--so-carga]
 // prints "carga_s maior_intervalo_ms repinturas pintura_topo_ms pintura_meio_ms pintura_fim_ms critica_s pico_kb
-// residente_antes_kb"; with --so-carga only the load runs (the other figures are 0).
+// residente_antes_kb barra_maior_ms passos_barra"; with --so-carga only the load runs (the figures of the
+// grid and the critique are 0). barra: the longest the progress bar stood still during the load, and
+// how often it moved.
 
 #include "Mediana.h"
 
@@ -18,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 
 #include <QLocale>
 
@@ -106,18 +109,32 @@ int main(int argc, char **argv)
     Repinturas repinturas;
     janela.findChild<QWidget *>(QStringLiteral("lb_Carregando"))->installEventFilter(&repinturas);
 
+    // The instants the progress bar moved during the load.
+    Repinturas barra;
+    QObject::connect(janela.findChild<QProgressBar *>(QStringLiteral("pBar")), &QProgressBar::valueChanged, &janela,
+                     [&barra, &repinturas] { barra.instantes.push_back(repinturas.relogio.nsecsElapsed()); });
+
     const long antesKb = statusKb("VmRSS:");
     OpenFileDialog::setNextAnswer(caminho);
     repinturas.relogio.start();
     janela.bt_AbrirArquivoClick();
     const qint64 fimCarga = repinturas.relogio.nsecsElapsed();
+    const double barraMs = barra.maiorIntervaloMs(fimCarga);
+    const int passosBarra = int(barra.instantes.size());
+    if (qEnvironmentVariableIsSet("BENCH_JANELA_INSTANTES")) {
+        std::fprintf(stderr, "barra:");
+        for (const qint64 t : barra.instantes)
+            std::fprintf(stderr, " %.1f", double(t) / 1e6);
+        std::fprintf(stderr, " (fim %.1f)\n", double(fimCarga) / 1e6);
+    }
     const int linhas = janela.grade()->model()->rowCount();
     if (linhas == 0) {
         std::fprintf(stderr, "o arquivo não carregou\n");
         return 2;
     }
     if (soCarga) {
-        std::printf("%.3f 0 0 0 0 0 0 %ld %ld\n", double(fimCarga) / 1e9, picoKb(), antesKb);
+        std::printf("%.3f 0 0 0 0 0 0 %ld %ld %.1f %d\n", double(fimCarga) / 1e9, picoKb(), antesKb, barraMs,
+                    passosBarra);
         return 0;
     }
     const double topo = pinturaMs(janela.grade(), 0);
@@ -136,9 +153,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "\n");
     }
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    std::printf("%.3f %.1f %d %.2f %.2f %.2f %.3f %ld %ld\n", double(fimCarga) / 1e9,
+    std::printf("%.3f %.1f %d %.2f %.2f %.2f %.3f %ld %ld %.1f %d\n", double(fimCarga) / 1e9,
                 repinturas.maiorIntervaloMs(fimCarga), int(repinturas.instantes.size()), topo, meio, fim, criticaS,
-                picoKb(), antesKb);
+                picoKb(), antesKb, barraMs, passosBarra);
     return 0;
 }
 

@@ -239,12 +239,18 @@ private slots:
                                        LinhaRemessa().escola("0999").cpfValido(3)});
         const QString path = write(bytes, QStringLiteral("QLDO_REM_2026_0456_X_05.txt"));
         QList<qint64> progresso;
-        QVERIFY(Carrega_Remessa(path, estado, destino, [&](std::int64_t feitos, std::string_view) {
+        QList<double> lido;
+        QVERIFY(Carrega_Remessa(path, estado, destino, [&](std::int64_t feitos, std::string_view, double parte) {
             progresso.append(feitos);
+            lido.append(parte);
             return true;
         }));
         QVERIFY(destino.concluida);
         QCOMPARE(progresso, (QList<qint64>{0, 1, 2}));
+        // Each line's start out of the file's bytes: the bar moves with the file, not the count.
+        const qsizetype linha = bytes.indexOf('\n') + 1;
+        QCOMPARE(lido, (QList<double>{0.0, double(linha) / double(bytes.size()),
+                                      2.0 * double(linha) / double(bytes.size())}));
         QCOMPARE(estado.QtdRegistros, 3);
         QCOMPARE(estado.QtdValidos, 2);
         QCOMPARE(estado.int_remessa, 5);
@@ -331,7 +337,7 @@ private slots:
             lines.append(LinhaRemessa().cpfValido(i + 1));
         int chamadas = 0;
         const Feito r = Carrega_Remessa(write(join(lines), QStringLiteral("A_B_C_D_E_9.txt")), estado, destino,
-                                        [&](std::int64_t, std::string_view) { return ++chamadas < 2; });
+                                        [&](std::int64_t, std::string_view, double) { return ++chamadas < 2; });
         QCOMPARE(situacao(r), situacao(Falha::Codigo::Cancelada));
         QCOMPARE(chamadas, 2);
         QVERIFY(destino.desfeita);
@@ -384,13 +390,17 @@ private slots:
         DestinoTabela destino;
         TEstadoRemessa estado;
         int chamadas = 0;
+        double lido = 0;
         const Feito r = Carrega_Remessa(write(QByteArray(3 << 20, '0')), estado, destino,
-                                        [&](std::int64_t feitos, std::string_view nome) {
+                                        [&](std::int64_t feitos, std::string_view nome, double parte) {
                                             ++chamadas;
+                                            lido = parte;
                                             return !(feitos == 0 && nome.empty());
                                         });
         QCOMPARE(situacao(r), situacao(Falha::Codigo::Cancelada));
         QCOMPARE(chamadas, 1);
+        // Inside the endless line the bar still moves, by the chunks read.
+        QVERIFY2(lido >= 1.0 / 3 && lido < 1.0, qPrintable(QString::number(lido)));
         QVERIFY(destino.registros.empty());
     }
 
@@ -463,7 +473,7 @@ private slots:
         antigo.close();
         const QString outro = write(bytes, s("outro.txt"));
         bool mudou = false;
-        const auto muda = [&](std::int64_t, std::string_view) {
+        const auto muda = [&](std::int64_t, std::string_view, double) {
             if (mudou)
                 return true;
             mudou = true;

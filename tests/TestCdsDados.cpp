@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -70,6 +71,29 @@ private slots:
         QCOMPARE(t.Texto(std::size_t(t.LinhaAtual()), s("str_escola")), s("0457"));
         t.Close();
         QCOMPARE(t.LinhaAtual(), std::ptrdiff_t(-1));
+    }
+
+    // A sort long enough to run in parts tells how far it is, rising to the whole, and ends in
+    // table order, equal keys in the order of their lines.
+    void sortTellsThePartDone()
+    {
+        TNodeEstudante escolas[3];
+        for (int i = 0; i < 3; ++i)
+            escolas[i].str_escola = std::string_view(i == 0 ? "0458" : i == 1 ? "0456" : "0457");
+        TCdsDados t;
+        t.Reset();
+        constexpr std::uint32_t kLinhas = 150000; // three runs, two passes of merges
+        for (std::uint32_t linha = 0; linha < kLinhas; ++linha)
+            t.Insere(escolas[linha % 3], 1, linha);
+        QList<double> partes;
+        t.Ordena([&partes](double parte) { partes << parte; });
+        QVERIFY(partes.size() > 3);
+        QVERIFY(std::is_sorted(partes.begin(), partes.end()));
+        QVERIFY(partes.first() > 0);
+        QCOMPARE(partes.last(), 1.0);
+        QCOMPARE(t.Texto(0, s("str_escola")), s("0456"));
+        QCOMPARE(t.Texto(kLinhas / 3, s("str_escola")), s("0457"));
+        QCOMPARE(t.Texto(kLinhas - 1, s("str_escola")), s("0458"));
     }
 
     // What the PDF module receives: the display texts in table order (masked date, formatted CPF)

@@ -44,29 +44,41 @@ private slots:
     void keysAnswerAndClose_data()
     {
         QTest::addColumn<TTipoDialogo>("tipo");
+        QTest::addColumn<bool>("naoPadrao");
         QTest::addColumn<QString>("focused");
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("answer");
         QTest::addColumn<bool>("closes");
 
         const QString none;
-        QTest::newRow("Enter") << tdQuest << none << int(Qt::Key_Return) << true << true;
-        QTest::newRow("keypad Enter") << tdQuest << none << int(Qt::Key_Enter) << true << true;
-        QTest::newRow("Space") << tdQuest << none << int(Qt::Key_Space) << true << true;
-        QTest::newRow("S") << tdQuest << none << int(Qt::Key_S) << true << true;
-        QTest::newRow("Escape") << tdQuest << none << int(Qt::Key_Escape) << false << true;
-        QTest::newRow("N") << tdQuest << none << int(Qt::Key_N) << false << true;
-        QTest::newRow("other key") << tdQuest << none << int(Qt::Key_X) << false << false;
+        QTest::newRow("Enter") << tdQuest << false << none << int(Qt::Key_Return) << true << true;
+        QTest::newRow("keypad Enter") << tdQuest << false << none << int(Qt::Key_Enter) << true << true;
+        QTest::newRow("Space") << tdQuest << false << none << int(Qt::Key_Space) << true << true;
+        QTest::newRow("S") << tdQuest << false << none << int(Qt::Key_S) << true << true;
+        QTest::newRow("Escape") << tdQuest << false << none << int(Qt::Key_Escape) << false << true;
+        QTest::newRow("N") << tdQuest << false << none << int(Qt::Key_N) << false << true;
+        QTest::newRow("other key") << tdQuest << false << none << int(Qt::Key_X) << false << false;
         // The window takes the key before the focused button: Space on "Não" still answers yes.
-        QTest::newRow("Space on Nao") << tdQuest << QStringLiteral("bt_Nao") << int(Qt::Key_Space) << true << true;
-        QTest::newRow("N on Sim") << tdQuest << QStringLiteral("bt_Sim") << int(Qt::Key_N) << false << true;
-        QTest::newRow("Enter on error") << tdErro << QStringLiteral("bt_Ciente") << int(Qt::Key_Return) << true << true;
-        QTest::newRow("S on information") << tdInfo << none << int(Qt::Key_S) << true << true;
+        QTest::newRow("Space on Nao") << tdQuest << false << QStringLiteral("bt_Nao") << int(Qt::Key_Space) << true
+                                      << true;
+        QTest::newRow("N on Sim") << tdQuest << false << QStringLiteral("bt_Sim") << int(Qt::Key_N) << false << true;
+        QTest::newRow("Enter on error") << tdErro << false << QStringLiteral("bt_Ciente") << int(Qt::Key_Return) << true
+                                        << true;
+        QTest::newRow("S on information") << tdInfo << false << none << int(Qt::Key_S) << true << true;
+        // A question whose yes loses work: Enter, Space and Esc keep it, whatever has the focus.
+        QTest::newRow("losing: Enter") << tdQuest << true << none << int(Qt::Key_Return) << false << true;
+        QTest::newRow("losing: keypad Enter") << tdQuest << true << none << int(Qt::Key_Enter) << false << true;
+        QTest::newRow("losing: Space") << tdQuest << true << none << int(Qt::Key_Space) << false << true;
+        QTest::newRow("losing: Escape") << tdQuest << true << none << int(Qt::Key_Escape) << false << true;
+        QTest::newRow("losing: Enter on Sim")
+            << tdQuest << true << QStringLiteral("bt_Sim") << int(Qt::Key_Return) << false << true;
+        QTest::newRow("losing: S") << tdQuest << true << none << int(Qt::Key_S) << true << true;
     }
 
     void keysAnswerAndClose()
     {
         QFETCH(TTipoDialogo, tipo);
+        QFETCH(bool, naoPadrao);
         QFETCH(QString, focused);
         QFETCH(int, key);
         QFETCH(bool, answer);
@@ -74,7 +86,15 @@ private slots:
 
         TDlgSistema dialog;
         dialog.setTipo(tipo);
+        dialog.setNaoPadrao(naoPadrao);
         dialog.show();
+        // The answer Enter gives has the focus and the only frame.
+        const QString padrao = tipo != tdQuest ? QStringLiteral("bt_Ciente")
+                               : naoPadrao     ? QStringLiteral("bt_Nao")
+                                               : QStringLiteral("bt_Sim");
+        QCOMPARE(dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString(), padrao);
+        for (const QToolButton *botao : dialog.findChildren<QToolButton *>())
+            QCOMPARE(!botao->autoRaise(), botao->objectName() == padrao);
         QWidget *target = focused.isEmpty() ? &dialog : dialog.findChild<QWidget *>(focused);
         QVERIFY(target);
         QSignalSpy clicks(dialog.findChild<QToolButton *>(QStringLiteral("bt_Nao")), &QToolButton::clicked);

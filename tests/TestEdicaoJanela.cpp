@@ -14,20 +14,26 @@
 #include "SisApplication.h"
 #include "Tfrm_ler_arq.h"
 
+#include "critique/ResumoCritica.h"
 #include "pipeline/ConverteUtf8.h"
 #include "pipeline/CopiaCorrigida.h"
 #include "support/ProgramLocale.h"
 
 #include <QUndoStack>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -62,7 +68,22 @@ public slots:
     void open(const QUrl &) {}
 };
 
+// The batch command's JSON line on a file (it writes the file's report beside it, as F10 does).
+QJsonObject lote(const QString &arquivo)
+{
+    QProcess cli;
+    cli.start(QString::fromUtf8(CARTELIX_CLI), {QStringLiteral("--json"), arquivo});
+    if (!cli.waitForFinished(60000))
+        return {};
+    return QJsonDocument::fromJson(cli.readAllStandardOutput().trimmed()).object();
+}
+
+// What F10, F11 and F12 are, for the table of cases.
+enum class Comando { Critica, Listagem, FolhaRosto };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Comando)
 
 class TestEdicaoJanela : public QObject
 {
@@ -82,6 +103,26 @@ class TestEdicaoJanela : public QObject
         return m_janela->findChild<QToolButton *>(QStringLiteral("bt_SalvarCopia"))->isEnabled();
     }
     bool marcada() const { return m_janela->windowTitle().startsWith(u'*'); }
+    QString relatorioNaBarra() const { return m_janela->findChild<QLabel *>(QStringLiteral("lb_Relatorio"))->text(); }
+    void critica()
+    {
+        TDlgSistema::setNextAnswer(true);
+        QTest::keyClick(m_janela->grade(), Qt::Key_F10);
+        TDlgSistema::takeRecorded();
+    }
+    void abre(const QString &nome, const QList<LinhaRemessa> &conteudo)
+    {
+        OpenFileDialog::setNextAnswer(escreveArquivo(*m_dir, nome, juntaLinhas(conteudo)));
+        QTest::keyClick(m_janela->grade(), Qt::Key_F8);
+    }
+    // The lines of the file (from 1) of the rows the grid shows.
+    QList<int> linhasMostradas() const
+    {
+        QList<int> linhas;
+        for (int r = 0; r < m_janela->grade()->model()->rowCount(); ++r)
+            linhas << m_janela->grade()->filtro()->linhaDoModelo(r) + 1;
+        return linhas;
+    }
     void vaiPara(int linha, Coluna coluna)
     {
         m_janela->grade()->setCurrentIndex(m_janela->grade()->model()->index(linha, int(coluna)));
@@ -350,8 +391,12 @@ private slots:
         QTest::keyClick(m_janela->grade(), Qt::Key_S, Qt::ControlModifier);
         const QList<TCaixaRegistro> caixas = SisMessageBox::takeRecorded();
         QCOMPARE(caixas.size(), 3);
-        for (const TCaixaRegistro &caixa : caixas)
+        for (const TCaixaRegistro &caixa : caixas) {
             QVERIFY(caixa.Texto.contains(s("mudou no disco depois de carregado")));
+            // Expected, not an error of the program.
+            QCOMPARE(caixa.Titulo, s("Arquivo alterado no disco"));
+            QCOMPARE(caixa.Icone, QMessageBox::Warning);
+        }
         QCOMPARE(celula(0, Coluna::Nome), QStringLiteral("ANA DIAS"));
         QCOMPARE(celula(1, Coluna::Nome), QStringLiteral("BIA LUZ"));
         QCOMPARE(m_janela->edicao()->pilha()->index(), 1);
@@ -406,16 +451,247 @@ private slots:
         QCOMPARE(perguntas.size(), 1);
         QCOMPARE(perguntas.first().Tipo, tdQuest);
         QVERIFY(perguntas.first().Mensagem.contains(s("Descartar as correções?")));
+        QVERIFY(perguntas.first().NaoPadrao); // "Sim" loses the work: not the default
         QCOMPARE(celula(1, Coluna::Nome), QStringLiteral("BIA LUZ"));
 
         TDlgSistema::setNextAnswer(false);
         QVERIFY(!m_janela->close());
-        QCOMPARE(TDlgSistema::takeRecorded().size(), 1);
+        perguntas = TDlgSistema::takeRecorded();
+        QCOMPARE(perguntas.size(), 1);
+        QVERIFY(perguntas.first().NaoPadrao);
 
         TDlgSistema::setNextAnswer(true);
         m_janela->Limpar();
         QCOMPARE(m_janela->grade()->model()->rowCount(), 0);
         QVERIFY(!marcada());
+    }
+
+    // The question for real: "Não" is its default, so Enter (either one), Space and Esc keep the
+    // corrections; nothing is opened or cleared.
+    void enterEEscMantemAsCorrecoes_data()
+    {
+        QTest::addColumn<int>("tecla");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Esc") << int(Qt::Key_Escape);
+    }
+
+    void enterEEscMantemAsCorrecoes()
+    {
+        QFETCH(int, tecla);
+        edita(1, Coluna::Nome, s("BIA LUZ"));
+        for (const auto &comando : {std::function<void()>([this] { QTest::keyClick(m_janela->grade(), Qt::Key_F8); }),
+                                    std::function<void()>([this] { m_janela->Limpar(); }),
+                                    std::function<void()>([this] { QVERIFY(!m_janela->close()); })}) {
+            bool perguntou = false;
+            const int pedidos = OpenFileDialog::askedCount();
+            if (pedidos == 1)
+                OpenFileDialog::setNextAnswer(std::nullopt); // were the work thrown away, F8 would ask for a file
+            QTimer::singleShot(0, qApp, [&] {
+                auto *dialogo = qobject_cast<TDlgSistema *>(QApplication::activeModalWidget());
+                QVERIFY(dialogo);
+                perguntou = dialogo->naoPadrao();
+                QTest::keyClick(dialogo, Qt::Key(tecla));
+            });
+            comando();
+            QVERIFY(perguntou);
+            QCOMPARE(OpenFileDialog::askedCount(), pedidos);
+            QCOMPARE(m_janela->caminhoArquivo(), m_caminho);
+            QCOMPARE(celula(1, Coluna::Nome), QStringLiteral("BIA LUZ"));
+            QVERIFY(marcada());
+        }
+    }
+
+    // Every change of the rows reaches the grid at once, each row whole: an edit, Ctrl+Z, Ctrl+Y,
+    // Ctrl+L, and a CPF edit the row that loses "(-15-)" too; the view is never reset.
+    void cadaMudancaChegaAGrade()
+    {
+        QAbstractItemModel *vista = m_janela->grade()->model();
+        QSignalSpy mudou(vista, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(vista, &QAbstractItemModel::modelReset);
+        const auto linhasRepintadas = [&] {
+            QList<int> linhas;
+            for (const QList<QVariant> &sinal : std::as_const(mudou)) {
+                const auto de = sinal.at(0).value<QModelIndex>();
+                const auto ate = sinal.at(1).value<QModelIndex>();
+                if (de.column() != 0 || ate.column() != kQtdColunas - 1)
+                    return QList<int>{-1}; // part of a row only
+                for (int r = de.row(); r <= ate.row(); ++r)
+                    linhas << r;
+            }
+            mudou.clear();
+            std::sort(linhas.begin(), linhas.end());
+            return linhas;
+        };
+        edita(1, Coluna::Nome, s("BIA LUZ"));
+        QCOMPARE(linhasRepintadas(), QList<int>{1});
+        QTest::keyClick(m_janela->grade(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(linhasRepintadas(), QList<int>{1});
+        QTest::keyClick(m_janela->grade(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(linhasRepintadas(), QList<int>{1});
+        vaiPara(3, Coluna::Nome);
+        QTest::keyClick(m_janela->grade(), Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(linhasRepintadas(), QList<int>{3});
+        QCOMPARE(celula(3, Coluna::QtdColunas), QStringLiteral("375"));
+        edita(0, Coluna::Cpf, LinhaRemessa::cpfComDigitos(9));
+        QCOMPARE(linhasRepintadas(), (QList<int>{0, 2}));
+        QCOMPARE(celula(2, Coluna::Cpf), LinhaRemessa::cpfComDigitos(1));
+        QTest::keyClick(m_janela->grade(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(linhasRepintadas(), (QList<int>{0, 2}));
+        QCOMPARE(celula(2, Coluna::Cpf), LinhaRemessa::cpfComDigitos(1) + QStringLiteral("(-15-)"));
+        QCOMPARE(reset.count(), 0);
+    }
+
+    // Under a choice of the counts panel each row changed is tested again at once: a row fixed
+    // leaves the rows shown, Ctrl+Z brings it back, and a row that a CPF edit elsewhere marks
+    // "(-15-)" comes in, in its place in file order; the view is never reset meanwhile.
+    void filtroSegueCadaLinhaMudada()
+    {
+        // Lines 1 and 2 have no name (code 1), line 4 repeats line 1's CPF (15).
+        abre(QStringLiteral("A_B_C_0456_5.txt"),
+             {LinhaRemessa().nome("").cpfValido(1), LinhaRemessa().nome("").cpfValido(2),
+              LinhaRemessa().nome("CAIO LIMA").cpfValido(3), LinhaRemessa().nome("DORA REIS").cpfValido(1)});
+        critica();
+        TPainelFalhas *painel = m_janela->ferramentas()->painel();
+        painel->setSoComFalha(true);
+        QCOMPARE(linhasMostradas(), (QList<int>{1, 2, 4}));
+        QAbstractItemModel *vista = m_janela->grade()->model();
+        QSignalSpy reset(vista, &QAbstractItemModel::modelReset);
+        QSignalSpy entrou(vista, &QAbstractItemModel::rowsInserted);
+        QSignalSpy saiu(vista, &QAbstractItemModel::rowsRemoved);
+
+        // Line 2 takes line 3's CPF: line 3, later in the file, is now the repeated one.
+        edita(1, Coluna::Cpf, LinhaRemessa::cpfComDigitos(3));
+        QCOMPARE(linhasMostradas(), (QList<int>{1, 2, 3, 4}));
+        QCOMPARE(entrou.count(), 1);
+        QCOMPARE(celula(2, Coluna::Cpf), LinhaRemessa::cpfComDigitos(3) + QStringLiteral("(-15-)"));
+        QTest::keyClick(m_janela->grade(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(linhasMostradas(), (QList<int>{1, 2, 4}));
+        QCOMPARE(saiu.count(), 1);
+        QCOMPARE(reset.count(), 0);
+
+        QVERIFY(painel->escolhe(1));
+        QCOMPARE(linhasMostradas(), (QList<int>{1, 2}));
+        reset.clear();
+        edita(0, Coluna::Nome, s("ANA DIAS"));
+        QCOMPARE(linhasMostradas(), QList<int>{2});
+        QCOMPARE(painel->codigo(), 1); // one record still has no name
+        QCOMPARE(painel->lista()->currentItem()->text(2), QStringLiteral("1 registro"));
+        QTest::keyClick(m_janela->grade(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(linhasMostradas(), (QList<int>{1, 2}));
+        QCOMPARE(reset.count(), 0);
+    }
+
+    // After a correction the status bar no longer gives the last report as the grid's: it says
+    // it is out of date; undone, the report stands again.
+    void relatorioDesatualizadoPelasCorrecoes()
+    {
+        critica();
+        const QString relatorio = relatorioNaBarra();
+        QVERIFY(relatorio.startsWith(s("Relatório da crítica: ")));
+        const QString caminho = QDir::toNativeSeparators(QFileInfo(m_janela->Str_Nome_Crit()).absoluteFilePath());
+        edita(1, Coluna::Nome, s("BIA LUZ"));
+        QVERIFY2(relatorioNaBarra().startsWith(s("Relatório da crítica desatualizado")),
+                 qPrintable(relatorioNaBarra()));
+        QVERIFY(relatorioNaBarra().endsWith(caminho));
+        QTest::keyClick(m_janela->grade(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(relatorioNaBarra(), relatorio);
+    }
+
+    // With unsaved corrections F10, F11 and F12 never mix the rows on screen with the file on
+    // disk. Declined, or the copy not written, they refuse with a message and nothing is written or
+    // shown; accepted, the copy is saved and opened, and the command runs on it: its report beside
+    // it, its signature and its valid students, as the batch command finds them in the copy.
+    void comandoSobreOArquivoGravado_data()
+    {
+        QTest::addColumn<Comando>("comando");
+        QTest::addColumn<QString>("desfecho"); // recusa, cancela, falha, grava
+        const struct
+        {
+            Comando comando;
+            const char *nome;
+        } comandos[] = {{Comando::Critica, "F10"}, {Comando::Listagem, "F11"}, {Comando::FolhaRosto, "F12"}};
+        for (const auto &c : comandos) {
+            for (const char *desfecho : {"recusa", "cancela", "falha", "grava"})
+                QTest::addRow("%s %s", c.nome, desfecho) << c.comando << QString::fromLatin1(desfecho);
+        }
+    }
+
+    void comandoSobreOArquivoGravado()
+    {
+        QFETCH(Comando, comando);
+        QFETCH(QString, desfecho);
+        QStringList impressos;
+        const auto registra = [&impressos](const char *qual) {
+            return [&impressos, qual](Tfrm_ler_arq &janela) {
+                impressos << QString::fromLatin1(qual) + u'|' + janela.caminhoArquivo() + u'|' +
+                                 janela.estado().digital_signature + u'|' +
+                                 QString::number(janela.cds_dados().RecordCount());
+            };
+        };
+        m_janela->setListagem(registra("F11"));
+        m_janela->setFolhaRosto(registra("F12"));
+        critica();
+        const QString relatorio = m_janela->Str_Nome_Crit();
+        const QByteArray relatorioAntes = leArquivo(relatorio);
+        edita(1, Coluna::Nome, s("BIA LUZ"));
+        const QString copia = NomeCopiaCorrigida(m_caminho);
+        const Qt::Key tecla = comando == Comando::Critica    ? Qt::Key_F10
+                              : comando == Comando::Listagem ? Qt::Key_F11
+                                                             : Qt::Key_F12;
+
+        TDlgSistema::setNextAnswer(desfecho != u"recusa"); // save the copy first?
+        if (desfecho == u"cancela")
+            OpenFileDialog::setNextAnswer(std::nullopt);
+        else if (desfecho == u"falha")
+            OpenFileDialog::setNextAnswer(m_dir->filePath(QStringLiteral("falta/A_B_C_0456_7_CORRIGIDO.txt")));
+        else if (desfecho == u"grava")
+            OpenFileDialog::setNextAnswer(copia);
+        TDlgSistema::setNextAnswer(true); // the refusal's OK, or the summary of the copy's critique
+        SisMessageBox::setNextAnswer(QMessageBox::Ok);
+        QTest::keyClick(m_janela->grade(), tecla);
+        const QList<TDlgRegistro> dialogos = TDlgSistema::takeRecorded();
+        const QList<TCaixaRegistro> caixas = SisMessageBox::takeRecorded();
+        QVERIFY(!dialogos.isEmpty());
+        QCOMPARE(dialogos.first().Tipo, tdQuest);
+        QVERIFY(dialogos.first().Mensagem.contains(s("descreve um arquivo gravado, inteiro")));
+
+        if (desfecho != u"grava") {
+            const QString recusa =
+                desfecho == u"falha" ? (caixas.isEmpty() ? QString() : caixas.first().Texto) : dialogos.last().Mensagem;
+            QVERIFY2(recusa.contains(s(" não foi ")) && recusa.contains(s("Grave a cópia corrigida (Ctrl+S)")),
+                     qPrintable(recusa));
+            QCOMPARE(m_janela->caminhoArquivo(), m_caminho);
+            QVERIFY(marcada());
+            QVERIFY(!QFile::exists(copia));
+            QCOMPARE(leArquivo(relatorio), relatorioAntes);
+            QVERIFY(impressos.isEmpty());
+            TDlgSistema::setNextAnswer(true); // cleanup discards the edit
+            return;
+        }
+        QVERIFY(caixas.isEmpty());
+        QCOMPARE(m_janela->caminhoArquivo(), copia);
+        QVERIFY(!marcada());
+        const QJsonObject lido = lote(copia);
+        QCOMPARE(lido.value(QStringLiteral("recusado")).toBool(), false);
+        if (comando == Comando::Critica) {
+            // Beside the copy, named for it, byte for byte the batch command's report.
+            QCOMPARE(m_janela->Str_Nome_Crit(), lido.value(QStringLiteral("relatorio")).toString());
+            QVERIFY(m_janela->Str_Nome_Crit().endsWith(QStringLiteral("_A_B_C_0456_7_CORRIGIDO.txt")));
+            QCOMPARE(leArquivo(relatorio), relatorioAntes);
+            const QByteArray daJanela = leArquivo(m_janela->Str_Nome_Crit());
+            QVERIFY(!daJanela.isEmpty());
+            QCOMPARE(dialogos.size(), 2);
+            QVERIFY(dialogos.last().Mensagem.contains(resumoCritica(lido.value(QStringLiteral("total")).toInt(),
+                                                                    lido.value(QStringLiteral("validos")).toInt())));
+            QCOMPARE(leArquivo(lido.value(QStringLiteral("relatorio")).toString()), daJanela);
+            QVERIFY(impressos.isEmpty());
+        } else {
+            QCOMPARE(impressos, QStringList({QString::fromLatin1(comando == Comando::Listagem ? "F11" : "F12") + u'|' +
+                                             copia + u'|' + lido.value(QStringLiteral("assinatura")).toString() + u'|' +
+                                             QString::number(lido.value(QStringLiteral("validos")).toInt())}));
+        }
     }
 
     // While the window is busy an edit is refused like any other command.
@@ -449,6 +725,7 @@ private slots:
             const QList<TCaixaRegistro> caixas = SisMessageBox::takeRecorded();
             QCOMPARE(caixas.size(), 1);
             QVERIFY(caixas.first().Texto.startsWith(s("Este sistema suporta apenas arquivo no formato UTF8")));
+            QCOMPARE(caixas.first().Titulo, s("Arquivo recusado"));
             QVERIFY(caixas.first().Detalhe.contains(s("Windows-1252")));
             QCOMPARE(m_janela->grade()->model()->rowCount(), converte ? 1 : 0);
         }

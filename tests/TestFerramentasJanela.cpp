@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -279,6 +280,14 @@ private slots:
             << QString::fromUtf8("0 registros não entram na listagem; 1 tem alguma marca de erro.");
         QTest::newRow("no fault") << juntaLinhas({LinhaRemessa().cpfValido(1), LinhaRemessa().cpfValido(2)})
                                   << QString();
+        // Grouped in thousands, as the summary beside the panel writes them.
+        QList<LinhaRemessa> semMatricula;
+        for (int i = 1; i <= 1001; ++i)
+            semMatricula.append(LinhaRemessa().matricula("").cpfValido(i));
+        semMatricula.append(LinhaRemessa().nome("").cpfValido(2000));
+        QTest::newRow("thousands") << juntaLinhas(semMatricula)
+                                   << QString::fromUtf8(
+                                          "1 registro não entra na listagem; 1.002 têm alguma marca de erro.");
     }
 
     void countsPanelSaysBothNumbers()
@@ -289,43 +298,70 @@ private slots:
         critica();
         QCOMPARE(painel()->isVisible(), !resumo.isEmpty());
         QCOMPARE(grade()->verticalHeader()->isVisible(), !resumo.isEmpty());
-        if (!resumo.isEmpty())
-            QCOMPARE(painel()->findChild<QLabel *>(QStringLiteral("lb_ResumoFalhas"))->text(), resumo);
+        if (resumo.isEmpty())
+            return;
+        QCOMPARE(painel()->findChild<QLabel *>(QStringLiteral("lb_ResumoFalhas"))->text(), resumo);
+        if (QTest::currentDataTag() == QByteArrayLiteral("thousands")) {
+            QVERIFY(painel()->escolhe(8));
+            QCOMPARE(painel()->lista()->currentItem()->text(2), QStringLiteral("1.001 registros"));
+            QCOMPARE(mensagem(), QStringLiteral("1.001 linha(s) mostrada(s)."));
+        }
     }
 
-    // At the window's first size the grid keeps most of its rows beside the panel; the divider
-    // the user drags keeps its place in the next run.
-    void countsPanelLeavesTheGridItsRows()
+    // The panel is as tall as its rows need, up to a third of the room: at the window's first size
+    // the grid keeps most of its rows and the counts scroll; in a large window every count shows
+    // without a scroll bar and the grid takes the rest. The share the user drags the divider to is
+    // kept for the next run.
+    void countsPanelHeightFollowsItsRows()
     {
+        // One fault a line, twelve codes: thirteen rows with "Todos".
+        using Campo = LinhaRemessa &(LinhaRemessa::*)(const char *);
+        const std::pair<Campo, const char *> falhas[] = {
+            {&LinhaRemessa::escola, ""},   {&LinhaRemessa::nome, ""},      {&LinhaRemessa::mae, ""},
+            {&LinhaRemessa::sexo, "X"},    {&LinhaRemessa::curso, ""},     {&LinhaRemessa::grau, "9"},
+            {&LinhaRemessa::turno, "X"},   {&LinhaRemessa::matricula, ""}, {&LinhaRemessa::nascimento, "99999999"},
+            {&LinhaRemessa::endereco, ""}, {&LinhaRemessa::bairro, ""},    {&LinhaRemessa::cidade, ""},
+        };
         QList<LinhaRemessa> linhas;
-        for (int i = 1; i <= 40; ++i)
-            linhas.append(i % 3 == 0 ? LinhaRemessa().cpfValido(i) : LinhaRemessa().sexo("X").curso("").cpfValido(i));
+        for (int i = 0; i < 48; ++i) {
+            LinhaRemessa linha = LinhaRemessa().cpfValido(i + 1);
+            const auto &[campo, valor] = falhas[std::size_t(i) % std::size(falhas)];
+            linhas.append((linha.*campo)(valor));
+        }
         const QString caminho = arquivo("QLDO_REMESSA_2026_0456_ALTURA.txt", juntaLinhas(linhas));
-        const auto esquece = [] { userSettings().remove(QStringLiteral("janela/alturaPainelFalhas")); };
+        const auto esquece = [] { userSettings().remove(QStringLiteral("janela/partePainelFalhas")); };
         esquece();
         const auto depois = qScopeGuard(esquece);
+        auto *divisor = m_janela->findChild<QSplitter *>(QStringLiteral("sp_GradeFalhas"));
+        const auto sala = [&divisor] { return divisor->height() - divisor->handleWidth(); };
+        QTreeWidget *lista = painel()->lista();
         abre(caminho);
-        const int antes = grade()->viewport()->height();
         critica();
         QVERIFY(painel()->isVisible());
-        QVERIFY(painel()->lista()->topLevelItemCount() >= 3);
-        const int linhasVisiveis = grade()->viewport()->height() / TGradeEstudantes::kAlturaLinha;
-        QVERIFY2(linhasVisiveis >= antes / TGradeEstudantes::kAlturaLinha * 3 / 4,
-                 qPrintable(
-                     QStringLiteral("%1 rows of %2").arg(linhasVisiveis).arg(antes / TGradeEstudantes::kAlturaLinha)));
+        QVERIFY(lista->topLevelItemCount() >= 13);
+        QVERIFY2(painel()->height() <= sala() / 3 + 1,
+                 qPrintable(QStringLiteral("%1 of %2").arg(painel()->height()).arg(sala())));
+        QVERIFY(lista->verticalScrollBar()->maximum() > 0); // the rest scrolls
         // The panel's rows are readable too: at least the "Todos" row and one code.
-        QVERIFY(painel()->lista()->viewport()->height() >= 2 * painel()->lista()->sizeHintForRow(0));
+        QVERIFY(lista->viewport()->height() >= 2 * lista->sizeHintForRow(0));
 
-        auto *divisor = m_janela->findChild<QSplitter *>(QStringLiteral("sp_GradeFalhas"));
+        m_janela->resize(1200, 1200);
+        QCOMPARE(painel()->height(), painel()->alturaPara(lista->topLevelItemCount()));
+        QCOMPARE(lista->verticalScrollBar()->maximum(), 0);
+        QVERIFY(lista->viewport()->height() >= lista->topLevelItemCount() * lista->sizeHintForRow(0));
+        QCOMPARE(grade()->height(), sala() - painel()->height());
+        m_janela->resize(863, 504);
+        QVERIFY(painel()->height() <= sala() / 3 + 1);
+
         QSplitterHandle *alca = divisor->handle(1);
         QVERIFY(alca->isVisible());
         const int antesDoArraste = painel()->height();
         const QPoint meio(alca->width() / 2, alca->height() / 2);
         QTest::mousePress(alca, Qt::LeftButton, {}, meio);
-        QTest::mouseMove(alca, meio - QPoint(0, 50));
-        QTest::mouseRelease(alca, Qt::LeftButton, {}, meio - QPoint(0, 50));
+        QTest::mouseMove(alca, meio - QPoint(0, 40));
+        QTest::mouseRelease(alca, Qt::LeftButton, {}, meio - QPoint(0, 40));
         const int arrastada = painel()->height();
-        QCOMPARE(arrastada, antesDoArraste + 50);
+        QCOMPARE(arrastada, antesDoArraste + 40);
 
         m_janela.reset();
         m_janela = std::make_unique<Tfrm_ler_arq>();

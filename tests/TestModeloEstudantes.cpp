@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <set>
+
 namespace {
 
 QString s(const char *utf8)
@@ -81,7 +83,9 @@ private slots:
     }
 
     // The filter is a hand-written proxy: every index it makes must map back and forth, through the
-    // model's resets and its own.
+    // model's resets and its own, and through rows that change: a row of the model that changes is
+    // painted anew through it at once; under a filter it is tested again, and leaves or enters the
+    // rows shown in its place in file order.
     void filterPassesTheModelTester()
     {
         TModeloEstudantes modelo;
@@ -92,6 +96,18 @@ private slots:
         modelo.publica();
         QCOMPARE(filtro.rowCount(), 5);
 
+        QSignalSpy mudou(&filtro, &QAbstractItemModel::dataChanged);
+        const auto linhaRepintada = [&] {
+            const QList<QVariant> sinal = mudou.isEmpty() ? QList<QVariant>() : mudou.takeFirst();
+            if (sinal.size() < 2)
+                return -1;
+            const auto de = sinal.at(0).value<QModelIndex>();
+            const auto ate = sinal.at(1).value<QModelIndex>();
+            return de.row() == ate.row() && de.column() == 0 && ate.column() == 21 ? de.row() : -2;
+        };
+        modelo.linhaMudou(3);
+        QCOMPARE(linhaRepintada(), 3);
+
         filtro.filtra([](int linha) { return linha % 2 == 1; });
         QCOMPARE(filtro.rowCount(), 2);
         QCOMPARE(filtro.linhaDoModelo(1), 3);
@@ -100,19 +116,78 @@ private slots:
         QCOMPARE(filtro.mapToSource(filtro.index(1, 20)), modelo.index(3, 20));
         QCOMPARE(filtro.index(1, 1).data().toString(), modelo.index(3, 1).data().toString());
 
+        std::set<int> aceitas{1, 3};
+        filtro.filtra([&aceitas](int linha) { return aceitas.count(linha) > 0; });
+        QSignalSpy entrou(&filtro, &QAbstractItemModel::rowsInserted);
+        QSignalSpy saiu(&filtro, &QAbstractItemModel::rowsRemoved);
+        modelo.linhaMudou(3);
+        QCOMPARE(linhaRepintada(), 1);
+        aceitas.insert(2);
+        modelo.linhaMudou(2);
+        QCOMPARE(entrou.count(), 1);
+        QCOMPARE(entrou.first().at(1).toInt(), 1);
+        QCOMPARE(filtro.linhaDoModelo(1), 2);
+        aceitas.erase(1);
+        modelo.linhaMudou(1);
+        QCOMPARE(saiu.count(), 1);
+        QCOMPARE(saiu.first().at(1).toInt(), 0);
+        QCOMPARE(filtro.rowCount(), 2);
+        QCOMPARE(filtro.headerData(0, Qt::Vertical).toString(), QStringLiteral("3"));
+        modelo.linhaMudou(4); // neither shown nor accepted
+        QCOMPARE(mudou.count(), 0);
+        QCOMPARE(entrou.count() + saiu.count(), 2);
+
         filtro.filtra([](int) { return false; });
         QCOMPARE(filtro.rowCount(), 0);
         QVERIFY(!filtro.index(0, 0).isValid());
 
         filtro.filtra([](int linha) { return linha == 4; });
-        modelo.publica(); // a new load drops the filter
+        modelo.publica(); // a new load drops the filter, and its test
         QVERIFY(!filtro.filtrada());
         QCOMPARE(filtro.rowCount(), 5);
+        modelo.linhaMudou(1);
+        QCOMPARE(linhaRepintada(), 1);
         filtro.mostraTodas();
         modelo.limpa();
         QCOMPARE(filtro.rowCount(), 0);
         filtro.setSourceModel(nullptr);
         QCOMPARE(filtro.columnCount(), 0);
+    }
+
+    // A grid opens with every title whole and a short field's value whole with the marker its rule
+    // writes beside it ("198(-17-)", a date with "(-09-)"), in its own fonts; long fields keep their
+    // width.
+    void columnsOpenWideEnoughForTitlesAndShortValues()
+    {
+        const QString caminho = escreveArquivo(
+            m_dir, QStringLiteral("QLDO_REMESSA_2026_0456_LARGURAS.txt"),
+            juntaLinhas({LinhaRemessa().cpfValido(1).colunas(198), LinhaRemessa().nascimento("31022008").cpfValido(2),
+                         LinhaRemessa().sexo("X").grau("9").cpfValido(3), LinhaRemessa().cpfValido(4).colunas(1000),
+                         LinhaRemessa().cpfValido(3)}));
+        TRemessaCarregada remessa;
+        QCOMPARE(situacao(remessa.carrega(caminho)), kFeito);
+        TGradeEstudantes grade;
+        grade.modelo()->setRemessa(&remessa);
+        grade.modelo()->publica();
+        grade.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grade));
+        QHeaderView *cabecalho = grade.horizontalHeader();
+        QCOMPARE(grade.model()->index(0, 21).data().toString(), QStringLiteral("198(-17-)"));
+        QCOMPARE(grade.model()->index(3, 21).data().toString(), QStringLiteral("1000(-17-)"));
+        QCOMPARE(grade.model()->index(1, 11).data().toString(), QStringLiteral("31022008(-09-)"));
+        for (int coluna = 0; coluna < 22; ++coluna) {
+            const int largura = cabecalho->sectionSize(coluna);
+            QVERIFY(largura >= definicao(Coluna(coluna)).largura);
+            QVERIFY2(cabecalho->sectionSizeHint(coluna) <= largura,
+                     qPrintable(grade.model()->headerData(coluna, Qt::Horizontal).toString()));
+            const bool curta = coluna == 21 || definicao(Coluna(coluna)).posicao.width <= 12;
+            for (int linha = 0; curta && linha < grade.model()->rowCount(); ++linha) {
+                const QModelIndex celula = grade.model()->index(linha, coluna);
+                QVERIFY2(grade.itemDelegate()->sizeHint(QStyleOptionViewItem(), celula).width() <= largura,
+                         qPrintable(celula.data().toString()));
+            }
+        }
+        QCOMPARE(cabecalho->sectionSize(int(Coluna::Nome)), 250);
     }
 
     void headersAndFlags()

@@ -127,7 +127,7 @@ private slots:
         QVERIFY(remessa.carrega(write(tresEscolas())));
         const QString path = escreveArquivo(m_dir, QStringLiteral("falha.txt"), bytes);
         const Feito r =
-            remessa.carrega(path, [&](std::int64_t feitos, std::string_view) { return feitos != paraNaLinha; });
+            remessa.carrega(path, [&](std::int64_t feitos, std::string_view, double) { return feitos != paraNaLinha; });
         QCOMPARE(situacao(r), esperado);
         QVERIFY(!remessa.carregada());
         QCOMPARE(remessa.quantidade(), std::size_t(0));

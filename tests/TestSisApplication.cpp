@@ -81,29 +81,35 @@ private slots:
     void errorInAHandlerIsLoggedShownAndTheProgramGoesOn_data()
     {
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("situation"); // an expected situation's title; empty: a real error
         QTest::addColumn<QString>("shown");
-        QTest::newRow("plain") << QStringLiteral("Falha ao gravar o relatório")
+        QTest::newRow("plain") << QStringLiteral("Falha ao gravar o relatório") << QString()
                                << QStringLiteral("Falha ao gravar o relatório");
         QTest::newRow("network loss, any case")
-            << QStringLiteral("socket error # 10054 connection reset by peer")
+            << QStringLiteral("socket error # 10054 connection reset by peer") << QString()
             << QStringLiteral("A conexão de Rede foi perdida. Reinicie a aplicação para continuar.");
+        // Logged as ever, but not shown as an error of the program.
+        QTest::newRow("file changed on disk")
+            << QStringLiteral("O arquivo mudou no disco") << QStringLiteral("Arquivo alterado no disco")
+            << QStringLiteral("O arquivo mudou no disco");
     }
 
     void errorInAHandlerIsLoggedShownAndTheProgramGoesOn()
     {
         QFETCH(QString, message);
+        QFETCH(QString, situation);
         QFETCH(QString, shown);
         Sis.Intercept();
         QVERIFY(TSisApplication::isIntercepting());
-        m_action = [message] { throw ESisErro(message); };
+        m_action = [message, situation] { throw ESisErro(message, {}, situation); };
         SisMessageBox::setNextAnswer(QMessageBox::Ok);
 
         QTest::mouseClick(&m_button, Qt::LeftButton);
         QCOMPARE(m_runs, 1);
         const QList<TCaixaRegistro> boxes = SisMessageBox::takeRecorded();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].Icone, QMessageBox::Critical);
-        QCOMPARE(boxes[0].Titulo, QStringLiteral("Exceção: "));
+        QCOMPARE(boxes[0].Icone, situation.isEmpty() ? QMessageBox::Critical : QMessageBox::Warning);
+        QCOMPARE(boxes[0].Titulo, situation.isEmpty() ? QStringLiteral("Exceção: ") : situation);
         QCOMPARE(boxes[0].Texto, shown);
         const QString log = readAll(ArquivoLogDiario());
         QVERIFY(log.contains(QStringLiteral("Sis.OnException(Sender: TObject; E: Exception): ") + message));

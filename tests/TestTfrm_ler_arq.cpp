@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -99,7 +100,8 @@ private:
         TDlgSistema::setNextAnswer(true);
         QTest::keyClick(m_janela->grade(), Qt::Key_F10);
         const QList<TDlgRegistro> mostrados = TDlgSistema::takeRecorded();
-        return mostrados.isEmpty() ? TDlgRegistro{tdInfo, QStringLiteral("nada"), QString(), 0} : mostrados.first();
+        return mostrados.isEmpty() ? TDlgRegistro{tdInfo, QStringLiteral("nada"), QString(), 0, false}
+                                   : mostrados.first();
     }
 
 private slots:
@@ -300,7 +302,9 @@ private slots:
         abre(latin1);
         const QList<TCaixaRegistro> caixas = SisMessageBox::takeRecorded();
         QCOMPARE(caixas.size(), 1);
-        QCOMPARE(caixas.first().Titulo, s("Exceção: "));
+        // A file refused is expected: not shown as an error of the program.
+        QCOMPARE(caixas.first().Titulo, s("Arquivo recusado"));
+        QCOMPARE(caixas.first().Icone, QMessageBox::Warning);
         QCOMPARE(caixas.first().Texto, QStringLiteral("Este sistema suporta apenas arquivo no formato UTF8") + latin1);
         QCOMPARE(linhasDaGrade(), 0);
         QCOMPARE(estados(), QStringLiteral("000"));
@@ -428,8 +432,32 @@ private slots:
         QVERIFY(m_janela->grade()->horizontalScrollBar()->value() > 0);
         abre(arquivo("QLDO_REMESSA_2026_0456_TESTE_D.txt", validas(2)));
         for (const Coluna coluna : kTodasColunas)
-            QCOMPARE(cabecalho->sectionSize(int(coluna)), definicao(coluna).largura);
+            QCOMPARE(cabecalho->sectionSize(int(coluna)), m_janela->grade()->larguraInicial(int(coluna)));
         QCOMPARE(m_janela->grade()->horizontalScrollBar()->value(), 0);
+    }
+
+    // The bar moves through a load with the part of the file read, ends full and goes back to 0.
+    void progressBarMovesThroughTheLoad()
+    {
+        const QString caminho = arquivo("QLDO_REMESSA_2026_0456_BARRA.txt", validas(300));
+        QProgressBar *barra = parte<QProgressBar>("pBar");
+        QList<int> valores;
+        ProgressPacer::setIntervalForTests(0);
+        ProgressPacer::setYieldHookForTests([&] { valores << barra->value(); });
+        const auto volta = qScopeGuard([] {
+            ProgressPacer::setIntervalForTests(-1);
+            ProgressPacer::setYieldHookForTests({});
+        });
+        abre(caminho);
+        QCOMPARE(linhasDaGrade(), 300);
+        QVERIFY(valores.size() >= 300);
+        QVERIFY(std::is_sorted(valores.begin(), valores.end()));
+        QCOMPARE(valores.first(), 0);
+        // Halfway through the lines, well on its way; the sort of the table at the end takes the rest.
+        QVERIFY2(valores.at(150) > barra->maximum() / 4 && valores.at(150) < barra->maximum() * 3 / 4,
+                 qPrintable(QString::number(valores.at(150))));
+        QVERIFY(valores.last() >= barra->maximum() * 99 / 100);
+        QCOMPARE(barra->value(), 0);
     }
 
     void commandsAndClosingWaitWhileALoadRuns()

@@ -26,9 +26,10 @@ bool umDe(char c, std::string_view permitidos)
 class Passagem final : public Utf8LineReader::Sink
 {
 public:
-    Passagem(TLeitorRemessa &leitor, TEstadoRemessa &estado, TDestinoCarga &destino, const TProgressoCarga &progresso)
+    Passagem(TLeitorRemessa &leitor, TEstadoRemessa &estado, TDestinoCarga &destino, const TProgressoCarga &progresso,
+             std::int64_t tamanho)
         : m_leitor(leitor), m_estado(estado), m_destino(destino), m_progresso(progresso),
-          m_contexto(TContextoRegras::atual())
+          m_contexto(TContextoRegras::atual()), m_tamanho(tamanho)
     {
     }
 
@@ -36,7 +37,11 @@ public:
     // which nothing else reads before the reading ends.
     void bytes(const char *data, std::size_t size) override { m_sha1.update(data, size); }
 
-    void lineStart(std::int64_t byte) override { m_destino.inicioDaLinha(byte); }
+    void lineStart(std::int64_t byte) override
+    {
+        m_lido = byte;
+        m_destino.inicioDaLinha(byte);
+    }
 
     void line(std::string_view win1252, std::int64_t colunas) override
     {
@@ -46,7 +51,7 @@ public:
         m_leitor.antecipaCpf(win1252); // the table lookup overlaps with cutting the line
         TNodeEstudante &registro = m_destino.novoRegistro();
         TLeitorRemessa::Monta_Registro(win1252, colunas, registro);
-        if (m_progresso && !m_progresso(m_estado.QtdRegistros, registro.str_nome.view())) {
+        if (m_progresso && !m_progresso(m_estado.QtdRegistros, registro.str_nome.view(), parteLida())) {
             m_cancelada = true;
             return;
         }
@@ -63,6 +68,8 @@ public:
     // shows progress and can still be cancelled.
     bool chunkDone(std::size_t size) override
     {
+        m_lidoNosBlocos += std::int64_t(size);
+        m_lido = std::max(m_lido, m_lidoNosBlocos);
         m_bytesSemFimDeLinha = m_linhaNoBloco ? 0 : m_bytesSemFimDeLinha + size;
         m_linhaNoBloco = false;
         if (m_bytesSemFimDeLinha >= kLinhaLonga) {
@@ -79,9 +86,11 @@ private:
     // Progress in the middle of a line: no name to show.
     void progressoSemLinha()
     {
-        if (m_progresso && !m_cancelada && !m_progresso(m_estado.QtdRegistros, {}))
+        if (m_progresso && !m_cancelada && !m_progresso(m_estado.QtdRegistros, {}, parteLida()))
             m_cancelada = true;
     }
+
+    double parteLida() const { return m_tamanho > 0 ? std::min(1.0, double(m_lido) / double(m_tamanho)) : 0.0; }
 
     TLeitorRemessa &m_leitor;
     TEstadoRemessa &m_estado;
@@ -90,6 +99,9 @@ private:
     const TContextoRegras m_contexto; // one day and one separator for the whole file
     Sha1 m_sha1;
     static constexpr std::size_t kLinhaLonga = std::size_t(1) << 20;
+    const std::int64_t m_tamanho;         // the file's bytes when opened
+    std::int64_t m_lido = 0;              // where the line at hand starts, or past the chunks done
+    std::int64_t m_lidoNosBlocos = 0;     // bytes of the chunks whose lines are all done
     std::size_t m_bytesSemFimDeLinha = 0; // of the chunks since the last one with a line
     bool m_linhaNoBloco = false;
     bool m_cancelada = false;
@@ -183,7 +195,7 @@ Feito Carrega_Remessa(const QString &caminho, TEstadoRemessa &estado, TDestinoCa
 
     // The CPF table grows with the lines read, never from the size the file claims (a sparse file).
     TLeitorRemessa leitor;
-    Passagem passagem(leitor, estado, destino, progresso);
+    Passagem passagem(leitor, estado, destino, progresso, arquivo.sizeAtOpen());
     // Only the layout's columns are cut: the rest of a long line is counted, not kept.
     // Beside the pass, helper threads read, decode and hash the next chunks while the lines are judged.
     const Utf8LineReader::Result lido =

@@ -45,9 +45,11 @@ public:
     virtual void cargaConcluida() {}
 };
 
-// Called once per line before it is judged: lines done so far and the line's name (Windows-1252).
-// Answers whether to go on; false cancels the load, which then keeps nothing of the file.
-using TProgressoCarga = std::function<bool(std::int64_t feitos, std::string_view nome)>;
+// Called once per line before it is judged: lines done so far, the line's name (Windows-1252) and
+// the part of the file's bytes taken so far (0 to 1, by the size it had when opened), so that a bar
+// can move in step with the file whatever the lines' lengths. Answers whether to go on; false
+// cancels the load, which then keeps nothing of the file.
+using TProgressoCarga = std::function<bool(std::int64_t feitos, std::string_view nome, double lido)>;
 
 // Where the file's bytes are read, hashed and decoded: on helper threads beside the pass, through
 // Utf8LineReader::readDeviceBeside and its ChunkPipeline (the pass then costs little more than

@@ -12,6 +12,14 @@
 #include <new>
 #include <utility>
 
+namespace {
+
+// The share of a load's time the reading takes; the sort of the table takes the rest (measured
+// at 1,000,000 records: some 4 s of reading, 1.3 s of sorting).
+constexpr double kParteDaLeitura = 0.75;
+
+} // namespace
+
 TRemessaCarregada::~TRemessaCarregada()
 {
     m_cds_dados.Close(); // no row may point at a freed record, even for a moment
@@ -44,9 +52,14 @@ Feito TRemessaCarregada::carrega(const QString &caminho, const TProgressoCarga &
         const TProgressoCarga *&ativo;
         ~Progresso() { ativo = nullptr; }
     } progressoAtivo{m_progresso = &progresso};
+    // The part done covers the reading, then the table's sort.
+    const TProgressoCarga lendo =
+        !progresso ? TProgressoCarga() : [&progresso](std::int64_t feitos, std::string_view nome, double lido) {
+            return progresso(feitos, nome, lido * kParteDaLeitura);
+        };
     Feito resultado;
     try {
-        resultado = Carrega_Remessa(caminho, m_estado, *this, progresso);
+        resultado = Carrega_Remessa(caminho, m_estado, *this, lendo);
     } catch (const std::bad_alloc &) {
         // A huge file costs this load, never the program: the memory goes back, the window stays.
         limpa();
@@ -95,9 +108,9 @@ void TRemessaCarregada::cargaDesfeita()
 void TRemessaCarregada::cargaConcluida()
 {
     // Every line is in; the sort's parts count as the last line done. Too late to cancel.
-    m_cds_dados.Ordena([this] {
+    m_cds_dados.Ordena([this](double parte) {
         if (m_progresso && *m_progresso)
-            (*m_progresso)(m_estado.QtdRegistros, std::string_view());
+            (*m_progresso)(m_estado.QtdRegistros, std::string_view(), kParteDaLeitura + (1 - kParteDaLeitura) * parte);
     });
     m_carregada = true;
 }

@@ -44,7 +44,8 @@ public:
 
     // Forgets the previous submission, then loads the file. When the load fails nothing
     // of the file is kept (a refused file still leaves its signature in estado()). The progress
-    // callback may answer false to cancel.
+    // callback may answer false to cancel; the part done it is given covers the reading, then the
+    // table's sort at the end.
     Feito carrega(const QString &caminho, const TProgressoCarga &progresso = {});
     // Empties the table, then the records, then the state: a window with no file.
     void limpa();

@@ -152,34 +152,57 @@ void TCdsDados::InsereNaOrdem(const TNodeEstudante &registro, std::int32_t num_r
 // every insert, without moving rows around a million times.
 // Runs of kTrecho rows sorted one by one, then merged in pairs into a second buffer: stable
 // throughout, and no step runs long without telling passo.
-void TCdsDados::Ordena(const std::function<void()> &passo)
+void TCdsDados::Ordena(const std::function<void(double parte)> &passo)
 {
-    if (m_ordenada)
+    if (m_ordenada) {
+        if (passo)
+            passo(1.0); // rows that came in order: nothing left to do
         return;
+    }
     constexpr std::size_t kTrecho = std::size_t{1} << 16;
     const std::size_t total = m_linhas.size();
-    const auto avisa = [&] {
+    // The work: the runs, the second buffer, then each pass of merges, each a walk over every row.
+    std::size_t passagens = 1;
+    for (std::size_t largura = kTrecho; largura < total; largura *= 2)
+        passagens += largura == kTrecho ? 2 : 1;
+    std::size_t feitas = 0; // rows of the passes already done
+    const auto avisa = [&](std::size_t linhasNaPassagem) {
         if (passo)
-            passo();
+            passo(double(feitas + linhasNaPassagem) / double(total * passagens));
     };
     for (std::size_t de = 0; de < total; de += kTrecho) {
         const auto inicio = m_linhas.begin() + std::ptrdiff_t(de);
-        std::stable_sort(inicio, inicio + std::ptrdiff_t(std::min(kTrecho, total - de)), antes);
-        avisa();
+        const std::size_t fim = de + std::min(kTrecho, total - de);
+        std::stable_sort(inicio, m_linhas.begin() + std::ptrdiff_t(fim), antes);
+        avisa(fim);
     }
-    std::vector<Linha> destino(total > kTrecho ? total : 0);
+    // The second buffer grows a run at a time: tens of megabytes of fresh pages take a while
+    // (a fifth of a second on a busy machine), and the window goes on meanwhile.
+    std::vector<Linha> destino;
+    if (total > kTrecho) {
+        feitas += total;
+        destino.reserve(total);
+        while (destino.size() < total) {
+            destino.resize(std::min(total, destino.size() + kTrecho));
+            avisa(destino.size());
+        }
+    }
     for (std::size_t largura = kTrecho; largura < total; largura *= 2) {
+        feitas += total;
         for (std::size_t de = 0; de < total; de += 2 * largura)
-            intercala(m_linhas, de, std::min(de + largura, total), std::min(de + 2 * largura, total), destino, avisa);
+            intercala(m_linhas, de, std::min(de + largura, total), std::min(de + 2 * largura, total), destino,
+                      [&avisa](std::size_t k) { avisa(k + 1); });
         m_linhas.swap(destino);
     }
     m_ordenada = true;
+    if (passo)
+        passo(1.0);
 }
 
 // Merges the sorted rows [de, meio) and [meio, fim) of origem into the same places of destino;
 // on equal keys the left row first.
 void TCdsDados::intercala(const std::vector<Linha> &origem, std::size_t de, std::size_t meio, std::size_t fim,
-                          std::vector<Linha> &destino, const std::function<void()> &avisa)
+                          std::vector<Linha> &destino, const std::function<void(std::size_t k)> &avisa)
 {
     constexpr std::size_t kAviso = (std::size_t{1} << 16) - 1;
     std::size_t i = de;
@@ -190,7 +213,7 @@ void TCdsDados::intercala(const std::vector<Linha> &origem, std::size_t de, std:
         else
             destino[k] = origem[i++];
         if ((k & kAviso) == kAviso)
-            avisa();
+            avisa(k);
     }
 }
 

@@ -38,8 +38,9 @@ public:
     // Puts the rows in table order; called once when the rows are all in. Reading rows inserted
     // out of order before that is a programming error.
     // passo is called between parts of the sort (each a few tens of milliseconds for a
-    // million rows), so a window can repaint while it runs.
-    void Ordena(const std::function<void()> &passo = {});
+    // million rows) with the part of the sort done (0 to 1), so a window can repaint and move a
+    // bar while it runs.
+    void Ordena(const std::function<void(double parte)> &passo = {});
     bool Ordenada() const { return m_ordenada; }
     std::size_t RecordCount() const { return m_linhas.size(); }
     // Open and holding at least one row.
@@ -74,7 +75,7 @@ private:
     static_assert(sizeof(Linha) <= sizeof(void *) + 8 + sizeof(Chave), "a row must stay as compact as before");
     static Chave chaveDe(const TNodeEstudante &registro);
     static void intercala(const std::vector<Linha> &origem, std::size_t de, std::size_t meio, std::size_t fim,
-                          std::vector<Linha> &destino, const std::function<void()> &avisa);
+                          std::vector<Linha> &destino, const std::function<void(std::size_t k)> &avisa);
     static bool antes(const Linha &a, const Linha &b);
     const Linha &linhaOrdenada(std::size_t linha) const;
 

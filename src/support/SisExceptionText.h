@@ -22,7 +22,8 @@ public:
 
     // The whole handler of the desktop program (defined in the ui library): logs through
     // Registrar, shows the text in a box captioned "Exceção: " (with the detail, when given, below
-    // it and in the text the box copies) and restarts when asked.
-    static void OnException(const QString &classeSender, const QString &mensagemOriginal,
-                            const QString &detalhe = {});
+    // it and in the text the box copies) and restarts when asked. An expected situation (a file
+    // refused or changed on disk) is shown under its own title, situacao, as a warning.
+    static void OnException(const QString &classeSender, const QString &mensagemOriginal, const QString &detalhe = {},
+                            const QString &situacao = {});
 };

@@ -64,10 +64,15 @@ void TDelegadoEstudantes::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->restore();
 }
 
+int TDelegadoEstudantes::largura(const QString &texto, bool negrito) const
+{
+    // The text is cut at its inset from each edge, and the grid line takes the cell's last pixel.
+    return QFontMetrics(negrito ? m_negrito : m_normal).horizontalAdvance(texto) + 2 * kMargem + 1;
+}
+
 QSize TDelegadoEstudantes::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const bool comFalha = index.data(TModeloEstudantes::PapelComFalha).toBool();
-    const QFontMetrics metrics(comFalha ? m_negrito : m_normal);
-    const int largura = metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 2 * kMargem + 1;
-    return {largura, option.rect.height() > 0 ? option.rect.height() : metrics.height()};
+    const int altura = option.rect.height() > 0 ? option.rect.height() : QFontMetrics(m_normal).height();
+    return {largura(index.data(Qt::DisplayRole).toString(), comFalha), altura};
 }

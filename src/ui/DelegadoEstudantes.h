@@ -29,6 +29,9 @@ public:
     // Row counted from 0; comFalha: a marker of codes 0 to 16; selecionada: the first selected row.
     static Estilo estilo(int linha, bool comFalha, bool selecionada);
 
+    // The width a cell needs to show the text whole, its insets included.
+    int largura(const QString &texto, bool negrito) const;
+
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 

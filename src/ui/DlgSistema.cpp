@@ -107,7 +107,8 @@ QWidget *pageNamed(QStackedWidget *stack, const QString &name)
     return stack->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
 }
 
-bool mostrar(TTipoDialogo tipo, const QString &Titulo, const QString &Mensagem, std::uint8_t Tamanho)
+bool mostrar(TTipoDialogo tipo, const QString &Titulo, const QString &Mensagem, std::uint8_t Tamanho,
+             bool naoPadrao = false)
 {
     // A command ended by the silent abort has nothing to tell the user.
     if ((tipo == tdErro || tipo == tdWarning) && Mensagem == u"Operation aborted")
@@ -117,7 +118,7 @@ bool mostrar(TTipoDialogo tipo, const QString &Titulo, const QString &Mensagem, 
     if (!g_respostas.empty()) {
         const bool answer = g_respostas.front();
         g_respostas.pop_front();
-        g_registros.append({tipo, Titulo, mensagem, Tamanho});
+        g_registros.append({tipo, Titulo, mensagem, Tamanho, naoPadrao});
         return answer;
     }
     QWidget *parent = QApplication::activeModalWidget();
@@ -128,6 +129,7 @@ bool mostrar(TTipoDialogo tipo, const QString &Titulo, const QString &Mensagem, 
     dialog.setMensagem(mensagem);
     dialog.setTipo(tipo);
     dialog.setTamanho(Tamanho);
+    dialog.setNaoPadrao(naoPadrao);
     dialog.exec();
     return dialog.resultado();
 }
@@ -279,6 +281,11 @@ void TDlgSistema::FormShow()
                     FMensagem + QStringLiteral("</td></tr></table></body></html>"));
     nbImgs->setCurrentWidget(pageNamed(nbImgs, paginaFigura(FTipo)));
     nbBtns->setCurrentWidget(pageNamed(nbBtns, FTipo == tdQuest ? QStringLiteral("SIMNAO") : QStringLiteral("CIENTE")));
+    // The answer Enter gives stands out with a frame of its own and has the focus.
+    QToolButton *padrao = FTipo != tdQuest ? bt_Ciente : FNaoPadrao ? bt_Nao : bt_Sim;
+    for (QToolButton *botao : {bt_Ciente, bt_Sim, bt_Nao})
+        botao->setAutoRaise(botao != padrao);
+    padrao->setFocus(Qt::OtherFocusReason);
 }
 
 void TDlgSistema::showEvent(QShowEvent *event)
@@ -301,6 +308,8 @@ bool TDlgSistema::FormKeyDown(QKeyEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
+        closeWith(!(FTipo == tdQuest && FNaoPadrao));
+        return true;
     case Qt::Key_S:
         closeWith(true);
         return true;
@@ -415,6 +424,11 @@ bool Perguntar(const QString &Titulo, const QString &Mensagem, std::uint8_t Tama
     return mostrar(tdQuest, Titulo, Mensagem, Tamanho);
 }
 
+bool PerguntarPerda(const QString &Titulo, const QString &Mensagem, std::uint8_t Tamanho)
+{
+    return mostrar(tdQuest, Titulo, Mensagem, Tamanho, true);
+}
+
 void MostrarAviso(const QString &Titulo, const QString &Mensagem, std::uint8_t Tamanho)
 {
     mostrar(tdWarning, Titulo, Mensagem, Tamanho);
@@ -433,6 +447,11 @@ void TDlg::Informacao(const QString &Mensagem, std::uint8_t Tamanho)
 bool TDlg::Confirmacao(const QString &Mensagem, std::uint8_t Tamanho)
 {
     return Perguntar(QStringLiteral("Confirmação"), Mensagem, Tamanho);
+}
+
+bool TDlg::ConfirmacaoDePerda(const QString &Mensagem, std::uint8_t Tamanho)
+{
+    return PerguntarPerda(QStringLiteral("Confirmação"), Mensagem, Tamanho);
 }
 
 void TDlg::Aviso(const QString &Mensagem, std::uint8_t Tamanho)

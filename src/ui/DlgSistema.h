@@ -23,6 +23,7 @@ struct TDlgRegistro
     QString Titulo;   // as passed by the caller
     QString Mensagem; // as the dialog holds it (red-font markup for errors)
     std::uint8_t Tamanho;
+    bool NaoPadrao = false; // a question whose "Sim" loses work: "Não" was the default
 };
 
 // The program's own message window: coloured title strip, HTML message, kind picture and buttons.
@@ -45,6 +46,10 @@ public:
     void setTipo(TTipoDialogo Value) { FTipo = Value; }
     // Default point size of the message area.
     void setTamanho(std::uint8_t Tamanho);
+    // A question whose "Sim" loses work: "Não" is the default, and Enter, Space and Esc keep the
+    // work; only S or the "Sim" button answer yes.
+    void setNaoPadrao(bool naoPadrao) { FNaoPadrao = naoPadrao; }
+    bool naoPadrao() const { return FNaoPadrao; }
 
     // The answer: true only after a confirming button or key.
     bool resultado() const { return fResult; }
@@ -84,6 +89,7 @@ private:
     std::uint8_t FSize = 0;
     QString FMensagem;
     TTipoDialogo FTipo = tdInfo;
+    bool FNaoPadrao = false;
     bool fResult = false;
 
     QFrame *pl_FormTitulo = nullptr;
@@ -101,6 +107,8 @@ private:
 void MostrarErro(const QString &Titulo, const QString &Mensagem, std::uint8_t Tamanho);
 void MostrarInformacao(const QString &Titulo, const QString &Mensagem, std::uint8_t Tamanho);
 bool Perguntar(const QString &Titulo, const QString &Mensagem, std::uint8_t Tamanho);
+// A question whose "Sim" loses work: "Não" is the default answer (Enter, Space, Esc).
+bool PerguntarPerda(const QString &Titulo, const QString &Mensagem, std::uint8_t Tamanho);
 void MostrarAviso(const QString &Titulo, const QString &Mensagem, std::uint8_t Tamanho);
 
 // The usual titles, reached as Dlg.Erro(...). Every caller of the program passes size 16.
@@ -109,6 +117,8 @@ struct TDlg
     static void Erro(const QString &Mensagem, std::uint8_t Tamanho = 16);
     static void Informacao(const QString &Mensagem, std::uint8_t Tamanho = 16);
     static bool Confirmacao(const QString &Mensagem, std::uint8_t Tamanho = 16);
+    // Confirmacao for a "Sim" that throws work away: Enter and Esc keep it.
+    static bool ConfirmacaoDePerda(const QString &Mensagem, std::uint8_t Tamanho = 16);
     static void Aviso(const QString &Mensagem, std::uint8_t Tamanho = 16);
 };
 

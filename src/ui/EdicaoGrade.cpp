@@ -130,9 +130,11 @@ bool TEdicaoGrade::podeDescartar()
         return true;
     // The name alone, on a line of its own: a whole path in the dialog's large type would be
     // broken in the middle of a word. The file box shows where it is.
-    return Dlg.Confirmacao(QStringLiteral("Há correções que não foram gravadas numa cópia corrigida (Ctrl+S) em\n"
-                                          "%1.\nDescartar as correções?")
-                               .arg(QFileInfo(m_remessa.caminho()).fileName()));
+    // "Sim" throws the work away: Enter and Esc keep it.
+    return Dlg.ConfirmacaoDePerda(
+        QStringLiteral("Há correções que não foram gravadas numa cópia corrigida (Ctrl+S) em\n"
+                       "%1.\nDescartar as correções?")
+            .arg(QFileInfo(m_remessa.caminho()).fileName()));
 }
 
 bool TEdicaoGrade::eventFilter(QObject *watched, QEvent *event)
@@ -227,9 +229,11 @@ Resultado<std::vector<TLinhaMudada>> TEdicaoGrade::poe(std::size_t linha, const 
 
 void TEdicaoGrade::mostra(const std::vector<TLinhaMudada> &mudadas)
 {
+    // The counts and the code chosen first, so that each row changed is tested against the filter
+    // as it now stands; every view of a row follows its model at once.
+    m_ferramentas->linhasJulgadasDeNovo(mudadas);
     for (const TLinhaMudada &m : mudadas)
         m_grade->modelo()->linhaMudou(int(m.linha));
-    m_ferramentas->linhasJulgadasDeNovo(mudadas);
     emit linhasJulgadas();
     confereAlterada();
 }
@@ -250,7 +254,7 @@ void TEdicaoGrade::passo(bool desfazendo)
         throw ESisErro(
             QStringLiteral("A correção (%1) não foi %2: %3")
                 .arg(descricao, desfazendo ? QStringLiteral("desfeita") : QStringLiteral("refeita"), falha.mensagem),
-            falha.detalhe);
+            falha.detalhe, tituloDaSituacao(falha.codigo));
     }
     if (desfazendo)
         m_pilha->undo();

@@ -10,13 +10,14 @@
 #include "OpenFileDialog.h"
 #include "PainelFalhas.h"
 
+#include "SisException.h"
 #include "critique/CellText.h"
 #include "critique/ContagemFalhas.h"
 #include "pipeline/CsvFalhas.h"
 #include "pipeline/RemessaCarregada.h"
 #include "support/Destino.h"
+#include "support/Fmt.h"
 #include "support/Sis.h"
-#include "SisException.h"
 
 #include <QContextMenuEvent>
 #include <QDir>
@@ -138,7 +139,8 @@ void TFerramentasGrade::linhasJulgadasDeNovo(const std::vector<TLinhaMudada> &li
         m_grade->mostraNumerosDasLinhas(false);
         return;
     }
-    // The list is filled again; the code chosen stays chosen, so the rows shown follow too.
+    // The list is filled again; the code chosen stays chosen, and the filter tests each row changed
+    // again when the model says so. A code no record carries any more leaves the list: every row.
     const bool estavaOculto = m_painel->isHidden();
     const int codigo = m_painel->codigo();
     const bool soComFalha = m_painel->soComFalha();
@@ -149,7 +151,7 @@ void TFerramentasGrade::linhasJulgadasDeNovo(const std::vector<TLinhaMudada> &li
     m_painel->setSoComFalha(soComFalha);
     if (codigo >= 0 && !m_painel->escolhe(codigo))
         m_painel->escolhe(-1);
-    if (filtrada)
+    if (filtrada && m_painel->codigo() != codigo)
         aplicaFiltro(m_painel->codigo(), m_painel->soComFalha());
     if (estavaOculto)
         m_grade->mostraNumerosDasLinhas(true);
@@ -303,5 +305,5 @@ void TFerramentasGrade::aplicaFiltro(int codigo, bool soComFalha)
     } else {
         m_grade->scrollToTop();
     }
-    m_barra->showMessage(QStringLiteral("%1 linha(s) mostrada(s).").arg(filtro->rowCount()));
+    m_barra->showMessage(QStringLiteral("%1 linha(s) mostrada(s).").arg(Fmt.Thousands(filtro->rowCount())));
 }

@@ -10,22 +10,29 @@ void TFiltroGrade::setSourceModel(QAbstractItemModel *source)
     if (sourceModel())
         sourceModel()->disconnect(this);
     QAbstractProxyModel::setSourceModel(source);
-    m_linhas.clear();
-    m_filtrada = false;
-    // The model only ever resets (a load, a clear): a filter over the old rows means nothing then.
+    esqueceFiltro();
+    // Rows are only ever added or dropped by a reset (a load, a clear): a filter over the old
+    // rows means nothing then. Between resets a row's values change (an edit).
     if (source) {
         connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
         connect(source, &QAbstractItemModel::modelReset, this, [this] {
-            m_linhas.clear();
-            m_linhas.shrink_to_fit();
-            m_filtrada = false;
+            esqueceFiltro();
             endResetModel();
         });
+        connect(source, &QAbstractItemModel::dataChanged, this, &TFiltroGrade::linhasMudaram);
     }
     endResetModel();
 }
 
-void TFiltroGrade::filtra(const std::function<bool(int linha)> &aceita)
+void TFiltroGrade::esqueceFiltro()
+{
+    m_aceita = nullptr;
+    m_linhas.clear();
+    m_linhas.shrink_to_fit();
+    m_filtrada = false;
+}
+
+void TFiltroGrade::filtra(std::function<bool(int linha)> aceita)
 {
     beginResetModel();
     m_linhas.clear();
@@ -34,6 +41,7 @@ void TFiltroGrade::filtra(const std::function<bool(int linha)> &aceita)
         if (aceita(linha))
             m_linhas.push_back(linha);
     }
+    m_aceita = std::move(aceita);
     m_filtrada = true;
     endResetModel();
 }
@@ -43,10 +51,41 @@ void TFiltroGrade::mostraTodas()
     if (!m_filtrada)
         return;
     beginResetModel();
-    m_linhas.clear();
-    m_linhas.shrink_to_fit();
-    m_filtrada = false;
+    esqueceFiltro();
     endResetModel();
+}
+
+void TFiltroGrade::linhasMudaram(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    if (!topLeft.isValid() || !bottomRight.isValid())
+        return;
+    if (!m_filtrada) {
+        emit dataChanged(index(topLeft.row(), topLeft.column()), index(bottomRight.row(), bottomRight.column()), roles);
+        return;
+    }
+    for (int linha = topLeft.row(); linha <= bottomRight.row(); ++linha)
+        testaDeNovo(linha, topLeft.column(), bottomRight.column(), roles);
+}
+
+// A changed row under a filter: painted anew where it stays, taken out or put in its place in
+// file order where the test now answers otherwise.
+void TFiltroGrade::testaDeNovo(int linha, int primeiraColuna, int ultimaColuna, const QList<int> &roles)
+{
+    const auto onde = std::lower_bound(m_linhas.begin(), m_linhas.end(), linha);
+    const int posicao = int(onde - m_linhas.begin());
+    const bool mostrada = onde != m_linhas.end() && *onde == linha;
+    const bool aceita = m_aceita && m_aceita(linha);
+    if (mostrada && aceita) {
+        emit dataChanged(index(posicao, primeiraColuna), index(posicao, ultimaColuna), roles);
+    } else if (mostrada) {
+        beginRemoveRows({}, posicao, posicao);
+        m_linhas.erase(onde);
+        endRemoveRows();
+    } else if (aceita) {
+        beginInsertRows({}, posicao, posicao);
+        m_linhas.insert(onde, linha);
+        endInsertRows();
+    }
 }
 
 int TFiltroGrade::linhaDoModelo(int linhaMostrada) const

@@ -153,7 +153,7 @@ template <class TWindow> TWindow *TForm::ConstructInstance(TWindow *&Reference)
     } catch (const EAbort &) {
         throw;
     } catch (const ESisErro &e) {
-        throw ESisErro(e.mensagem(), e.detalhe());
+        throw ESisErro(e.mensagem(), e.detalhe(), e.titulo());
     } catch (const std::exception &e) {
         throw ESisErro(QString::fromUtf8(e.what()));
     }

@@ -56,8 +56,33 @@ void TGradeEstudantes::colunasIniciais()
 {
     QHeaderView *cabecalho = horizontalHeader();
     for (const Coluna coluna : kTodasColunas)
-        cabecalho->resizeSection(int(coluna), definicao(coluna).largura);
+        cabecalho->resizeSection(int(coluna), larguraInicial(int(coluna)));
     horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+}
+
+int TGradeEstudantes::larguraInicial(int indice) const
+{
+    // Fields up to this many characters hold codes, dates and numbers, shown whole; longer ones
+    // (names, addresses) keep their width and show the rest when widened.
+    constexpr std::size_t kCampoCurto = 12;
+    constexpr std::size_t kDigitosColunas = 4; // the line's length: up to 9999 columns whole
+    const Coluna coluna = Coluna(indice);
+    const TDefinicaoColuna &d = definicao(coluna);
+    int largura = qMax(d.largura, horizontalHeader()->sectionSizeHint(indice));
+    const std::size_t caracteres = coluna == Coluna::QtdColunas ? kDigitosColunas : d.posicao.width;
+    if (caracteres == 0 || caracteres > kCampoCurto)
+        return largura;
+    const QString valor(qsizetype(caracteres), u'0');
+    largura = qMax(largura, m_delegado->largura(valor, false));
+    if (d.julgada()) {
+        const QString marcador = QStringLiteral("(-%1-)").arg(int(d.codigos[0]), 2, 10, QChar(u'0'));
+        // A required field that is blank shows the marker alone; the other rules write it after the value.
+        const bool sozinho = d.regra == Regra::Obrigatorio || d.regra == Regra::Nome;
+        // Code 17 is the one marker shown in the normal face.
+        largura =
+            qMax(largura, m_delegado->largura(sozinho ? marcador : valor + marcador, coluna != Coluna::QtdColunas));
+    }
+    return largura;
 }
 
 void TGradeEstudantes::mostraNumerosDasLinhas(bool mostra)
@@ -84,12 +109,12 @@ void TGradeEstudantes::configuraCabecalho()
     cabecalho->setDefaultSectionSize(50);
     cabecalho->setMinimumSectionSize(8);
     cabecalho->setFixedHeight(kAlturaCabecalho);
-    colunasIniciais();
     cabecalho->setStyleSheet(
         QStringLiteral("QHeaderView { background-color: rgb(228, 228, 228); border: none; }"
                        "QHeaderView::section { background-color: rgb(228, 228, 228); color: rgb(31, 73, 125);"
                        " font-family: Arial; font-weight: bold; font-size: 12px; border: none;"
                        " border-right: 1px solid rgb(212, 212, 212); padding: 0px 3px; }"));
+    colunasIniciais(); // the header's face decides how wide a title is
 }
 
 void TGradeEstudantes::paintEvent(QPaintEvent *event)

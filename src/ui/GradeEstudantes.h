@@ -25,6 +25,9 @@ public:
     void mostraNumerosDasLinhas(bool mostra);
     // The columns at their initial widths, scrolled to the left.
     void colunasIniciais();
+    // A column's initial width: its own, or what its header and the widest value of a short field
+    // (with the marker its rule writes beside it) need in the grid's fonts, when that is more.
+    int larguraInicial(int coluna) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -2,6 +2,7 @@
 
 #include "pipeline/CsvFalhas.h"
 #include "pipeline/ExplicaFalha.h"
+#include "support/Fmt.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -76,9 +77,15 @@ TPainelFalhas::TPainelFalhas(QWidget *parent)
 
 namespace {
 
+// Grouped as the summary beside the panel writes them ("41.655").
+QString numero(std::int64_t n)
+{
+    return Fmt.Thousands(std::int32_t(n));
+}
+
 QString registros(std::int64_t n)
 {
-    return n == 1 ? QStringLiteral("1 registro") : QStringLiteral("%1 registros").arg(n);
+    return n == 1 ? QStringLiteral("1 registro") : QStringLiteral("%1 registros").arg(numero(n));
 }
 
 } // namespace
@@ -115,7 +122,7 @@ void TPainelFalhas::mostra(const TContagemFalhas &contagem, std::int64_t foraDaL
         registros(foraDaListagem) +
         (foraDaListagem == 1 ? QStringLiteral(" não entra na listagem; ")
                              : QStringLiteral(" não entram na listagem; ")) +
-        QString::number(marcados) +
+        numero(marcados) +
         (marcados == 1 ? QStringLiteral(" tem alguma marca de erro.") : QStringLiteral(" têm alguma marca de erro.")));
     show();
 }

@@ -71,7 +71,7 @@ void TSisApplication::reportError(const char *senderClass, std::exception_ptr er
         } catch (const EAbort &) {
             // The silent abort: the command ends without a word.
         } catch (const ESisErro &e) {
-            report(senderClass, e.mensagem(), e.detalhe());
+            report(senderClass, e.mensagem(), e.detalhe(), e.titulo());
         } catch (const std::exception &e) {
             report(senderClass, QString::fromUtf8(e.what()));
         } catch (...) {
@@ -82,10 +82,11 @@ void TSisApplication::reportError(const char *senderClass, std::exception_ptr er
     }
 }
 
-void TSisApplication::report(const char *senderClass, const QString &message, const QString &detail)
+void TSisApplication::report(const char *senderClass, const QString &message, const QString &detail,
+                             const QString &situation)
 {
     if (g_intercepting)
-        TSisException::OnException(QString::fromLatin1(senderClass), message, detail);
+        TSisException::OnException(QString::fromLatin1(senderClass), message, detail, situation);
     else
         SisMessageBox::show(QMessageBox::Critical, title(), message, detail);
 }
@@ -112,10 +113,15 @@ bool TSisApplication::isIntercepting()
     return g_intercepting;
 }
 
-void TSisException::OnException(const QString &classeSender, const QString &mensagemOriginal, const QString &detalhe)
+void TSisException::OnException(const QString &classeSender, const QString &mensagemOriginal, const QString &detalhe,
+                                const QString &situacao)
 {
     const QString texto = Registrar(classeSender, mensagemOriginal);
-    SisMessageBox::show(QMessageBox::Critical, QStringLiteral("Exceção: "), texto, detalhe);
+    // Logged all the same; only a real error is shown as one.
+    if (situacao.isEmpty())
+        SisMessageBox::show(QMessageBox::Critical, QStringLiteral("Exceção: "), texto, detalhe);
+    else
+        SisMessageBox::show(QMessageBox::Warning, situacao, texto, detalhe);
     if (PedeReinicio(mensagemOriginal))
         restart();
 }

@@ -11,7 +11,8 @@
 // The application object of the desktop program. Commands catch their own errors (runCommand in
 // Command.h); an exception that still leaves an event handler stops in notify(), the last resort.
 // Either way the silent abort goes nowhere; any other error is shown in a plain error box
-// until Sis.Intercept installs TSisException::OnException, which logs it and shows it captioned "Exceção: ".
+// until Sis.Intercept installs TSisException::OnException, which logs it and shows it captioned "Exceção: "
+// (an expected situation, such as a file refused, under a title of its own).
 // Either way the program goes on.
 class TSisApplication : public QApplication
 {
@@ -39,7 +40,8 @@ public:
     static void setRestartForTests(std::function<void()> restart);
 
 private:
-    static void report(const char *senderClass, const QString &message, const QString &detail = {});
+    static void report(const char *senderClass, const QString &message, const QString &detail = {},
+                       const QString &situation = {});
 };
 
 // What a standard message box showed, or would have shown when a test answered it in advance.

@@ -47,7 +47,11 @@ namespace {
 
 const QColor kAzulEscuro(31, 73, 125);
 constexpr int kAbertoMaximizado = 3; // the shell's maximised window state
-const QString kChaveAlturaPainel = QStringLiteral("janela/alturaPainelFalhas");
+// The share of the room below the top bar that the counts panel may take: a third, or what the
+// user gave it by dragging the divider (kept for the next runs).
+const QString kChaveParteDoPainel = QStringLiteral("janela/partePainelFalhas");
+constexpr double kParteDoPainel = 1.0 / 3;
+const QString kArquivoRecusado = QStringLiteral("Arquivo recusado");
 
 QLabel *rotuloInferior(QWidget *parent, const char *nome, const QString &texto)
 {
@@ -120,8 +124,12 @@ Tfrm_ler_arq::Tfrm_ler_arq(QWidget *parent) : TForm(parent)
     connect(m_edicao, &TEdicaoGrade::alteradaMudou, this, [this](bool alterada) {
         bt_SalvarCopia->setEnabled(alterada);
         atualizaTitulo();
+        atualizaDitoDaCritica();
     });
-    connect(m_edicao, &TEdicaoGrade::linhasJulgadas, this, &Tfrm_ler_arq::atualizaImpressao);
+    connect(m_edicao, &TEdicaoGrade::linhasJulgadas, this, [this] {
+        atualizaImpressao();
+        ajustaPainel(); // a code may have entered or left the counts
+    });
     // The fault counts open below the grid; the user can drag the divider, and its place is kept.
     m_divisor = new QSplitter(Qt::Vertical, this);
     m_divisor->setObjectName(QStringLiteral("sp_GradeFalhas"));
@@ -130,8 +138,11 @@ Tfrm_ler_arq::Tfrm_ler_arq(QWidget *parent) : TForm(parent)
     m_divisor->addWidget(m_ferramentas->painel());
     m_divisor->setStretchFactor(0, 1);
     m_divisor->setStretchFactor(1, 0);
-    connect(m_divisor, &QSplitter::splitterMoved, this,
-            [this] { userSettings().setValue(kChaveAlturaPainel, m_ferramentas->painel()->height()); });
+    connect(m_divisor, &QSplitter::splitterMoved, this, [this] {
+        const int sala = m_divisor->height() - m_divisor->handleWidth();
+        if (sala > 0)
+            userSettings().setValue(kChaveParteDoPainel, double(m_ferramentas->painel()->height()) / sala);
+    });
     layout->addWidget(pl_1);
     layout->addWidget(m_divisor, 1);
     layout->addWidget(Panel3);
@@ -309,6 +320,7 @@ void Tfrm_ler_arq::resizeEvent(QResizeEvent *event)
 {
     TForm::resizeEvent(event);
     lb_Carreg->centraliza();
+    ajustaPainel(); // a maximised window shows every count it has room for
 }
 
 void Tfrm_ler_arq::closeEvent(QCloseEvent *event)
@@ -382,9 +394,29 @@ void Tfrm_ler_arq::atualizaImpressao()
 void Tfrm_ler_arq::novoComando()
 {
     sb_Legenda->clearMessage();
+    m_ditoDaCritica.clear();
     lb_Relatorio->clear();
     lb_Relatorio->setToolTip(QString());
     pBar->setValue(0);
+}
+
+// What the last critique left in the status bar describes the file; once a correction makes the rows
+// differ from it, the bar says so (and says it again as it was when the corrections are undone).
+void Tfrm_ler_arq::atualizaDitoDaCritica()
+{
+    if (m_ditoDaCritica.isEmpty())
+        return;
+    if (!m_edicao->alterada()) {
+        lb_Relatorio->setText(m_ditoDaCritica);
+        return;
+    }
+    const QString caminho = lb_Relatorio->toolTip();
+    lb_Relatorio->setText(caminho.isEmpty()
+                              ? QStringLiteral("Crítica desatualizada: há correções depois dela (Ctrl+S grava a cópia "
+                                               "corrigida; F10 critica a cópia).")
+                              : QStringLiteral("Relatório da crítica desatualizado: há correções depois dele (Ctrl+S "
+                                               "grava a cópia corrigida; F10 critica a cópia): ") +
+                                    caminho);
 }
 
 void Tfrm_ler_arq::atualizaTitulo()
@@ -486,7 +518,9 @@ void Tfrm_ler_arq::carregaArquivo(const QString &caminho)
 void Tfrm_ler_arq::Carrega_Remessa()
 {
     const QString caminho = caminhoArquivo();
-    TMostradorCarga mostrador(lb_Quantidade, lb_NomeAluno, lb_Carreg->relogio());
+    TMostradorCarga mostrador(lb_Quantidade, lb_NomeAluno, lb_Carreg->relogio(), pBar);
+    // The bar is the load's while it runs, and back at 0 once it ended, however it ended.
+    const auto zera = qScopeGuard([this] { pBar->setValue(0); });
     const Ocupacao ocupacao(m_ocupado, [&mostrador] { mostrador.cancela(); });
     limpaGrade();
     m_repinturasCarga = 0;
@@ -525,6 +559,9 @@ void Tfrm_ler_arq::Carrega_Remessa()
     // The message stays as it is; where and why go beside it.
     if (!falha.detalhe.isEmpty())
         sb_Legenda->showMessage(falha.detalhe);
+    // A file not in UTF-8, or without a line, is refused: expected, not an error of the program.
+    if (falha.codigo == Falha::Codigo::Conteudo)
+        throw ESisErro(falha, kArquivoRecusado);
     throw ESisErro(falha);
 }
 
@@ -534,8 +571,9 @@ void Tfrm_ler_arq::ofereceConversao(const QString &caminho, const ESisErro &recu
 {
     const QString copia = NomeCopiaUtf8(caminho);
     // The refusal's box as ever (its message, the detail beside it), with one more button.
-    const QString titulo = TSisApplication::isIntercepting() ? QStringLiteral("Exceção: ") : TSisApplication::title();
-    if (!SisMessageBox::showWithAction(QMessageBox::Critical, titulo, recusa.mensagem(), recusa.detalhe(),
+    const QString titulo = TSisApplication::isIntercepting() ? recusa.titulo() : TSisApplication::title();
+    const QMessageBox::Icon icone = recusa.titulo().isEmpty() ? QMessageBox::Critical : QMessageBox::Warning;
+    if (!SisMessageBox::showWithAction(icone, titulo, recusa.mensagem(), recusa.detalhe(),
                                        QStringLiteral("Converter para UTF-8 e abrir")))
         return;
     exigeFeito(ConverteWin1252ParaUtf8(caminho, copia));
@@ -567,6 +605,40 @@ void Tfrm_ler_arq::bt_ViewClick()
         m_visualizador(*this, caminhoArquivo());
 }
 
+// A report, a listing and a cover sheet each describe one file on disk, whole.
+bool Tfrm_ler_arq::naCopiaGravada(const QString &oQue, const QString &naoFeito)
+{
+    if (!m_edicao->alterada())
+        return true;
+    const QString nome = QFileInfo(m_remessa.caminho()).fileName();
+    // The message dialog reads HTML; the error box, plain text.
+    const auto recusa = [&](const QString &arquivo) {
+        return QStringLiteral("%1: há correções que não foram gravadas em %2, e as linhas corrigidas não podem ser "
+                              "misturadas com o arquivo no disco. Grave a cópia corrigida (Ctrl+S) ou desfaça as "
+                              "correções (Ctrl+Z).")
+            .arg(naoFeito, arquivo);
+    };
+    if (Dlg.Confirmacao(QStringLiteral("%1 descreve um arquivo gravado, inteiro, e há correções que não foram "
+                                       "gravadas em<br>%2.<br>Gravar agora a cópia corrigida (Ctrl+S) e continuar com "
+                                       "ela?")
+                            .arg(oQue, nome.toHtmlEscaped()))) {
+        try {
+            m_edicao->salvaCopia();
+        } catch (const EAbort &) {
+            throw;
+        } catch (const ESisErro &e) {
+            throw ESisErro(e.mensagem() + QStringLiteral("\n\n") + recusa(nome), e.detalhe(), e.titulo());
+        }
+        // Saved and opened: the window now holds the copy, as it is on disk.
+        if (!m_edicao->alterada() && m_remessa.carregada())
+            return true;
+        if (!m_edicao->alterada())
+            return false; // the copy's load was cancelled or refused, and said so
+    }
+    Dlg.Aviso(recusa(nome.toHtmlEscaped()));
+    return false;
+}
+
 void Tfrm_ler_arq::bt_CriticarArquivoClick()
 {
     if (m_ocupado)
@@ -576,6 +648,9 @@ void Tfrm_ler_arq::bt_CriticarArquivoClick()
         Sis.Die(QStringLiteral("Informe o local onde se encontra o arquivo!"));
     if (!m_remessa.carregada())
         return; // the button is off then; a stray call finds nothing to judge
+    if (!naCopiaGravada(QStringLiteral("A crítica (F10)"), QStringLiteral("A crítica não foi feita")))
+        return;
+    novoComando(); // the copy's own report: nothing said about the save may hide it
     Resultado<TResultadoCritica> resultado = TResultadoCritica{};
     {
         bool cancelada = false;
@@ -607,8 +682,9 @@ void Tfrm_ler_arq::bt_CriticarArquivoClick()
     fimDaCritica(critica.escrito);
 }
 
-// The panel opens with the height the user last gave it; the first time, with what its rows need
-// but never more than a quarter of the room, so the grid keeps most of its rows.
+// The panel is as tall as its rows need, up to its share of the room, so that in a large window
+// every count shows without a scroll bar and the grid keeps the rest; never so tall that the grid
+// keeps fewer than four rows.
 void Tfrm_ler_arq::ajustaPainel()
 {
     TPainelFalhas *painel = m_ferramentas->painel();
@@ -616,9 +692,8 @@ void Tfrm_ler_arq::ajustaPainel()
         return;
     m_divisor->refresh(); // the handle comes with the panel now, not at the next layout pass
     const int sala = m_divisor->height() - m_divisor->handleWidth();
-    int altura = userSettings().value(kChaveAlturaPainel, 0).toInt();
-    if (altura <= 0)
-        altura = qMin(painel->alturaPara(qMin(painel->lista()->topLevelItemCount(), 4)), sala / 4);
+    const double parte = qBound(0.05, userSettings().value(kChaveParteDoPainel, kParteDoPainel).toDouble(), 0.95);
+    int altura = qMin(painel->alturaPara(painel->lista()->topLevelItemCount()), qRound(sala * parte));
     altura = qBound(painel->minimumSizeHint().height(), altura,
                     qMax(0, sala - TGradeEstudantes::kAlturaCabecalho - 4 * TGradeEstudantes::kAlturaLinha));
     m_divisor->setSizes({sala - altura, altura});
@@ -636,20 +711,24 @@ void Tfrm_ler_arq::fimDaCritica(bool escrito)
         const QString caminho = QDir::toNativeSeparators(QFileInfo(m_strNomeCrit).absoluteFilePath());
         const bool aberto = m_abreRelatorio && m_abreRelatorio(m_strNomeCrit);
         // The path last: what is cut to fit is the middle of the line, never the file's name.
-        lb_Relatorio->setText((aberto ? QStringLiteral("Relatório da crítica: ")
-                                      : QStringLiteral("Relatório da crítica (nenhum programa o abriu): ")) +
-                              caminho);
+        m_ditoDaCritica = (aberto ? QStringLiteral("Relatório da crítica: ")
+                                  : QStringLiteral("Relatório da crítica (nenhum programa o abriu): ")) +
+                          caminho;
+        lb_Relatorio->setText(m_ditoDaCritica);
         lb_Relatorio->setToolTip(caminho);
     } else {
         Dlg.Informacao(resumo, 16);
         atualizaImpressao();
-        lb_Relatorio->setText(QStringLiteral("Nenhum registro com falha: nenhum relatório gravado."));
+        m_ditoDaCritica = QStringLiteral("Nenhum registro com falha: nenhum relatório gravado.");
+        lb_Relatorio->setText(m_ditoDaCritica);
     }
 }
 
 void Tfrm_ler_arq::bt_ImprimirListagemClick()
 {
     if (m_ocupado)
+        return;
+    if (!naCopiaGravada(QStringLiteral("A listagem (F11)"), QStringLiteral("A listagem não foi mostrada")))
         return;
     if (!m_remessa.cds_dados().TemRegistro()) {
         Dlg.Erro(QStringLiteral("Aluno não encontrado."), 16);
@@ -662,6 +741,8 @@ void Tfrm_ler_arq::bt_ImprimirListagemClick()
 void Tfrm_ler_arq::bt_ImprimirFolhaRostoClick()
 {
     if (m_ocupado)
+        return;
+    if (!naCopiaGravada(QStringLiteral("A folha de rosto (F12)"), QStringLiteral("A folha de rosto não foi mostrada")))
         return;
     if (!m_remessa.cds_dados().TemRegistro()) {
         Dlg.Erro(QStringLiteral("Aluno não encontrado."), 16);

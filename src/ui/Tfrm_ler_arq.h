@@ -99,6 +99,10 @@ private:
     void concluiCarga();
     void ofereceConversao(const QString &caminho, const ESisErro &recusa);
     void fimDaCritica(bool escrito);
+    // With corrections not yet in a copy, the command (oQue: "A crítica (F10)") would mix the rows
+    // on screen with the file on disk: it offers to save the corrected copy, which then opens, and
+    // true means the command goes on with the copy; false, it was refused with naoFeito's words.
+    bool naCopiaGravada(const QString &oQue, const QString &naoFeito);
     void ajustaPainel();
     void setImpressao(bool habilitada);
     // F11 and F12 by the last critique's rule, as the records stand now; off before a critique.
@@ -107,10 +111,13 @@ private:
     void novoComando();
     // The caption, with a leading "*" while edits are not saved in a corrected copy.
     void atualizaTitulo();
+    // The last critique's words in the status bar, or that corrections made them out of date.
+    void atualizaDitoDaCritica();
 
     QString m_version;
     TRemessaCarregada m_remessa;
     QString m_strNomeCrit;
+    QString m_ditoDaCritica; // the status bar's words about the last critique, while they stand
     bool m_ocupado = false;
     bool m_mostrada = false;
     QString m_titulo;

@@ -302,13 +302,15 @@ void TView::fitLineNumbers()
 void TView::loadFile(const QString &path)
 {
     const QFileInfo info(path);
+    const QString recusado = tituloDaSituacao(Falha::Codigo::NaoRegular);
     if (path.isEmpty() || !info.exists() || info.isDir())
-        throw ESisErro(QStringLiteral("Arquivo não encontrado: %1").arg(path));
+        throw ESisErro(QStringLiteral("Arquivo não encontrado: %1").arg(path), {},
+                       tituloDaSituacao(Falha::Codigo::Ausente));
     // A device or a pipe would be read without end.
     if (!info.isFile())
-        throw ESisErro(QStringLiteral("%1 não é um arquivo comum.").arg(path));
+        throw ESisErro(QStringLiteral("%1 não é um arquivo comum.").arg(path), {}, recusado);
     if (info.size() > kMaxBytes)
-        throw ESisErro(QStringLiteral("O arquivo %1 é grande demais para o visualizador.").arg(path));
+        throw ESisErro(QStringLiteral("O arquivo %1 é grande demais para o visualizador.").arg(path), {}, recusado);
 
     // Nothing listens while loading: change events would cost a count from the start per append.
     const long eventMask = arq->SendScintilla(Sci::SCI_GETMODEVENTMASK);
@@ -328,9 +330,9 @@ void TView::loadFile(const QString &path)
     arq->SendScintilla(Sci::SCI_SETMODEVENTMASK, eventMask);
 
     if (!result.outcome && result.outcome.falha().codigo == Falha::Codigo::Conteudo)
-        throw ESisErro(QStringLiteral("O arquivo %1 não está no formato UTF-8 (deslocamento %2)")
-                           .arg(path)
-                           .arg(result.errorStart));
+        throw ESisErro(
+            QStringLiteral("O arquivo %1 não está no formato UTF-8 (deslocamento %2)").arg(path).arg(result.errorStart), {},
+            recusado);
     exigeFeito(result.outcome);
     m_ascii = sink.ascii();
     m_cut = sink.takeCut();
