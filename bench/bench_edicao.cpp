@@ -5,9 +5,11 @@
 // the window prepares while idle), and a name is corrected: the first correction. Then F10 and
 // another pause, further corrections of a name and of a CPF (one that line 1 has, then one
 // nobody has: the duplicate flags move both ways), Ctrl+Z of the CPF edits, and the corrected
-// copy written to COPY with its changes table. Prints
-//   carga_s primeira_ms campo_ms cpf_ms desfaz_ms copia_s antes_kb carga_kb edicao_kb pico_kb comando_ms
-// the load (F8), the first correction, the medians of the later ones and of Ctrl+Z, each from
+// copy written to COPY with its changes table; last, the same CPF edits of a faulty row with the
+// grid showing only the faulty rows (the counts panel's toggle). Prints
+//   carga_s primeira_ms campo_ms cpf_ms desfaz_ms filtro_ms copia_s antes_kb carga_kb edicao_kb pico_kb comando_ms
+// the load (F8), the first correction, the medians of the later ones, of Ctrl+Z and of the CPF
+// edits under the filter, each from
 // the editor's answer (or the key) until the grid is repainted (the line judged again, the
 // counts panel and the grid following), the copy, the resident memory before the load, after
 // it, after the first correction (with the pause), the peak, and the mean of a whole edit command
@@ -16,8 +18,10 @@
 #include "DlgSistema.h"
 #include "EdicaoGrade.h"
 #include "EditorCampo.h"
+#include "FerramentasGrade.h"
 #include "GradeEstudantes.h"
 #include "OpenFileDialog.h"
+#include "PainelFalhas.h"
 #include "SisApplication.h"
 #include "Tfrm_ler_arq.h"
 
@@ -168,6 +172,17 @@ int main(int argc, char **argv)
     std::vector<double> desfeitas;
     for (int n = 1; n <= vezes; ++n)
         desfeitas.push_back(desfaz(janela));
+    const double campoMs = mediana(campo);
+    const double cpfMs = mediana(cpf);
+
+    // Its CPF duplicated or wrong, the row stays among the faulty ones.
+    janela.ferramentas()->painel()->setSoComFalha(true);
+    const int mostrada = janela.grade()->model()->rowCount() / 2;
+    std::vector<double> filtrada;
+    for (int n = 1; n <= vezes; ++n) {
+        filtrada.push_back(edita(janela, mostrada, Coluna::Cpf,
+                                 n % 2 ? repetido : QStringLiteral("%1").arg(52998224725LL + n), comandos));
+    }
 
     QElapsedTimer gravacao;
     gravacao.start();
@@ -178,9 +193,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "a cópia não foi gravada\n");
         return 3;
     }
-    std::printf("%.3f %.2f %.2f %.2f %.2f %.3f %ld %ld %ld %ld %.2f\n", cargaS, primeiraMs, mediana(campo),
-                mediana(cpf), mediana(desfeitas), copiaS, antesKb, cargaKb, edicaoKb, statusKb("VmHWM:"),
-                comandos / (2 * vezes));
+    std::printf("%.3f %.2f %.2f %.2f %.2f %.2f %.3f %ld %ld %ld %ld %.2f\n", cargaS, primeiraMs, campoMs, cpfMs,
+                mediana(desfeitas), mediana(filtrada), copiaS, antesKb, cargaKb, edicaoKb, statusKb("VmHWM:"),
+                comandos / (3 * vezes));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     janela.edicao()->esquece(); // no question at the end
     return 0;
