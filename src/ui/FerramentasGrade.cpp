@@ -149,8 +149,13 @@ void TFerramentasGrade::linhasJulgadasDeNovo(const std::vector<TLinhaMudada> &li
     m_painel->setSoComFalha(soComFalha);
     if (codigo >= 0 && !m_painel->escolhe(codigo))
         m_painel->escolhe(-1);
-    if (filtrada)
+    if (filtrada && m_painel->codigo() == codigo) {
+        // The same rows asked for: only the lines judged again may come or go.
+        for (const TLinhaMudada &m : linhas)
+            m_grade->filtro()->refiltra(int(m.linha));
+    } else if (filtrada) {
         aplicaFiltro(m_painel->codigo(), m_painel->soComFalha());
+    }
     if (estavaOculto)
         m_grade->mostraNumerosDasLinhas(true);
 }

@@ -35,7 +35,28 @@ void TFiltroGrade::filtra(const std::function<bool(int linha)> &aceita)
             m_linhas.push_back(linha);
     }
     m_filtrada = true;
+    m_aceita = aceita;
     endResetModel();
+}
+
+void TFiltroGrade::refiltra(int linha)
+{
+    if (!m_filtrada || linha < 0 || linha >= sourceModel()->rowCount())
+        return;
+    const auto onde = std::lower_bound(m_linhas.begin(), m_linhas.end(), linha);
+    const int mostrada = int(onde - m_linhas.begin());
+    const bool estava = onde != m_linhas.end() && *onde == linha;
+    if (m_aceita(linha) == estava)
+        return;
+    if (estava) {
+        beginRemoveRows({}, mostrada, mostrada);
+        m_linhas.erase(onde);
+        endRemoveRows();
+    } else {
+        beginInsertRows({}, mostrada, mostrada);
+        m_linhas.insert(onde, linha);
+        endInsertRows();
+    }
 }
 
 void TFiltroGrade::mostraTodas()

@@ -19,6 +19,9 @@ public:
 
     // Shows only the model rows (0-based) the test accepts; they are tested once, now.
     void filtra(const std::function<bool(int linha)> &aceita);
+    // The record of a model row changed: the row is tested again and comes in or goes out alone,
+    // the other rows and the view's place staying as they were.
+    void refiltra(int linha);
     // Every row again.
     void mostraTodas();
     bool filtrada() const { return m_filtrada; }
@@ -38,5 +41,6 @@ public:
 
 private:
     std::vector<int> m_linhas; // model rows shown, ascending (filtered only)
+    std::function<bool(int linha)> m_aceita;
     bool m_filtrada = false;
 };
