@@ -8,12 +8,14 @@
 // copy written to COPY with its changes table; last, the same CPF edits of a faulty row with the
 // grid showing only the faulty rows (the counts panel's toggle). Prints
 //   carga_s primeira_ms campo_ms cpf_ms desfaz_ms filtro_ms copia_s antes_kb carga_kb edicao_kb pico_kb comando_ms
+//   preparo_ms
 // the load (F8), the first correction, the medians of the later ones, of Ctrl+Z and of the CPF
 // edits under the filter, each from
 // the editor's answer (or the key) until the grid is repainted (the line judged again, the
 // counts panel and the grid following), the copy, the resident memory before the load, after
-// it, after the first correction (with the pause), the peak, and the mean of a whole edit command
-// (the editor's window built and answered included).
+// it, after the first correction (with the pause), the peak, the mean of a whole edit command
+// (the editor's window built and answered included), and how long after the load the window had
+// built, while idle, what an edit needs (-1 with --sem-pausa).
 
 #include "DlgSistema.h"
 #include "EdicaoGrade.h"
@@ -64,11 +66,22 @@ long statusKb(const QByteArray &campo)
 }
 
 // The window idle for a while: its timers run as they would while a person reads the grid.
-void ociosa(int ms)
+// Answers when, in milliseconds, the window had what an edit needs (-1: not in the pause).
+double ociosa(const Tfrm_ler_arq &janela, int ms)
 {
+    QElapsedTimer relogio;
+    relogio.start();
+    double pronta = -1;
     QEventLoop laco;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (pronta < 0 && janela.remessa().edicaoPreparada())
+            pronta = double(relogio.nsecsElapsed()) / 1e6;
+    });
+    vigia.start(1);
     QTimer::singleShot(ms, &laco, &QEventLoop::quit);
     laco.exec();
+    return pronta;
 }
 
 double ms(const QElapsedTimer &t)
@@ -149,8 +162,7 @@ int main(int argc, char **argv)
     }
     const int alvo = linhas / 2;
     janela.grade()->scrollTo(janela.grade()->model()->index(alvo, 0));
-    if (!semPausa)
-        ociosa(kPausaMs);
+    const double preparoMs = semPausa ? -1 : ociosa(janela, kPausaMs);
 
     double comandos = 0;
     const double primeiraMs = edita(janela, alvo, Coluna::Nome, QStringLiteral("PRIMEIRA EDICAO"), comandos);
@@ -158,7 +170,7 @@ int main(int argc, char **argv)
 
     TDlgSistema::setNextAnswer(true);
     janela.bt_CriticarArquivoClick();
-    ociosa(kPausaMs);
+    ociosa(janela, kPausaMs);
     comandos = 0;
     std::vector<double> campo;
     for (int n = 1; n <= vezes; ++n)
@@ -193,9 +205,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "a cópia não foi gravada\n");
         return 3;
     }
-    std::printf("%.3f %.2f %.2f %.2f %.2f %.2f %.3f %ld %ld %ld %ld %.2f\n", cargaS, primeiraMs, campoMs, cpfMs,
-                mediana(desfeitas), mediana(filtrada), copiaS, antesKb, cargaKb, edicaoKb, statusKb("VmHWM:"),
-                comandos / (3 * vezes));
+    std::printf("%.3f %.2f %.2f %.2f %.2f %.2f %.3f %ld %ld %ld %ld %.2f %.1f\n", cargaS, primeiraMs, campoMs,
+                cpfMs, mediana(desfeitas), mediana(filtrada), copiaS, antesKb, cargaKb, edicaoKb, statusKb("VmHWM:"),
+                comandos / (3 * vezes), preparoMs);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     janela.edicao()->esquece(); // no question at the end
     return 0;

@@ -56,16 +56,21 @@ awk -v n="$N" -v size="$(stat -c %s "$f")" -v runs="$RUNS" 'BEGIN {
         "1ª já ms", "campo ms", "CPF ms", "Ctrl+Z ms", "filtro ms", "comando ms", "+carga MB", "+edição MB", "pico MB",
         "cópia s", "/cp", "/cp+sync" }'
 for lado in "${lados[@]}"; do
+    # bench_edicao of an older build may not tell when the window was ready (column 13)
+    prep=$(awk 'NF >= 13 {print $13}' "$WORK/$lado" | median)
     awk -v lado="$lado" -v carga="$(col "$lado" 1)" -v p="$(col "$lado" 2)" -v pj="$(col "${lado}_ja" 2)" \
         -v c="$(col "$lado" 3)" -v cpf="$(col "$lado" 4)" -v z="$(col "$lado" 5)" -v fil="$(col "$lado" 6)" \
         -v cmd="$(col "$lado" 12)" -v mc="$(mem "$lado" 9 8)" -v me="$(mem "$lado" 10 9)" -v pico="$(col "$lado" 11)" \
-        -v s="$(col "$lado" 7)" -v cp="$(median <"$WORK/cp")" -v cs="$(median <"$WORK/cpsync")" 'BEGIN {
+        -v s="$(col "$lado" 7)" -v cp="$(median <"$WORK/cp")" -v cs="$(median <"$WORK/cpsync")" -v prep="$prep" '
+        BEGIN {
         printf "%-6s %7.3f %7.1f %8.1f %8.2f %7.2f %9.2f %9.2f %10.2f %9.1f %10.1f %7.1f %7.3f %5.2f %8.2f\n", lado,
-            carga, p, pj, c, cpf, z, fil, cmd, mc, me, pico / 1024, s, s / cp, s / cs }'
+            carga, p, pj, c, cpf, z, fil, cmd, mc, me, pico / 1024, s, s / cp, s / cs
+        if (prep != "") printf "%-6s pronta para editar %.0f ms depois da carga\n", lado, prep }'
 done >"$WORK/tabela"
 cat "$WORK/tabela"
 if [ -n "$BASE" ]; then
-    awk 'NR == 1 { for (i = 2; i <= NF; i++) e[i] = $i } NR == 2 { printf "%-6s", "razão";
+    awk '$1 == "esta" && NF >= 15 { for (i = 2; i <= NF; i++) e[i] = $i }
+        $1 == "base" && NF >= 15 { printf "%-6s", "razão";
         for (i = 2; i <= 9; i++) printf " %s", ($i > 0 ? sprintf("%.2f", e[i] / $i) : "-"); print "" }' "$WORK/tabela"
 fi
 echo "1ª: a primeira correção depois de a janela ficar ociosa 2 s; 1ª já: logo depois da carga. campo, CPF: depois"
