@@ -1,18 +1,29 @@
 // bench_edicao: fixing a large submission in the main window, offscreen. One run per process:
-//   QT_QPA_PLATFORM=offscreen bench_edicao FILE COPY [edits]
-// loads FILE and runs the critique as the window does, then prints
-// "primeira_ms campo_ms cpf_ms copia_s residente_antes_kb residente_depois_kb comando_ms":
-// the first edit (which indexes the file's lines and the CPFs), the median of further edits of a
-// name and of a CPF from the editor's answer until the grid is repainted (the line judged again,
-// the counts panel and the grid following), the corrected copy written to COPY with its changes
-// table, the resident memory before and after the edits, and the mean of a whole edit command
-// (the editor's window built and answered included).
+//   QT_QPA_PLATFORM=offscreen bench_edicao FILE COPY [--sem-pausa] [edits]
+// F8 loads FILE as the window does. The window is then left idle for a moment, as a person
+// looking at the grid leaves it (with --sem-pausa the first edit comes at once, before anything
+// the window prepares while idle), and a name is corrected: the first correction. Then F10 and
+// another pause, further corrections of a name and of a CPF (one that line 1 has, then one
+// nobody has: the duplicate flags move both ways), Ctrl+Z of the CPF edits, and the corrected
+// copy written to COPY with its changes table; last, the same CPF edits of a faulty row with the
+// grid showing only the faulty rows (the counts panel's toggle). Prints
+//   carga_s primeira_ms campo_ms cpf_ms desfaz_ms filtro_ms copia_s antes_kb carga_kb edicao_kb pico_kb comando_ms
+//   preparo_ms
+// the load (F8), the first correction, the medians of the later ones, of Ctrl+Z and of the CPF
+// edits under the filter, each from
+// the editor's answer (or the key) until the grid is repainted (the line judged again, the
+// counts panel and the grid following), the copy, the resident memory before the load, after
+// it, after the first correction (with the pause), the peak, the mean of a whole edit command
+// (the editor's window built and answered included), and how long after the load the window had
+// built, while idle, what an edit needs (-1 with --sem-pausa).
 
 #include "DlgSistema.h"
 #include "EdicaoGrade.h"
 #include "EditorCampo.h"
+#include "FerramentasGrade.h"
 #include "GradeEstudantes.h"
 #include "OpenFileDialog.h"
+#include "PainelFalhas.h"
 #include "SisApplication.h"
 #include "Tfrm_ler_arq.h"
 
@@ -22,8 +33,10 @@
 #include <QAbstractItemModel>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLocale>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -39,16 +52,41 @@ public slots:
     void open(const QUrl &) {}
 };
 
-long residenteKb()
+// Kilobytes of a field of /proc/self/status ("VmRSS:", "VmHWM:").
+long statusKb(const QByteArray &campo)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &linha : status.readAll().split('\n')) {
-        if (linha.startsWith("VmRSS:"))
-            return linha.mid(6).trimmed().split(' ').first().toLong();
+        if (linha.startsWith(campo))
+            return linha.mid(campo.size()).trimmed().split(' ').first().toLong();
     }
     return -1;
+}
+
+// The window idle for a while: its timers run as they would while a person reads the grid.
+// Answers when, in milliseconds, the window had what an edit needs (-1: not in the pause).
+double ociosa(const Tfrm_ler_arq &janela, int ms)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    double pronta = -1;
+    QEventLoop laco;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (pronta < 0 && janela.remessa().edicaoPreparada())
+            pronta = double(relogio.nsecsElapsed()) / 1e6;
+    });
+    vigia.start(1);
+    QTimer::singleShot(ms, &laco, &QEventLoop::quit);
+    laco.exec();
+    return pronta;
+}
+
+double ms(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
 // One edit through the window's own command: the editor answered, the line judged again, the
@@ -67,8 +105,18 @@ double edita(Tfrm_ler_arq &janela, int linha, Coluna coluna, const QString &valo
     });
     janela.edicao()->editaCampoAtual();
     grade->viewport()->repaint();
-    total += double(comando.nsecsElapsed()) / 1e6;
-    return double(confirmado.nsecsElapsed()) / 1e6;
+    total += ms(comando);
+    return ms(confirmado);
+}
+
+// Ctrl+Z from the key until the grid is repainted.
+double desfaz(Tfrm_ler_arq &janela)
+{
+    QElapsedTimer t;
+    t.start();
+    janela.edicao()->desfaz();
+    janela.grade()->viewport()->repaint();
+    return ms(t);
 }
 
 double mediana(std::vector<double> tempos)
@@ -83,13 +131,16 @@ int main(int argc, char **argv)
 {
     QLocale::setDefault(programLocale());
     TSisApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "uso: bench_edicao ARQUIVO COPIA [edicoes]\n");
+    QStringList args = app.arguments().mid(1);
+    const bool semPausa = args.removeAll(QStringLiteral("--sem-pausa")) > 0;
+    if (args.size() < 2) {
+        std::fprintf(stderr, "uso: bench_edicao ARQUIVO COPIA [--sem-pausa] [edicoes]\n");
         return 64;
     }
-    const QString caminho = QString::fromLocal8Bit(argv[1]);
-    const QString copia = QString::fromLocal8Bit(argv[2]);
-    const int vezes = argc > 3 ? std::atoi(argv[3]) : 21;
+    const QString caminho = args[0];
+    const QString copia = args[1];
+    const int vezes = args.size() > 2 ? args[2].toInt() : 21;
+    constexpr int kPausaMs = 2000;
     Desktop desktop;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
 
@@ -97,51 +148,66 @@ int main(int argc, char **argv)
     janela.resize(1200, 800);
     janela.show();
     QCoreApplication::processEvents();
+    const long antesKb = statusKb("VmRSS:");
     OpenFileDialog::setNextAnswer(caminho);
+    QElapsedTimer carga;
+    carga.start();
     janela.bt_AbrirArquivoClick();
+    const double cargaS = ms(carga) / 1e3;
+    const long cargaKb = statusKb("VmRSS:");
     const int linhas = janela.grade()->model()->rowCount();
     if (linhas < 4) {
         std::fprintf(stderr, "o arquivo não carregou\n");
         return 2;
     }
+    const int alvo = linhas / 2;
+    janela.grade()->scrollTo(janela.grade()->model()->index(alvo, 0));
+    const double preparoMs = semPausa ? -1 : ociosa(janela, kPausaMs);
+
+    double comandos = 0;
+    const double primeiraMs = edita(janela, alvo, Coluna::Nome, QStringLiteral("PRIMEIRA EDICAO"), comandos);
+    const long edicaoKb = statusKb("VmRSS:");
+
     TDlgSistema::setNextAnswer(true);
     janela.bt_CriticarArquivoClick();
-    janela.grade()->scrollTo(janela.grade()->model()->index(linhas / 2, 0));
-    QCoreApplication::processEvents();
-    const long antesKb = residenteKb();
-
-    const int alvo = linhas / 2;
-    double comandos = 0;
-    QElapsedTimer primeira;
-    primeira.start();
-    edita(janela, alvo, Coluna::Nome, QStringLiteral("PRIMEIRA EDICAO"), comandos);
-    const double primeiraMs = double(primeira.nsecsElapsed()) / 1e6;
-
+    ociosa(janela, kPausaMs);
     comandos = 0;
     std::vector<double> campo;
     for (int n = 1; n <= vezes; ++n)
         campo.push_back(edita(janela, alvo, Coluna::Nome, QStringLiteral("NOME EDITADO %1").arg(n), comandos));
-    // A CPF that line 1 already has, then one nobody has: the duplicate flags move both ways.
     const QString repetido = janela.grade()->model()->index(1, int(Coluna::Cpf)).data().toString().left(11);
     std::vector<double> cpf;
     for (int n = 1; n <= vezes; ++n) {
         cpf.push_back(
             edita(janela, alvo, Coluna::Cpf, n % 2 ? repetido : QStringLiteral("%1").arg(52998224725LL + n), comandos));
     }
+    std::vector<double> desfeitas;
+    for (int n = 1; n <= vezes; ++n)
+        desfeitas.push_back(desfaz(janela));
     const double campoMs = mediana(campo);
     const double cpfMs = mediana(cpf);
+
+    // Its CPF duplicated or wrong, the row stays among the faulty ones.
+    janela.ferramentas()->painel()->setSoComFalha(true);
+    const int mostrada = janela.grade()->model()->rowCount() / 2;
+    std::vector<double> filtrada;
+    for (int n = 1; n <= vezes; ++n) {
+        filtrada.push_back(edita(janela, mostrada, Coluna::Cpf,
+                                 n % 2 ? repetido : QStringLiteral("%1").arg(52998224725LL + n), comandos));
+    }
 
     QElapsedTimer gravacao;
     gravacao.start();
     const Feito gravada = janela.remessa().gravaCopia(copia);
     const Feito tabela = GravaAlteracoes(janela.remessa().alteracoes(), NomeAlteracoes(copia));
-    const double copiaS = double(gravacao.nsecsElapsed()) / 1e9;
+    const double copiaS = ms(gravacao) / 1e3;
     if (!gravada || !tabela) {
         std::fprintf(stderr, "a cópia não foi gravada\n");
         return 3;
     }
-    std::printf("%.2f %.2f %.2f %.3f %ld %ld %.2f\n", primeiraMs, campoMs, cpfMs, copiaS, antesKb, residenteKb(),
-                comandos / (2 * vezes));
+    std::printf("%.3f %.2f %.2f %.2f %.2f %.2f %.3f %ld %ld %ld %ld %.2f %.1f\n", cargaS, primeiraMs, campoMs,
+                cpfMs, mediana(desfeitas), mediana(filtrada), copiaS, antesKb, cargaKb, edicaoKb, statusKb("VmHWM:"),
+                comandos / (3 * vezes), preparoMs);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     janela.edicao()->esquece(); // no question at the end
     return 0;

@@ -327,6 +327,19 @@ private slots:
         QTest::keyClick(m_janela->grade(), Qt::Key_L, Qt::ControlModifier);
         QCOMPARE(celula(3, Coluna::QtdColunas), QStringLiteral("375"));
         QVERIFY(!painel->escolhe(17));
+
+        // The same rows asked for: the line judged again leaves or comes back alone.
+        painel->setSoComFalha(true);
+        TFiltroGrade *filtro = m_janela->grade()->filtro();
+        QCOMPARE(filtro->rowCount(), 2); // lines 2 and 3
+        edita(0, Coluna::Nome, s("BIA LUZ"));
+        QCOMPARE(filtro->rowCount(), 1);
+        QCOMPARE(filtro->linhaDoModelo(0), 2);
+        QTest::keyClick(m_janela->grade(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(filtro->rowCount(), 2);
+        QCOMPARE(filtro->linhaDoModelo(0), 1);
+        QVERIFY(painel->soComFalha());
+        QCOMPARE(celula(0, Coluna::Nome), QStringLiteral("(-01-)"));
     }
 
     // F11 and F12 follow the valid-student table through edits, undo and redo once a critique
@@ -369,6 +382,42 @@ private slots:
             QCOMPARE(impressao(), caso.depois);
             TDlgSistema::setNextAnswer(true); // discard the edit before the next file
         }
+    }
+
+    // After a load the window builds what an edit needs while it is idle. An edit that comes before
+    // the build is done, or another load or a clear in its middle, leave every row right.
+    void preparoEmSegundoPlano()
+    {
+        QTRY_VERIFY(m_janela->remessa().edicaoPreparada());
+        const QString outro = escreveArquivo(*m_dir, QStringLiteral("A_B_C_0456_8.txt"), juntaLinhas(linhas()));
+        const auto abre = [this](const QString &caminho) {
+            TDlgSistema::setNextAnswer(true); // the edits of the file before go
+            OpenFileDialog::setNextAnswer(caminho);
+            QTest::keyClick(m_janela->grade(), Qt::Key_F8);
+            QCOMPARE(m_janela->grade()->model()->rowCount(), 4);
+        };
+        // At once after the load: line 4 takes line 2's CPF and repeats it; line 3, given its own,
+        // repeats nothing.
+        abre(outro);
+        QVERIFY(!m_janela->remessa().edicaoPreparada());
+        edita(3, Coluna::Cpf, LinhaRemessa::cpfComDigitos(2));
+        QCOMPARE(celula(3, Coluna::Cpf), LinhaRemessa::cpfComDigitos(2) + QStringLiteral("(-15-)"));
+        edita(2, Coluna::Cpf, LinhaRemessa::cpfComDigitos(9));
+        QCOMPARE(celula(2, Coluna::Cpf), LinhaRemessa::cpfComDigitos(9));
+
+        // Cut short by a load of another file, and by a clear: what was built goes with its file.
+        abre(m_caminho);
+        QCoreApplication::processEvents();
+        abre(outro);
+        QCoreApplication::processEvents();
+        m_janela->Limpar();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        QVERIFY(!m_janela->remessa().edicaoPreparada());
+        abre(outro);
+        QTRY_VERIFY(m_janela->remessa().edicaoPreparada());
+        edita(0, Coluna::Cpf, LinhaRemessa::cpfComDigitos(7));
+        QCOMPARE(celula(2, Coluna::Cpf), LinhaRemessa::cpfComDigitos(1)); // the first of its CPF now
     }
 
     // A file changed on disk after its load: no edit, no undo, no copy; everything stays.

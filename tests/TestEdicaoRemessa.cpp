@@ -6,8 +6,11 @@
 #include "pipeline/CopiaCorrigida.h"
 #include "pipeline/EdicaoLinha.h"
 #include "pipeline/RemessaCarregada.h"
+#include "submission/ChaveCpf.h"
+#include "submission/CpfLines.h"
 #include "submission/LeitorRemessa.h"
 #include "support/Clock.h"
+#include "support/LineIndex.h"
 #include "support/Txt.h"
 
 #include <QFile>
@@ -85,6 +88,13 @@ class TestEdicaoRemessa : public QObject
         TRemessaCarregada relida;
         QVERIFY(relida.carrega(copia));
         QCOMPARE(retrato(editada), retrato(relida));
+    }
+
+    // `passos` steps of the build after a load (one line, or one pass of the sort), or all (-1).
+    static void prepara(TRemessaCarregada &remessa, int passos)
+    {
+        for (int i = 0; (passos < 0 || i < passos) && remessa.preparaEdicao(1); ++i) {
+        }
     }
 
     Resultado<std::vector<TLinhaMudada>> editaCampo(TRemessaCarregada &remessa, std::size_t linha, Coluna coluna,
@@ -499,15 +509,149 @@ private slots:
         QCOMPARE(leArquivo(caminho), bytes);
     }
 
-    // A file that changed on disk after its load is never edited nor copied.
+    // What an edit needs beside the records is built in steps after the load (the window takes
+    // them while idle); an edit that comes first finishes it. Whether the build was never started,
+    // stopped among the lines, in the middle of its sort or done, every edit leaves what a load of
+    // the corrected copy gives.
+    void preparo_data()
+    {
+        QTest::addColumn<int>("passos"); // calls of one line (or one pass of the sort); -1: to the end
+        // Six lines: 0 to 5; the sort makes three passes and a last step.
+        QTest::newRow("nunca começado") << 0;
+        QTest::newRow("no meio das linhas") << 3;
+        QTest::newRow("linhas todas, sem ordem") << 6;
+        QTest::newRow("no meio da ordem") << 8;
+        QTest::newRow("pronto") << -1;
+    }
+
+    void preparo()
+    {
+        QFETCH(int, passos);
+        // Line 2 repeats line 0; lines 3 and 4 hold the same text in another case; line 5 has no CPF.
+        const QString caminho = escreve(
+            juntaLinhas({LinhaRemessa().nome("UM").cpfValido(10), LinhaRemessa().nome("DOIS").cpfValido(20),
+                         LinhaRemessa().nome("TRES").cpfValido(10), LinhaRemessa().nome("QUATRO").cpf("abc"),
+                         LinhaRemessa().nome("CINCO").cpf("ABC"), LinhaRemessa().nome("SEIS").cpf("").colunas(300)}));
+        TRemessaCarregada remessa;
+        QVERIFY(!remessa.preparaEdicao(1)); // nothing before a load
+        QVERIFY(remessa.carrega(caminho));
+        QVERIFY(!remessa.edicaoPreparada());
+        prepara(remessa, passos);
+        QCOMPARE(remessa.edicaoPreparada(), passos < 0);
+        const struct
+        {
+            std::size_t linha;
+            const char *cpf;
+        } edicoes[] = {{0, "abc"}, {4, "123"}, {5, "ABC"}, {2, ""}, {1, "abc"}, {3, "00000000000"}};
+        for (const auto &e : edicoes) {
+            const QString cpf = e.linha == 1 ? LinhaRemessa::cpfComDigitos(10) : s(e.cpf);
+            QVERIFY(editaCampo(remessa, e.linha, Coluna::Cpf, cpf).ok());
+            QVERIFY(remessa.edicaoPreparada());
+            confereComACopia(remessa);
+        }
+    }
+
+    // A new load or a clear in the middle of the build starts it again from nothing: nothing of
+    // the earlier file is left in it.
+    void preparo_novaCargaOuLimpezaNoMeio()
+    {
+        const QString a = escreve(juntaLinhas({LinhaRemessa().cpfValido(1), LinhaRemessa().cpfValido(2),
+                                               LinhaRemessa().cpfValido(1), LinhaRemessa().cpfValido(3)}));
+        const QString b = escreve(juntaLinhas({LinhaRemessa().cpfValido(2), LinhaRemessa().cpfValido(1)}));
+        TRemessaCarregada remessa;
+        QVERIFY(remessa.carrega(a));
+        QVERIFY(remessa.preparaEdicao(1));
+        QVERIFY(remessa.preparaEdicao(1));
+        QVERIFY(remessa.carrega(b));
+        QVERIFY(!remessa.edicaoPreparada());
+        QVERIFY(remessa.preparaEdicao(1));
+        // Line 1 takes line 0's CPF: with a's lines still in the index, a's line 2 would count.
+        QVERIFY(editaCampo(remessa, 1, Coluna::Cpf, LinhaRemessa::cpfComDigitos(2)).ok());
+        QVERIFY(temMarcador(remessa, 1, Coluna::Cpf, 15));
+        confereComACopia(remessa);
+
+        QVERIFY(remessa.carrega(a));
+        QVERIFY(remessa.preparaEdicao(1));
+        remessa.limpa();
+        QVERIFY(!remessa.preparaEdicao(1));
+        QVERIFY(!remessa.edicaoPreparada());
+        QVERIFY(remessa.carrega(a));
+        QVERIFY(remessa.preparaEdicao(1));
+        QVERIFY(!remessa.carrega(m_dir.filePath(QStringLiteral("nao_existe.txt"))));
+        QVERIFY(!remessa.preparaEdicao(1));
+    }
+
+    // The index's limits, which no test file can reach: lines past what a packed CPF holds (over
+    // 134 million) keep their CPF's file order, and starts past 4 GiB come back whole.
+    void indices_alemDosLimites()
+    {
+        const std::vector<std::string> cpfs = {"12345678909", "ABC", "12345678909"};
+        CpfLines linhas;
+        linhas.build(cpfs.size(), [&cpfs](std::size_t i) { return std::string_view(cpfs[i]); });
+        const CpfLines::Key numero = *CpfLines::keyOf("12345678909");
+        const CpfLines::Key texto = *CpfLines::keyOf("abc");
+        const auto longe = std::uint32_t(ChaveCpf::kMaxLinha);
+        linhas.add(numero, longe + 7);
+        linhas.add(numero, longe + 1);
+        linhas.add(texto, longe + 2);
+        QCOMPARE(linhas.lines(numero), (std::vector<std::uint32_t>{0, 2, longe + 1, longe + 7}));
+        QCOMPARE(linhas.lines(texto), (std::vector<std::uint32_t>{1, longe + 2}));
+        linhas.remove(numero, 0);
+        linhas.remove(numero, 2);
+        QCOMPARE(linhas.first(numero), std::optional<std::uint32_t>(longe + 1));
+        linhas.remove(texto, 1);
+        QCOMPARE(linhas.lines(texto), (std::vector<std::uint32_t>{longe + 2}));
+
+        const std::int64_t gib4 = std::int64_t(1) << 32;
+        const std::vector<std::int64_t> inicios = {0, 376, gib4 - 3, gib4 + 373, 3 * gib4 + 1, 3 * gib4 + 377};
+        LineIndex indice;
+        for (const std::int64_t inicio : inicios)
+            indice.add(inicio);
+        InputFile::Stamp marca;
+        marca.size = 3 * gib4 + 400;
+        indice.finish(marca);
+        QCOMPARE(indice.size(), inicios.size());
+        for (std::size_t i = 0; i < inicios.size(); ++i)
+            QCOMPARE(indice.start(i), inicios[i]);
+        QCOMPARE(indice.next(inicios.size() - 1), marca.size);
+    }
+
+    // The lines an edit reads again are where the load found them, whatever ends them.
+    void textoDaLinha_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray a = LinhaRemessa().nome("ANA").utf8();
+        const QByteArray b = LinhaRemessa().nome("BRÁS").utf8();
+        QTest::newRow("LF") << a + "\n" + b + "\n";
+        QTest::newRow("CR LF sem o último") << a + "\r\n" + b;
+        QTest::newRow("CR") << a + "\r" + b + "\r";
+        QTest::newRow("marca e linhas vazias") << "\xEF\xBB\xBF" + a + "\n\n\r\n" + b + "\r\r\n";
+        QTest::newRow("só a marca e uma linha vazia") << QByteArray("\xEF\xBB\xBF\n");
+    }
+
+    void textoDaLinha()
+    {
+        QFETCH(QByteArray, bytes);
+        TRemessaCarregada remessa;
+        QVERIFY(remessa.carrega(escreve(bytes)));
+        QByteArray semMarca = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+        QList<QByteArray> esperadas = semMarca.replace("\r\n", "\n").replace('\r', '\n').split('\n');
+        if (esperadas.back().isEmpty())
+            esperadas.removeLast();
+        QCOMPARE(remessa.quantidade(), std::size_t(esperadas.size()));
+        for (std::size_t i = 0; i < remessa.quantidade(); ++i)
+            QCOMPARE(QByteArray::fromStdString(*remessa.textoDaLinha(i)), esperadas[qsizetype(i)]);
+    }
+
+    // A file that changed on disk after its load is never edited nor copied, however far the build
+    // after the load went before the change (it reads the records, never the file, and goes on).
     void arquivoMudouNoDisco()
     {
         const QString caminho = escreve(juntaLinhas({LinhaRemessa().cpf("1"), LinhaRemessa().cpfValido(3)}));
-        for (const bool jaIndexado : {false, true}) {
+        for (const int passos : {0, 1, -1}) {
             TRemessaCarregada remessa;
             QVERIFY(remessa.carrega(caminho));
-            if (jaIndexado)
-                QVERIFY(remessa.textoDaLinha(0).ok());
+            prepara(remessa, passos);
             const QString antes = retrato(remessa).join(u'\n');
             QTest::qWait(20);
             {
@@ -515,6 +659,7 @@ private slots:
                 QVERIFY(f.open(QIODevice::Append));
                 f.write(LinhaRemessa().cpfValido(4).utf8() + "\r\n");
             }
+            prepara(remessa, -1);
             const Resultado<std::vector<TLinhaMudada>> mudou =
                 editaCampo(remessa, 0, Coluna::Cpf, LinhaRemessa::cpfComDigitos(9));
             QVERIFY(!mudou.ok());

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <utility>
 
 namespace Lote {
 
@@ -120,27 +119,7 @@ void TColetaArquivo::adiciona(const TNodeEstudante &registro, std::int64_t linha
 
 void TColetaArquivo::conclui()
 {
-    // The keys came in line order: three stable passes over the CPF's 37 bits (13 bits each) sort
-    // them by CPF and, for one CPF, by line, in a few linear passes where a comparison sort costs
-    // a log more.
-    constexpr int kBits = 13;
-    std::vector<std::uint64_t> outras(m_chaves.size());
-    std::vector<std::size_t> inicio(std::size_t(1) << kBits);
-    for (int passo = 0; passo < 3; ++passo) {
-        const int desloca = ChaveCpf::kBitsLinha + passo * kBits;
-        const auto digito = [desloca](std::uint64_t chave) {
-            return std::size_t((chave >> desloca) & ((std::uint64_t(1) << kBits) - 1));
-        };
-        std::fill(inicio.begin(), inicio.end(), 0);
-        for (const std::uint64_t chave : m_chaves)
-            ++inicio[digito(chave)];
-        std::size_t soma = 0;
-        for (std::size_t &n : inicio)
-            soma += std::exchange(n, soma);
-        for (const std::uint64_t chave : m_chaves)
-            outras[inicio[digito(chave)]++] = chave;
-        m_chaves.swap(outras);
-    }
+    ChaveCpf::ordena(m_chaves); // they came in line order
     m_chaves.shrink_to_fit();
     m_marcos.shrink_to_fit();
 }

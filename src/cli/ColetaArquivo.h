@@ -3,6 +3,7 @@
 #include "Spool.h"
 
 #include "critique/ContextoRegras.h"
+#include "submission/ChaveCpf.h"
 #include "submission/Colunas.h"
 #include "submission/TNodeEstudante.h"
 
@@ -18,24 +19,8 @@
 // (the run's summary table). Filled on the thread that checks the file, handed over in file order.
 namespace Lote {
 
-// A valid CPF and the line it is on, packed in 64 bits: the CPF's number (under 10^11, 37 bits)
-// above the line (27 bits). A file's keys sorted are its CPFs in order, each with its line.
-namespace ChaveCpf {
-inline constexpr int kBitsLinha = 27;
-inline constexpr std::int64_t kMaxLinha = (std::int64_t(1) << kBitsLinha) - 1;
-inline std::uint64_t empacota(std::uint64_t cpf, std::int64_t linha)
-{
-    return (cpf << kBitsLinha) | std::uint64_t(linha);
-}
-inline std::uint64_t cpf(std::uint64_t chave)
-{
-    return chave >> kBitsLinha;
-}
-inline std::int64_t linha(std::uint64_t chave)
-{
-    return std::int64_t(chave & std::uint64_t(kMaxLinha));
-}
-} // namespace ChaveCpf
+// The keys of the valid CPFs a file's check keeps (lines from 1).
+namespace ChaveCpf = ::ChaveCpf;
 
 // Where every kLinhasPorMarco-th line starts (lines 1, 1 + k, 1 + 2k...): a line asked for again
 // is read from the mark before it, at most k - 1 lines away, for a byte a line of the file.

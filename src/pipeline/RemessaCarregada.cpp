@@ -35,7 +35,7 @@ void TRemessaCarregada::limpa()
     m_caminho.clear();
     m_carregada = false;
     m_criticada = false;
-    m_indiceLinhas.reset();
+    m_indiceLinhas.clear();
     m_cpfs.clear();
     m_editadas.clear();
 }
@@ -102,6 +102,7 @@ void TRemessaCarregada::cargaDesfeita()
     m_cds_dados.Close();
     m_registros.clear();
     m_validos.clear();
+    m_indiceLinhas.clear();
     m_carregada = false;
 }
 
@@ -112,30 +113,29 @@ void TRemessaCarregada::cargaConcluida()
         if (m_progresso && *m_progresso)
             (*m_progresso)(m_estado.QtdRegistros, std::string_view(), kParteDaLeitura + (1 - kParteDaLeitura) * parte);
     });
+    Q_ASSERT(m_indiceLinhas.size() == m_registros.size()); // a start before every line
+    m_indiceLinhas.finish(m_estado.marcaArquivo);
     m_carregada = true;
 }
 
-Feito TRemessaCarregada::preparaEdicao()
+bool TRemessaCarregada::preparaEdicao(std::size_t linhas)
 {
-    Q_ASSERT(m_carregada);
-    if (m_indiceLinhas)
-        return {};
-    Resultado<LineIndex> indice = LineIndex::build(m_caminho, m_estado.marcaArquivo);
-    if (!indice)
-        return std::move(indice).falha();
-    if (indice->size() != m_registros.size())
-        return Falha{Falha::Codigo::Alterado, changedOnDiskMessage(m_caminho), {}, 0};
-    m_indiceLinhas = std::move(*indice);
-    return {};
+    return m_carregada && !montaCpfs(linhas);
+}
+
+bool TRemessaCarregada::montaCpfs(std::size_t linhas)
+{
+    TNodeEstudante local;
+    return m_cpfs.build(
+        m_registros.size(), [this, &local](std::size_t i) { return m_registros.ler(i, local).str_cpf.view(); }, linhas);
 }
 
 Resultado<std::string> TRemessaCarregada::textoDaLinha(std::size_t linha)
 {
+    Q_ASSERT(m_carregada);
     if (const auto editada = m_editadas.find(linha); editada != m_editadas.end())
         return editada->second.atual;
-    if (Feito pronto = preparaEdicao(); !pronto)
-        return std::move(pronto).falha();
-    return m_indiceLinhas->read(m_caminho, linha);
+    return m_indiceLinhas.read(m_caminho, linha);
 }
 
 Resultado<std::vector<TLinhaMudada>> TRemessaCarregada::trocaLinha(std::size_t linha, std::string utf8,
@@ -158,7 +158,7 @@ Resultado<std::vector<TLinhaMudada>> TRemessaCarregada::trocaLinha(std::size_t l
     for (const std::size_t outra : vizinhas) {
         TNodeEstudante registro = std::as_const(m_registros)[outra];
         const std::optional<CpfLines::Key> chave = CpfLines::keyOf(registro.str_cpf.view());
-        const bool duplicado = chave && m_cpfs.lines(*chave).front().line != outra;
+        const bool duplicado = chave && m_cpfs.first(*chave) != outra;
         if (registro.boo_cpf_duplicado == duplicado)
             continue;
         registro.boo_cpf_duplicado = duplicado;
@@ -178,11 +178,7 @@ Resultado<std::vector<TLinhaMudada>> TRemessaCarregada::trocaLinha(std::size_t l
 // whose first may have changed.
 std::vector<std::size_t> TRemessaCarregada::mudaCpf(std::size_t linha, TNodeEstudante &novo)
 {
-    if (!m_cpfs.built()) {
-        TNodeEstudante local;
-        m_cpfs.build(m_registros.size(),
-                     [this, &local](std::size_t i) { return m_registros.ler(i, local).str_cpf.view(); });
-    }
+    montaCpfs(); // what the idle steps left
     TNodeEstudante local;
     const std::optional<CpfLines::Key> antes = CpfLines::keyOf(m_registros.ler(linha, local).str_cpf.view());
     const std::optional<CpfLines::Key> depois = CpfLines::keyOf(novo.str_cpf.view());
@@ -190,18 +186,18 @@ std::vector<std::size_t> TRemessaCarregada::mudaCpf(std::size_t linha, TNodeEstu
     if (antes != depois) {
         if (antes) {
             m_cpfs.remove(*antes, std::uint32_t(linha));
-            for (const CpfLines::Entry &e : m_cpfs.lines(*antes))
-                vizinhas.push_back(e.line);
+            for (const std::uint32_t outra : m_cpfs.lines(*antes))
+                vizinhas.push_back(outra);
         }
         if (depois) {
             m_cpfs.add(*depois, std::uint32_t(linha));
-            for (const CpfLines::Entry &e : m_cpfs.lines(*depois)) {
-                if (e.line != linha)
-                    vizinhas.push_back(e.line);
+            for (const std::uint32_t outra : m_cpfs.lines(*depois)) {
+                if (outra != linha)
+                    vizinhas.push_back(outra);
             }
         }
     }
-    novo.boo_cpf_duplicado = depois && m_cpfs.lines(*depois).front().line != linha;
+    novo.boo_cpf_duplicado = depois && m_cpfs.first(*depois) != linha;
     return vizinhas;
 }
 
@@ -274,13 +270,10 @@ std::vector<TAlteracao> TRemessaCarregada::alteracoes() const
 
 Feito TRemessaCarregada::gravaCopia(const QString &destino) const
 {
-    Q_ASSERT(m_indiceLinhas || m_editadas.empty());
     std::map<std::size_t, TLinhaCorrigida> linhas;
     for (const auto &[linha, edicao] : m_editadas)
         linhas.emplace(linha, TLinhaCorrigida{edicao.atual, edicao.original.size()});
-    if (!m_indiceLinhas)
-        return GravaCopiaCorrigida(m_caminho, m_estado.marcaArquivo, nullptr, linhas, destino);
-    return GravaCopiaCorrigida(m_caminho, m_estado.marcaArquivo, &*m_indiceLinhas, linhas, destino);
+    return GravaCopiaCorrigida(m_caminho, m_estado.marcaArquivo, &m_indiceLinhas, linhas, destino);
 }
 
 QString MensagemSemAlunos() { return QStringLiteral("Aluno não encontrado."); }

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -73,9 +74,13 @@ public:
     // The valid-student table, sorted.
     const TCdsDados &cds_dados() const { return m_cds_dados; }
 
-    // Editing. Line i's text as it stands (UTF-8, without its line end): edited, or read again
-    // from the file, which must be the one loaded (else Falha::Alterado; the first call indexes
-    // the file's lines).
+    // Editing. What an edit needs beside the records (the lines of each CPF) is built a step at a
+    // time: up to `linhas` lines taken in, or a pass of its sort. Answers whether some is left;
+    // never anything before a load went through. An edit that comes first finishes it.
+    bool preparaEdicao(std::size_t linhas);
+    bool edicaoPreparada() const { return m_cpfs.built(); }
+    // Line i's text as it stands (UTF-8, without its line end): edited, or read again from the
+    // file, which must be the one loaded (else Falha::Alterado).
     Resultado<std::string> textoDaLinha(std::size_t linha);
     // Puts the text in place of line i and judges it again as the load judged it: cut, the
     // duplicate rule across the file (the first line of a CPF stays unflagged), the validity and
@@ -96,9 +101,11 @@ private:
     TNodeEstudante &novoRegistro() override;
     void registroCarregado(TNodeEstudante &registro, bool valido, std::string_view linha,
                            std::int64_t colunas) override;
+    void inicioDaLinha(std::int64_t byte) override { m_indiceLinhas.add(byte); }
     void cargaDesfeita() override;
     void cargaConcluida() override;
-    Feito preparaEdicao();
+    // The lines of each CPF: `linhas` more taken in, or everything left.
+    bool montaCpfs(std::size_t linhas = std::numeric_limits<std::size_t>::max());
     std::vector<std::size_t> mudaCpf(std::size_t linha, TNodeEstudante &novo);
     TLinhaMudada julgaDeNovo(std::size_t linha, TNodeEstudante novo, const TLinhaLida *lida,
                              const TContextoRegras &contexto);
@@ -113,8 +120,8 @@ private:
     bool m_carregada = false;
     const TProgressoCarga *m_progresso = nullptr; // during carrega: the sort at the end reports too
     bool m_criticada = false;
-    // Built on the first edit only: a file nobody edits costs nothing more.
-    std::optional<LineIndex> m_indiceLinhas;
+    // Where each line starts, from the load (4 bytes a line); the lines of each CPF, built after it.
+    LineIndex m_indiceLinhas;
     CpfLines m_cpfs;
     struct TEdicao
     {

@@ -26,9 +26,10 @@ public:
     std::size_t size() const { return m_size + std::size_t(m_outros.size()); }
     // The Windows-1252 case fold under which two texts are the same CPF.
     static char foldCase(char byte);
+    // The number of a CPF of eleven digits; false for any other text.
+    static bool asNumber(std::string_view key, std::uint64_t &number);
 
 private:
-    static bool asNumber(std::string_view key, std::uint64_t &number);
     bool insertNumber(std::uint64_t number);
     // Rebuilds the table with at least 2^bits slots.
     void grow(int bits);

@@ -1,10 +1,8 @@
 #include "LineIndex.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace {
-
-constexpr std::int64_t kBlock = std::int64_t(1) << 20;
 
 // The file was there when it was loaded: a missing one has gone since.
 Falha falhaDeAbertura(const QString &path, Falha falha)
@@ -37,65 +35,38 @@ std::size_t LineIndex::lineEndLength(std::string_view bytes)
     return 0;
 }
 
-Resultado<LineIndex> LineIndex::build(const QString &path, const InputFile::Stamp &expected)
+void LineIndex::add(std::int64_t byte)
 {
-    InputFile file(path);
-    if (Feito aberto = file.openForReading(); !aberto)
-        return falhaDeAbertura(path, std::move(aberto).falha());
-    if (!(file.stamp() == expected))
-        return falhaAlterado(path);
-    LineIndex index;
-    index.m_stamp = expected;
-    index.m_size = file.sizeAtOpen();
-    std::vector<char> buffer(std::size_t(kBlock) + 1);
-    std::int64_t offset = 0;
-    bool lineOpen = false; // bytes seen since the last line end
-    bool afterCR = false;
-    for (;;) {
-        const qint64 got = file.read(buffer.data(), kBlock);
-        if (got < 0)
-            return Falha{Falha::Codigo::Sistema,
-                         QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(path, file.errorString()),
-                         {},
-                         0};
-        if (got == 0)
-            break;
-        std::int64_t i = 0;
-        if (offset == 0 && got >= 3 && std::memcmp(buffer.data(), "\xEF\xBB\xBF", 3) == 0)
-            i = 3;
-        const char *data = buffer.data();
-        while (i < got) {
-            if (!lineOpen) {
-                // A LF right after a CR ends the same line; anything else starts a new one.
-                if (afterCR && data[i] == '\n') {
-                    afterCR = false;
-                    ++i;
-                    continue;
-                }
-                index.m_starts.push_back(offset + i);
-                lineOpen = true;
-            }
-            afterCR = false;
-            const void *cr = std::memchr(data + i, '\r', std::size_t(got - i));
-            const void *lf = std::memchr(data + i, '\n', std::size_t(got - i));
-            const char *end = data + got;
-            if (cr && (!lf || cr < lf))
-                end = static_cast<const char *>(cr);
-            else if (lf)
-                end = static_cast<const char *>(lf);
-            if (end == data + got) {
-                i = got;
-                break;
-            }
-            afterCR = *end == '\r';
-            lineOpen = false;
-            i = end - data + 1;
-        }
-        offset += got;
-    }
-    if (file.changedSinceOpen())
-        return falhaAlterado(path);
-    return index;
+    Q_ASSERT(byte >= 0);
+    const auto high = std::size_t(std::uint64_t(byte) >> 32);
+    while (m_wraps.size() < high)
+        m_wraps.push_back(m_count);
+    if (m_count % kBlock == 0)
+        m_blocks.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(kBlock));
+    m_blocks.back()[m_count % kBlock] = std::uint32_t(std::uint64_t(byte));
+    ++m_count;
+}
+
+void LineIndex::finish(const InputFile::Stamp &stamp)
+{
+    m_stamp = stamp;
+}
+
+void LineIndex::clear()
+{
+    m_blocks.clear();
+    m_blocks.shrink_to_fit();
+    m_wraps.clear();
+    m_wraps.shrink_to_fit();
+    m_count = 0;
+    m_stamp = {};
+}
+
+std::int64_t LineIndex::start(std::size_t i) const
+{
+    Q_ASSERT(i < m_count);
+    const auto high = std::uint64_t(std::upper_bound(m_wraps.begin(), m_wraps.end(), i) - m_wraps.begin());
+    return std::int64_t(high << 32 | m_blocks[i >> kBlockBits][i % kBlock]);
 }
 
 Resultado<std::string> LineIndex::read(const QString &path, std::size_t i) const

@@ -24,7 +24,10 @@
 #include <QScopeGuard>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUndoStack>
+
+#include <new>
 
 // One line's text before and after an edit. The stack only keeps the place: desfaz and refaz put
 // the text in first and move the stack once it went through, so a step that fails leaves both the
@@ -82,9 +85,29 @@ void TEdicaoGrade::setNextFailureForTests(std::optional<Falha> falha)
 TEdicaoGrade::TEdicaoGrade(QWidget *janela, TGradeEstudantes *grade, TRemessaCarregada &remessa,
                            TFerramentasGrade *ferramentas, QStatusBar *barra)
     : QObject(janela), m_janela(janela), m_grade(grade), m_remessa(remessa), m_ferramentas(ferramentas), m_barra(barra),
-      m_pilha(new QUndoStack(this)), m_ajusta(new QAction(this))
+      m_pilha(new QUndoStack(this)), m_preparo(new QTimer(this)), m_ajusta(new QAction(this))
 {
     connect(m_pilha, &QUndoStack::cleanChanged, this, &TEdicaoGrade::confereAlterada);
+    // Some milliseconds a slice (a million lines take a few tens of slices).
+    constexpr std::size_t kFatia = 65536;
+    m_preparo->setInterval(0);
+    connect(m_preparo, &QTimer::timeout, this, [this] {
+        bool resta = false;
+        try {
+            resta = m_remessa.preparaEdicao(kFatia);
+        } catch (const std::bad_alloc &) {
+            // No message now, nor at every tick: the edit that needs it tries again and says so.
+        }
+        if (!resta)
+            m_preparo->stop();
+    });
+    // Rows are shown once a load went through; a new load or a clear takes them away first.
+    connect(grade->modelo(), &QAbstractItemModel::modelReset, this, [this] {
+        if (m_grade->modelo()->rowCount() > 0)
+            m_preparo->start();
+        else
+            m_preparo->stop();
+    });
     const auto tecla = [this](QKeySequence sequencia, void (TEdicaoGrade::*comando)()) {
         auto *atalho = new QShortcut(sequencia, m_janela);
         atalho->setContext(Qt::WindowShortcut);

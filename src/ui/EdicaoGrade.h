@@ -12,6 +12,7 @@
 
 class QAction;
 class QStatusBar;
+class QTimer;
 class QUndoStack;
 class QWidget;
 class TFerramentasGrade;
@@ -83,6 +84,9 @@ private:
     TFerramentasGrade *m_ferramentas;
     QStatusBar *m_barra;
     QUndoStack *m_pilha;
+    // After a load, what an edit needs is built a slice at a time while the window is idle, so
+    // that even the first edit of a large file is quick.
+    QTimer *m_preparo;
     QAction *m_ajusta;
     std::function<void(const QString &)> m_abreCopia;
     bool m_alterada = false;
