@@ -46,6 +46,5 @@ private:
 
     std::function<bool(int linha)> m_aceita; // the test of the rows shown (filtered only)
     std::vector<int> m_linhas; // model rows shown, ascending (filtered only)
-    std::function<bool(int linha)> m_aceita;
     bool m_filtrada = false;
 };
