@@ -141,6 +141,9 @@ private slots:
             if (caminho.isEmpty())
                 QSKIP("no named pipes here");
             if (tipo == u"ligacao") {
+#ifdef Q_OS_WIN
+                QSKIP("QFile::link makes a shortcut here, an ordinary file");
+#endif
                 if (!QFile::link(caminho, dir.filePath(s("ligacao"))))
                     QSKIP("no symbolic links here");
                 caminho = dir.filePath(s("ligacao"));
@@ -197,6 +200,10 @@ private slots:
             QVERIFY(executa({s("--cpfs"), original, a}).status <= int(Lote::ComFalhas));
         }
         QString outro = dir.filePath(s("outro.txt"));
+#ifdef Q_OS_WIN
+        if (como == u"simbolica")
+            QSKIP("QFile::link makes a shortcut here, a file of its own");
+#endif
         if (como == u"simbolica" && !QFile::link(original, outro))
             QSKIP("no symbolic links here");
         if (como == u"dura" && !plataforma::ligacaoDura(original, outro))
