@@ -318,7 +318,7 @@ void TEdicaoGrade::salvaCopia()
         return;
     }
     const bool sobreAAberta = TDestino(*destino).mesmoQue(TDestino(original));
-    if (QFileInfo(*destino).exists() && !Dlg.Confirmacao(perguntaSubstitui(*destino, sobreAAberta)))
+    if (QFileInfo(*destino).exists() && !Dlg.ConfirmacaoDePerda(perguntaSubstitui(*destino, sobreAAberta)))
         return;
     const QString alteracoes = NomeAlteracoes(*destino);
     {
