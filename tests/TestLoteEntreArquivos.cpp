@@ -87,7 +87,8 @@ QList<QStringList> tabelaDe(const Secoes &secoes)
     }
     QList<QStringList> linhas;
     for (const auto &[cpf, onde] : porCpf) {
-        if (std::all_of(onde.begin(), onde.end(), [&](const auto &o) { return o.first == onde.front().first; }))
+        const qsizetype primeira = onde.front().first; // clang 14 captures no structured binding
+        if (std::all_of(onde.begin(), onde.end(), [primeira](const auto &o) { return o.first == primeira; }))
             continue;
         for (const auto &[k, i] : onde) {
             const QString secao = QString::number(k);
